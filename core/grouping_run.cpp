@@ -1,0 +1,147 @@
+#include "core/grouping_run.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "core/balance_test.h"
+#include "core/draw_pool.h"
+#include "core/number_text.h"
+#include "core/roster_snapshot.h"
+#include "core/run_error.h"
+
+namespace core {
+
+namespace {
+
+// Group sums are one double each; counts whose sums would need 2^31 bytes or
+// more are refused like an out-of-range index.
+constexpr std::int32_t kGroupCountLimit = 268435456;
+
+void WriteProgressText(std::string& out, std::int32_t shownCount) {
+    out.assign("第");
+    out.append(FormatInteger(shownCount));  // at most 11 bytes: stays in the small buffer
+    out.append("次分组");
+}
+
+// One attempt deals every subject, one per group in turn, so every attempt
+// writes the same cells and only the last attempt's allocation can ever be
+// seen. The attempts therefore record their picks and the table is written
+// once, when the run ends.
+class Dealer {
+public:
+    Dealer(const RosterSnapshot& roster, std::int32_t groupCount)
+        : roster_(roster),
+          groupCount_(static_cast<std::uint32_t>(groupCount)),
+          pool_(roster.Count()),
+          picks_(roster.Count()),
+          // Groups past the subjects never receive one and stay at 0.
+          sums_(std::min<std::uint32_t>(groupCount_, roster.Count())) {}
+
+    // Draws until the pool is empty; returns the updated seed.
+    std::uint32_t Deal(std::uint32_t seed) {
+        pool_.Reset();
+        std::fill(sums_.begin(), sums_.end(), 0.0);
+        std::uint32_t group = 0;
+        for (std::uint32_t& pick : picks_) {
+            const std::uint32_t poolSize = pool_.Size();
+            std::uint32_t slot;
+            do {  // the reserved slot 0 is drawn again, each draw consuming a value
+                seed = RandomSource::NextSeed(seed);
+                slot = RandomSource::Scale(poolSize, seed);
+            } while (slot == 0);
+            pick = pool_.Take(slot);
+            sums_[group] = AddWeight(sums_[group], roster_.Weight(pick));
+            if (++group == groupCount_) group = 0;
+        }
+        return seed;
+    }
+
+    bool Passes(double tolerance) const { return PassesBalanceTest(sums_, groupCount_, tolerance); }
+
+    void WriteAllocation(ResultTable& result) const {
+        for (std::uint32_t n = 0; n < picks_.size(); ++n) {
+            const auto group = static_cast<std::int32_t>(n % groupCount_);
+            const auto column = static_cast<std::int32_t>(n / groupCount_ + 1);
+            result.SetCell(column, 3 * group + 1, roster_.IdText(picks_[n]));
+            result.SetCell(column, 3 * group + 2, roster_.WeightText(picks_[n]));
+        }
+    }
+
+private:
+    const RosterSnapshot& roster_;
+    std::uint32_t groupCount_;
+    DrawPool pool_;
+    std::vector<std::uint32_t> picks_;  // roster row of each placement, in dealing order
+    std::vector<double> sums_;
+};
+
+void RunAttempts(const RosterSnapshot& roster, std::int32_t groupCount, double tolerance,
+                 ResultTable& result, const RunSinks& sinks, RandomSource& random) {
+    Dealer dealer(roster, groupCount);
+    std::string progressText;
+    progressText.reserve(32);
+    std::int32_t failures = 0;
+    for (;;) {
+        random.SetSeed(dealer.Deal(random.Seed()));
+        bool passed;
+        try {
+            passed = dealer.Passes(tolerance);
+        } catch (const RunError&) {
+            dealer.WriteAllocation(result);  // the attempt's cells stay behind
+            throw;
+        }
+        if (!passed) ++failures;
+        const bool last = passed || failures > kMaxFailedAttempts;
+        if (last) dealer.WriteAllocation(result);
+        WriteProgressText(progressText, std::max(failures, 1));
+        sinks.progress(progressText);
+        if (failures > kMaxFailedAttempts) {
+            sinks.message(kMsgTooManyAttempts);
+            return;
+        }
+        if (passed) return;
+    }
+}
+
+}  // namespace
+
+std::string ProgressText(std::int32_t shownCount) {
+    std::string text;
+    WriteProgressText(text, shownCount);
+    return text;
+}
+
+void GroupingRun(const std::string& toleranceText, const std::string& totalText,
+                 const std::string& groupCountText, const Roster& roster, ResultTable& result,
+                 const RunSinks& sinks, RandomSource& random) {
+    const double tolerance = ParseReal(toleranceText).value;
+    const std::int32_t total = ParseInteger(totalText).value;
+    const std::int32_t groupCount = ParseInteger(groupCountText).value;
+
+    if (groupCount < 0 || groupCount >= kGroupCountLimit) throw RunError(kRangeCheckError);
+    if (groupCount == 0) {
+        sinks.message(kMsgEnterGroupCount);
+        return;
+    }
+    if (total % groupCount != 0) {
+        sinks.message(kMsgTotalNotMultiple);
+        return;
+    }
+    // total / groupCount + 1 exceeds 32 bits only for total 2147483647 in one
+    // group; the count saturates there instead of wrapping to a negative value.
+    const std::int64_t columns = std::int64_t{total / groupCount} + 1;
+    result.SetColCount(static_cast<std::int32_t>(
+        std::min<std::int64_t>(columns, std::numeric_limits<std::int32_t>::max())));
+
+    try {
+        RosterSnapshot snapshot;
+        if (!snapshot.ReadChecked(roster, sinks)) return;
+        RunAttempts(snapshot, groupCount, tolerance, result, sinks, random);
+    } catch (const std::bad_alloc&) {
+        throw RunError(kOutOfMemory);
+    }
+}
+
+}  // namespace core

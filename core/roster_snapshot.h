@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/grouping_run.h"
+
+namespace core {
+
+// What the attempts need of the roster, read once per run. Subject s
+// (1 .. Count()) is roster row s; every pool entry carrying an ID uses the
+// first roster row with that exact ID, so its texts and weight come from there.
+class RosterSnapshot {
+public:
+    // Checks rows 1 .. R-1 in order, the ID before the weight. On the first
+    // blank cell it sends its message, selects the row and returns false.
+    bool ReadChecked(const Roster& roster, const RunSinks& sinks);
+
+    std::uint32_t Count() const { return static_cast<std::uint32_t>(weights_.size()); }
+
+    // Indexed by subject s - 1.
+    std::int32_t Weight(std::uint32_t subject) const { return weights_[subject - 1]; }
+    const std::string& IdText(std::uint32_t subject) const { return ids_[source_[subject - 1]]; }
+    const std::string& WeightText(std::uint32_t subject) const { return weightTexts_[source_[subject - 1]]; }
+
+private:
+    std::vector<std::string> ids_;          // by row - 1
+    std::vector<std::string> weightTexts_;  // by row - 1
+    std::vector<std::uint32_t> source_;     // row - 1 of the first row with the same ID
+    std::vector<std::int32_t> weights_;     // integer weight of that first row
+};
+
+}  // namespace core

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Sets up what is missing on a Debian 12 machine, builds, then either starts the
+# program ("run") or runs every test ("test").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+if ((${#missing[@]})); then
+    sudo=""
+    if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+    $sudo apt-get update
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake --preset default
+cmake --build --preset default -j "$(nproc)"
+
+case "${1:-}" in
+    run)
+        exec build/default/ui/grouping ;;
+    test)
+        ctest --preset default -j "$(nproc)" ;;
+    build)
+        ;;
+    *)
+        echo "usage: $0 run|test|build" >&2
+        exit 2 ;;
+esac
