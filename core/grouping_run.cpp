@@ -129,11 +129,12 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
         sinks.message(kMsgTotalNotMultiple);
         return;
     }
-    // total / groupCount + 1 exceeds 32 bits only for total 2147483647 in one
-    // group; the count saturates there instead of wrapping to a negative value.
+    // Set before the roster is checked, so it holds even when a cell is empty.
+    // A negative total gives the one column a grid keeps at least; total
+    // 2147483647 in one group saturates instead of wrapping to a negative count.
     const std::int64_t columns = std::int64_t{total / groupCount} + 1;
     result.SetColCount(static_cast<std::int32_t>(
-        std::min<std::int64_t>(columns, std::numeric_limits<std::int32_t>::max())));
+        std::clamp<std::int64_t>(columns, 1, std::numeric_limits<std::int32_t>::max())));
 
     try {
         RosterSnapshot snapshot;
