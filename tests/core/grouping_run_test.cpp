@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,21 @@ TEST(GroupingRunErrors, CellsOfTheRaisingAttemptStay) {
     EXPECT_EQ(outcome.table.Ids(1), (Texts{"6", "2", "3"}));  // the first attempt's picks
     EXPECT_EQ(outcome.table.Ids(2), (Texts{"1", "4", "5"}));
     EXPECT_EQ(outcome.seedAfter, SeedAfterDraws(0, 14));
+}
+
+// Exhausted memory anywhere in the run is reported as the platform's memory error.
+class RosterOutOfMemory : public core::Roster {
+public:
+    std::int32_t RowCount() const override { return 3; }
+    std::string Cell(std::int32_t, std::int32_t row) const override {
+        if (row == 2) throw std::bad_alloc();
+        return "1";
+    }
+};
+
+TEST(GroupingRunErrors, ExhaustedMemoryBecomesTheMemoryError) {
+    const auto outcome = RecordGroupingRun({"0.05", "2", "2"}, RosterOutOfMemory());
+    EXPECT_EQ(outcome.error, "Out of memory");
 }
 
 // ---- The balance test -----------------------------------------------------------
