@@ -1,0 +1,10 @@
+#include "ui/Unit1.h"
+#include "ui/platform/application.h"
+
+int main(int argc, char* argv[]) {
+    TApplication application(argc, argv);
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
+    return 0;
+}

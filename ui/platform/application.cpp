@@ -1,0 +1,83 @@
+#include "ui/platform/application.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <exception>
+#include <new>
+
+#include "core/run_error.h"
+#include "ui/platform/application_title.h"
+#include "ui/platform/form.h"
+#include "ui/platform/message_boxes.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The program's icon: three blocks of equal height, the groups of the result.
+QIcon GroupsIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const QColor colours[] = {QColor(0x2f, 0x6f, 0xb5), QColor(0x3f, 0x9f, 0x5f), QColor(0xc8, 0x6f, 0x2f)};
+    for (int i = 0; i < 3; ++i) painter.fillRect(2 + i * 10, 6, 8, 20, colours[i]);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    Application = this;
+    title_ = DefaultApplicationTitle(applicationFilePath());
+}
+
+TApplication::~TApplication() {
+    forms_.clear();
+    Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    // One look on every desktop, independent of the session's theme.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) setStyle(fusion);
+    setWindowIcon(GroupsIcon());
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form) {
+    if (mainForm_ == nullptr) mainForm_ = form.get();
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Run() {
+    if (mainForm_ == nullptr) return;
+    mainForm_->Show();
+    exec();
+}
+
+void TApplication::RunHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const core::RunError& error) {
+        ShowErrorBox(error.what());
+    } catch (const std::bad_alloc&) {
+        ShowErrorBox(core::kOutOfMemory);
+    } catch (const std::exception& error) {
+        ShowErrorBox(error.what());
+    }
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    // A press gives the focus to the control under the mouse before the control
+    // sees the press; the exit handler this runs may open a box, which the
+    // pressed button must notice. Nested presses (inside a box) restore the
+    // outer press's count on the way out.
+    const bool isPress = event->type() == QEvent::MouseButtonPress;
+    const int outerPressStart = boxesAtPressStart_;
+    if (isPress) boxesAtPressStart_ = ModalBoxesOpened();
+    bool result = false;
+    // Errors must not unwind through Qt's event delivery.
+    RunHandler([&] { result = QApplication::notify(receiver, event); });
+    if (isPress) boxesAtPressStart_ = outerPressStart;
+    return result;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TForm;
+
+// The application object: owns the forms, runs the message loop and reports in
+// the default error box every error that escapes an event handler, after which
+// the loop goes on.
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    void Initialize();
+
+    // Creates a form owned by the application; the first one becomes the main form.
+    template <class Form>
+    void CreateForm(Form*& reference) {
+        auto form = std::make_unique<Form>();
+        reference = form.get();
+        Adopt(std::move(form));
+    }
+
+    // Shows the main form and dispatches messages until the application terminates.
+    void Run();
+
+    TForm* MainForm() const { return mainForm_; }
+    const QString& Title() const { return title_; }
+
+    // Calls an event handler; an error escaping it is shown in the error box.
+    void RunHandler(const std::function<void()>& handler);
+
+    // The count of opened boxes when the mouse press being delivered began.
+    int BoxesOpenedAtPressStart() const { return boxesAtPressStart_; }
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    void Adopt(std::unique_ptr<TForm> form);
+
+    QString title_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    TForm* mainForm_ = nullptr;
+    int boxesAtPressStart_ = 0;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,24 @@
+#include "ui/platform/edit.h"
+
+#include <QPainter>
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+void TEdit::SetText(const std::string& text) { setText(QString::fromStdString(text)); }
+
+std::string TEdit::Text() const { return text().toStdString(); }
+
+void TEdit::SetCtl3D(bool sunken) {
+    flat_ = !sunken;
+    setFrame(sunken);
+    setTextMargins(flat_ ? 2 : 0, 0, flat_ ? 2 : 0, 0);
+    update();
+}
+
+void TEdit::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (!flat_) return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}

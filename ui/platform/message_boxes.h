@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// The two modal boxes of the program. Both block every window of the program
+// until dismissed, carry the application title as caption and give the focus
+// back to the control that had it.
+
+// Text and one OK button that Enter, Space, Escape and the close button all
+// trigger; centred on the screen; no icon.
+void ShowMessage(const std::string& text);
+
+// The system's error box: stop icon, one OK button. The text is shown with a
+// full stop appended (see ErrorBoxText).
+void ShowErrorBox(const std::string& message);
+
+// The message followed by "." unless it is empty or already ends in a
+// character whose code is not above that of the full stop.
+std::string ErrorBoxText(const std::string& message);
+
+// How many boxes have been opened so far; a pressed button compares it to
+// notice that a box opened while it was being pressed.
+int ModalBoxesOpened();

@@ -1,0 +1,343 @@
+#include "ui/platform/string_grid.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+// Presents the grid's store to the view: the first fixed row as the heading
+// (the horizontal header), everything else as model cells.
+class GridModel : public QAbstractTableModel {
+public:
+    explicit GridModel(TStringGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : grid_->rowCount_ - grid_->HeaderRows();
+    }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : grid_->colCount_; }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const std::int32_t col = index.column();
+        const std::int32_t row = index.row() + grid_->HeaderRows();
+        switch (role) {
+            case Qt::DisplayRole:
+                return QString::fromStdString(grid_->store_.Get(col, row));
+            case Qt::BackgroundRole:
+                if (grid_->IsFixed(col, row)) return grid_->palette().button();
+                return {};
+            case Qt::ForegroundRole:
+                return grid_->palette().windowText();
+            default:
+                return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && grid_->HeaderRows() == 1) {
+            return QString::fromStdString(grid_->store_.Get(section, 0));
+        }
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (grid_->IsFixed(index.column(), index.row() + grid_->HeaderRows())) return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+
+    void CellChanged(std::int32_t col, std::int32_t row) {
+        const int shownRow = row - grid_->HeaderRows();
+        if (col >= grid_->colCount_ || row >= grid_->rowCount_) return;
+        if (shownRow < 0) {
+            emit headerDataChanged(Qt::Horizontal, col, col);
+            return;
+        }
+        const QModelIndex cell = index(shownRow, col);
+        emit dataChanged(cell, cell, {Qt::DisplayRole});
+    }
+
+    void AreaChanged() {
+        if (rowCount({}) > 0 && columnCount({}) > 0) {
+            emit dataChanged(index(0, 0), index(rowCount({}) - 1, columnCount({}) - 1), {Qt::DisplayRole});
+        }
+        emit headerDataChanged(Qt::Horizontal, 0, std::max(0, grid_->colCount_ - 1));
+    }
+
+    // Brackets a change of the row count from `before` to `after` shown rows.
+    template <class Change>
+    void ChangeRows(int before, int after, Change change) {
+        if (after > before) beginInsertRows({}, before, after - 1);
+        if (after < before) beginRemoveRows({}, after, before - 1);
+        change();
+        if (after > before) endInsertRows();
+        if (after < before) endRemoveRows();
+    }
+    template <class Change>
+    void ChangeColumns(int before, int after, Change change) {
+        if (after > before) beginInsertColumns({}, before, after - 1);
+        if (after < before) beginRemoveColumns({}, after, before - 1);
+        change();
+        if (after > before) endInsertColumns();
+        if (after < before) endRemoveColumns();
+    }
+    template <class Change>
+    void Reset(Change change) {
+        beginResetModel();
+        change();
+        endResetModel();
+    }
+
+private:
+    TStringGrid* grid_;
+};
+
+TStringGrid::TStringGrid(QWidget* parent)
+    : QTableView(parent), model_(new GridModel(this)), editor_(new QLineEdit(viewport())) {
+    setModel(model_);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
+    QHeaderView* heading = horizontalHeader();
+    heading->setMinimumSectionSize(0);
+    heading->setSectionsClickable(false);
+    heading->setHighlightSections(false);
+    heading->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    heading->setDefaultSectionSize(defaultColWidth_);
+    heading->setFixedHeight(defaultRowHeight_);
+    connect(heading, &QHeaderView::sectionResized, this, [this] { PlaceEditor(); });
+
+    editor_->setFrame(false);
+    editor_->hide();
+    editor_->installEventFilter(this);
+    connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        store_.Set(curCol_, curRow_, text.toStdString());
+        model_->CellChanged(curCol_, curRow_);
+    });
+    SetOptions(options_);
+    ShowCurrent();
+}
+
+TStringGrid::~TStringGrid() = default;
+
+std::string TStringGrid::Cells(std::int32_t col, std::int32_t row) const { return store_.Get(col, row); }
+
+void TStringGrid::SetCells(std::int32_t col, std::int32_t row, std::string_view text) {
+    store_.Set(col, row, text);
+    model_->CellChanged(col, row);
+    if (col == curCol_ && row == curRow_ && editor_->isVisible()) LoadEditor();
+}
+
+void TStringGrid::ClearShownCells() {
+    store_.EraseArea(colCount_, rowCount_);
+    model_->AreaChanged();
+    if (editor_->isVisible()) LoadEditor();
+}
+
+void TStringGrid::SetRowCount(std::int32_t count) {
+    if (count == rowCount_) return;
+    count = std::clamp(count, 1, kMaxCount);
+    if (count == rowCount_) return;
+    if (count <= fixedRows_) ChangeFixed(fixedCols_, count - 1);
+    const std::int32_t targetRow = std::min(curRow_, count - 1);
+    const int before = rowCount_ - HeaderRows();
+    const int after = count - HeaderRows();
+    model_->ChangeRows(before, after, [&] { rowCount_ = count; });
+    MoveCurrent(curCol_, targetRow);
+}
+
+void TStringGrid::SetColCount(std::int32_t count) {
+    if (count == colCount_) return;
+    count = std::clamp(count, 1, kMaxCount);
+    if (count == colCount_) return;
+    if (count <= fixedCols_) ChangeFixed(count - 1, fixedRows_);
+    const std::int32_t targetCol = std::min(curCol_, count - 1);
+    model_->ChangeColumns(colCount_, count, [&] { colCount_ = count; });
+    MoveCurrent(targetCol, curRow_);
+}
+
+void TStringGrid::SetFixedRows(std::int32_t count) {
+    if (count < 0 || count >= rowCount_) throw std::out_of_range("Fixed row count must be less than row count");
+    ChangeFixed(fixedCols_, count);
+}
+
+void TStringGrid::SetFixedCols(std::int32_t count) {
+    if (count < 0 || count >= colCount_) throw std::out_of_range("Fixed column count must be less than column count");
+    ChangeFixed(count, fixedRows_);
+}
+
+void TStringGrid::ChangeFixed(std::int32_t fixedCols, std::int32_t fixedRows) {
+    // Whether the heading row exists changes the row mapping: rebuild the view,
+    // keeping the column widths.
+    std::vector<int> widths(static_cast<std::size_t>(colCount_));
+    for (std::int32_t c = 0; c < colCount_; ++c) widths[static_cast<std::size_t>(c)] = ColWidth(c);
+    model_->Reset([&] {
+        fixedCols_ = fixedCols;
+        fixedRows_ = fixedRows;
+    });
+    horizontalHeader()->setVisible(HeaderRows() == 1);
+    for (std::int32_t c = 0; c < colCount_; ++c) SetColWidth(c, widths[static_cast<std::size_t>(c)]);
+    MoveCurrent(fixedCols_, fixedRows_);
+}
+
+void TStringGrid::SetDefaultColWidth(int width) {
+    defaultColWidth_ = width;
+    QHeaderView* heading = horizontalHeader();
+    heading->setDefaultSectionSize(width);
+    for (int c = 0; c < heading->count(); ++c) heading->resizeSection(c, width);
+}
+
+int TStringGrid::ColWidth(std::int32_t col) const {
+    return col >= 0 && col < colCount_ ? horizontalHeader()->sectionSize(col) : defaultColWidth_;
+}
+
+void TStringGrid::SetColWidth(std::int32_t col, int width) {
+    if (col < 0 || col >= colCount_) throw std::out_of_range("Grid index out of range");
+    horizontalHeader()->resizeSection(col, width);
+}
+
+void TStringGrid::SetDefaultRowHeight(int height) {
+    defaultRowHeight_ = height;
+    verticalHeader()->setDefaultSectionSize(height);
+    horizontalHeader()->setFixedHeight(height);
+}
+
+void TStringGrid::SetOptions(TGridOptions options) {
+    options_ = options;
+    setShowGrid((options & (goVertLine | goHorzLine)) != 0);
+    setSelectionMode((options & goRangeSelect) != 0 ? QAbstractItemView::ContiguousSelection
+                                                   : QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setFocusProxy(EditorWanted() ? editor_ : nullptr);
+    PlaceEditor();
+}
+
+bool TStringGrid::EditorWanted() const {
+    return (options_ & goEditing) != 0 && (options_ & goAlwaysShowEditor) != 0;
+}
+
+void TStringGrid::SetRow(std::int32_t row) {
+    if (row == curRow_) return;
+    if (row < fixedRows_ || row >= rowCount_) throw std::out_of_range("Grid index out of range");
+    MoveCurrent(curCol_, row);
+}
+
+void TStringGrid::SetCol(std::int32_t col) {
+    if (col == curCol_) return;
+    if (col < fixedCols_ || col >= colCount_) throw std::out_of_range("Grid index out of range");
+    MoveCurrent(col, curRow_);
+}
+
+void TStringGrid::SetFlatBorder(bool flat) {
+    setFrameStyle(flat ? (QFrame::Box | QFrame::Plain) : (QFrame::StyledPanel | QFrame::Sunken));
+    setLineWidth(1);
+}
+
+QLineEdit* TStringGrid::CellEditor() const { return editor_->isVisible() ? editor_ : nullptr; }
+
+QModelIndex TStringGrid::IndexOf(std::int32_t col, std::int32_t row) const {
+    return model_->index(row - HeaderRows(), col);
+}
+
+void TStringGrid::MoveCurrent(std::int32_t col, std::int32_t row) {
+    curCol_ = col;
+    curRow_ = row;
+    ShowCurrent();
+    LoadEditor();
+}
+
+void TStringGrid::ShowCurrent() {
+    const QModelIndex index = IndexOf(curCol_, curRow_);
+    settingCurrent_ = true;
+    if (index.isValid() && selectionModel() != nullptr) {
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
+    settingCurrent_ = false;
+    PlaceEditor();
+}
+
+void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (settingCurrent_ || !current.isValid()) return;
+    // Moved by the user (mouse or keys): the grid follows the view.
+    const std::int32_t col = current.column();
+    const std::int32_t row = current.row() + HeaderRows();
+    if (col == curCol_ && row == curRow_) return;
+    curCol_ = col;
+    curRow_ = row;
+    PlaceEditor();
+    LoadEditor();
+}
+
+void TStringGrid::LoadEditor() {
+    if (!EditorWanted()) return;
+    const QString text = QString::fromStdString(store_.Get(curCol_, curRow_));
+    if (editor_->text() != text) editor_->setText(text);
+    editor_->selectAll();
+}
+
+void TStringGrid::PlaceEditor() {
+    if (editor_ == nullptr) return;
+    const QModelIndex index = IndexOf(curCol_, curRow_);
+    if (!EditorWanted() || !index.isValid()) {
+        editor_->hide();
+        return;
+    }
+    // Inside the grid lines, which stay visible around the editor.
+    const QRect cell = visualRect(index).adjusted(0, 0, -1, -1);
+    editor_->setGeometry(cell);
+    editor_->show();
+}
+
+void TStringGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    PlaceEditor();
+}
+
+void TStringGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    PlaceEditor();
+}
+
+bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && event->type() == QEvent::KeyPress && HandleEditorKey(static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+bool TStringGrid::HandleEditorKey(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    const std::int32_t firstRow = fixedRows_;
+    const std::int32_t lastRow = rowCount_ - 1;
+    const std::int32_t pageRows = std::max(1, viewport()->height() / std::max(1, defaultRowHeight_) - 1);
+    std::int32_t col = curCol_;
+    std::int32_t row = curRow_;
+    switch (event->key()) {
+        case Qt::Key_Up: row = std::max(firstRow, row - 1); break;
+        case Qt::Key_Down: row = std::min(lastRow, row + 1); break;
+        case Qt::Key_PageUp: row = std::max(firstRow, row - pageRows); break;
+        case Qt::Key_PageDown: row = std::min(lastRow, row + pageRows); break;
+        case Qt::Key_Left:
+            if (editor_->cursorPosition() != 0 || editor_->hasSelectedText()) return false;
+            col = std::max(fixedCols_, col - 1);
+            break;
+        case Qt::Key_Right:
+            if (editor_->cursorPosition() != editor_->text().size() || editor_->hasSelectedText()) return false;
+            col = std::min(colCount_ - 1, col + 1);
+            break;
+        default:
+            return false;
+    }
+    if (col != curCol_ || row != curRow_) MoveCurrent(col, row);
+    return true;
+}
