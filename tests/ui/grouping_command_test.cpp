@@ -17,6 +17,22 @@ using ui_testing::BoxWatcher;
 using ui_testing::FormTest;
 using ui_testing::WaitFor;
 
+// Calls back when a message box is about to show.
+class ShowSpy : public QObject {
+public:
+    explicit ShowSpy(std::function<void()> onShow) : onShow_(std::move(onShow)) { qApp->installEventFilter(this); }
+    ~ShowSpy() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched) != nullptr) onShow_();
+        return false;
+    }
+
+private:
+    std::function<void()> onShow_;
+};
+
 class GroupingCommandTest : public FormTest {
 protected:
     // Clicks a roster cell and types its text, as a user fills the roster.
@@ -208,12 +224,13 @@ TEST_F(GroupingCommandTest, TheRunThatGivesUpShowsTheLastCountBeforeItsMessage) 
     TypeAndTab(Form1->Edit2, "2");
     FillRoster({"1", "2", "3", "4", "5", "6"}, {"150", "250", "150", "250", "150", "250"});
     BoxWatcher watcher;
+    // Taken as the box shows, before its event loop could paint anything.
     std::string shownWhileOpen;
     std::string panelWhileOpen;
-    watcher.whileOpen = [&](QMessageBox*) {
+    ShowSpy spy([&] {
         shownWhileOpen = Form1->StatusBar1->PaintedText(1);
         panelWhileOpen = Status();
-    };
+    });
     const int paintsBefore = Form1->StatusBar1->PaintCount();
     ClickGroupingButton();
     ASSERT_EQ(watcher.Texts(),
