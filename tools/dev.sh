@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth)
+          qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth imagemagick)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -24,8 +24,8 @@ cleanup() {
 trap cleanup EXIT
 
 export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done 2>/dev/null || true
-sleep 0.5
+socket=/tmp/.X11-unix/X${display#:}
+for _ in $(seq 100); do [[ -S $socket ]] && break; sleep 0.05; done
 
 QT_QPA_PLATFORM=xcb "$program" &
 app=$!

@@ -205,6 +205,24 @@ TEST_F(GroupingCommandTest, ANegativeGroupCountOrAnOverflowingToleranceStopsTheR
     }
 }
 
+TEST_F(GroupingCommandTest, TheLargestBoxValuesStayWithinWhatTheGridsHold) {
+    TypeAndTab(Form1->Edit1, "10000");
+    TypeAndTab(Form1->Edit2, "10000");
+    EXPECT_EQ(Form1->StringGrid1->RowCount(), 10001);
+    EXPECT_EQ(Form1->StringGrid2->RowCount(), 30000);
+    EXPECT_EQ(Form1->StringGrid2->Cells(0, 29997), "10000组:");
+    // A total the roster was never sized for still reaches the run, which
+    // asks for more result columns than a grid holds.
+    Form1->Edit1->SetText("2147483647");
+    Form1->Edit2->SetText("1");
+    BoxWatcher watcher;
+    Form1->Button1->setFocus();
+    ASSERT_TRUE(WaitFor([] { return Form1->Button1->hasFocus(); }));
+    QTest::keyClick(Form1->Button1, Qt::Key_Space);
+    EXPECT_EQ(watcher.Texts(), Texts{"编号不能为空!"});
+    EXPECT_EQ(Form1->StringGrid2->ColCount(), TStringGrid::kMaxCount);
+}
+
 TEST_F(GroupingCommandTest, APressDuringWhichTheLeftBoxShowsAMessageEndsWithoutAClick) {
     Form1->Edit3->setFocus();
     ASSERT_TRUE(WaitFor([] { return Form1->Edit3->hasFocus(); }));

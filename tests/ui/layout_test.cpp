@@ -123,6 +123,27 @@ TEST_F(FormTest, TabVisitsTheControlsInTheirKeyboardOrderAndNeverThePoolGrid) {
         ASSERT_TRUE(WaitFor([previous] { return QApplication::focusWidget() == previous; }));
     }
     EXPECT_FALSE(Form1->StringGrid3->hasFocus());
+    // A box entered with the keyboard selects its whole text.
+    QTest::keyClick(Form1->Edit2, Qt::Key_Tab);
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit3->hasFocus(); }));
+    EXPECT_EQ(Form1->Edit3->selectedText(), QString("0.05"));
+}
+
+TEST_F(FormTest, ResultCellsCanBeSelectedAlsoAsARangeButNotEdited) {
+    TStringGrid* result = Form1->StringGrid2;
+    result->SetCells(1, 1, "x");
+    const QModelIndex first = result->model()->index(0, 1);
+    const QModelIndex last = result->model()->index(1, 3);
+    QTest::mouseClick(result->viewport(), Qt::LeftButton, {}, result->visualRect(first).center());
+    QTest::mouseClick(result->viewport(), Qt::LeftButton, Qt::ShiftModifier, result->visualRect(last).center());
+    EXPECT_EQ(result->selectionModel()->selectedIndexes().size(), 6);
+    EXPECT_TRUE(WaitFor([result] { return result->hasFocus(); }));
+    QTest::keyClicks(result, "abc");
+    QTest::keyClick(result, Qt::Key_F2);
+    QTest::keyClick(result, Qt::Key_Return);
+    EXPECT_EQ(result->Cells(1, 1), "x");
+    EXPECT_EQ(result->CellEditor(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), result);
 }
 
 TEST_F(FormTest, OnResizeTheBandStretchesTheLeftPaneKeepsItsWidthAndTheRightPaneTakesTheRest) {

@@ -28,8 +28,19 @@ QIcon GroupsIcon() {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+// What Qt is given instead of the real command line; must outlive the application.
+int programArgc = 1;
+char* programArgv[2] = {nullptr, nullptr};
+int& OnlyProgramName(char** argv) {
+    programArgv[0] = argv[0];
+    return programArgc;
+}
+}  // namespace
+
+TApplication::TApplication(int&, char** argv) : QApplication(OnlyProgramName(argv), programArgv) {
     Application = this;
+    installEventFilter(this);
     title_ = DefaultApplicationTitle(applicationFilePath());
 }
 
@@ -67,11 +78,19 @@ void TApplication::RunHandler(const std::function<void()>& handler) {
     }
 }
 
+bool TApplication::eventFilter(QObject* watched, QEvent* event) {
+    // Reached after Qt has moved the focus for this press, before the control
+    // under the mouse sees it.
+    if (event->type() == QEvent::MouseButtonPress && event->spontaneous() && watched->isWidgetType() &&
+        ModalBoxesOpened() != boxesAtPressStart_) {
+        return true;
+    }
+    return QApplication::eventFilter(watched, event);
+}
+
 bool TApplication::notify(QObject* receiver, QEvent* event) {
-    // A press gives the focus to the control under the mouse before the control
-    // sees the press; the exit handler this runs may open a box, which the
-    // pressed button must notice. Nested presses (inside a box) restore the
-    // outer press's count on the way out.
+    // Counts the boxes opened while this press is delivered; nested presses
+    // (inside a box) restore the outer press's count on the way out.
     const bool isPress = event->type() == QEvent::MouseButtonPress;
     const int outerPressStart = boxesAtPressStart_;
     if (isPress) boxesAtPressStart_ = ModalBoxesOpened();

@@ -10,7 +10,12 @@ class TForm;
 
 // The application object: owns the forms, runs the message loop and reports in
 // the default error box every error that escapes an event handler, after which
-// the loop goes on.
+// the loop goes on. The program takes no command line: arguments are ignored.
+//
+// A mouse press first moves the focus to the control under the mouse, which
+// runs the exit handler of the control losing it. When that handler opens a
+// box, the user's release goes to the box, so the press itself is dropped: a
+// pressed button then ends without a click and the user presses again.
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
@@ -35,10 +40,10 @@ public:
     // Calls an event handler; an error escaping it is shown in the error box.
     void RunHandler(const std::function<void()>& handler);
 
-    // The count of opened boxes when the mouse press being delivered began.
-    int BoxesOpenedAtPressStart() const { return boxesAtPressStart_; }
-
     bool notify(QObject* receiver, QEvent* event) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Adopt(std::unique_ptr<TForm> form);

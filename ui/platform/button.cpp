@@ -1,10 +1,8 @@
 #include "ui/platform/button.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 #include "ui/platform/application.h"
-#include "ui/platform/message_boxes.h"
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
@@ -24,12 +22,4 @@ void TButton::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPushButton::keyPressEvent(event);
-}
-
-void TButton::mousePressEvent(QMouseEvent* event) {
-    if (Application != nullptr && ModalBoxesOpened() != Application->BoxesOpenedAtPressStart()) {
-        event->accept();  // the release that ended this press went to the box
-        return;
-    }
-    QPushButton::mousePressEvent(event);
 }

@@ -7,8 +7,7 @@
 
 // A push button. OnClick fires on a mouse click, on Enter and on Space while
 // the button has the focus; Escape does nothing. It takes the focus when
-// pressed. A press during which a box opened (because the control losing the
-// focus showed one) ends without a click: the user presses again.
+// pressed; it is never a default button.
 class TButton : public QPushButton, public TControl {
 public:
     explicit TButton(QWidget* parent);
@@ -20,5 +19,4 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 };

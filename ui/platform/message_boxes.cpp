@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -41,6 +42,7 @@ void RunBox(QMessageBox::Icon icon, const std::string& text) {
     box.setWindowModality(Qt::ApplicationModal);
     QAbstractButton* ok = box.button(QMessageBox::Ok);
     ok->setText(QStringLiteral("OK"));
+    ok->setIcon(QIcon());  // a plain button, whatever the style adds
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(ok);
     box.exec();
