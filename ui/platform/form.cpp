@@ -14,8 +14,13 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setPalette(face);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
+    focusTracking_ = connect(qApp, &QApplication::focusChanged, this,
+                             [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
 }
+
+// The focus moves while the base widget tears the window down; by then this
+// part of the window is gone and must not be called.
+TForm::~TForm() { disconnect(focusTracking_); }
 
 void TForm::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 

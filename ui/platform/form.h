@@ -14,6 +14,7 @@
 class TForm : public QWidget {
 public:
     explicit TForm(QWidget* parent = nullptr);
+    ~TForm() override;
 
     void SetCaption(const std::string& caption);
     std::string Caption() const;
@@ -40,6 +41,7 @@ protected:
 private:
     void FocusMoved(QWidget* from, QWidget* to);
 
+    QMetaObject::Connection focusTracking_;
     QWidget* firstTabStop_ = nullptr;
     bool firstFocusGiven_ = false;
 };
