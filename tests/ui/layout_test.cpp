@@ -80,6 +80,7 @@ TEST_F(FormTest, ControlsSitWhereTheWindowWasDesigned) {
         {Form1->StringGrid2, Form1->Panel3, {1, 14, 525, 371}},
     };
     EXPECT_EQ(Form1->size(), QSize(688, 446));
+    EXPECT_EQ(Form1->pos(), QPoint(192, 114));
     for (const auto& entry : tree) {
         EXPECT_EQ(entry.control->parentWidget(), entry.parent) << entry.control->metaObject()->className();
         EXPECT_EQ(entry.control->geometry(), entry.geometry) << entry.control->metaObject()->className();

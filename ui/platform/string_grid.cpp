@@ -110,6 +110,7 @@ TStringGrid::TStringGrid(QWidget* parent)
     QHeaderView* heading = horizontalHeader();
     heading->setMinimumSectionSize(0);
     heading->setSectionsClickable(false);
+    heading->setSectionResizeMode(QHeaderView::Fixed);  // widths are the program's, not dragged
     heading->setHighlightSections(false);
     heading->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     heading->setDefaultSectionSize(defaultColWidth_);
