@@ -149,11 +149,13 @@ void TStringGrid::SetRowCount(std::int32_t count) {
     count = std::clamp(count, 1, kMaxCount);
     if (count == rowCount_) return;
     if (count <= fixedRows_) ChangeFixed(fixedCols_, count - 1);
+    // Decided before the view, which moves its own current index, is told.
+    const std::int32_t targetCol = curCol_;
     const std::int32_t targetRow = std::min(curRow_, count - 1);
     const int before = rowCount_ - HeaderRows();
     const int after = count - HeaderRows();
     model_->ChangeRows(before, after, [&] { rowCount_ = count; });
-    MoveCurrent(curCol_, targetRow);
+    MoveCurrent(targetCol, targetRow);
 }
 
 void TStringGrid::SetColCount(std::int32_t count) {
@@ -162,8 +164,9 @@ void TStringGrid::SetColCount(std::int32_t count) {
     if (count == colCount_) return;
     if (count <= fixedCols_) ChangeFixed(count - 1, fixedRows_);
     const std::int32_t targetCol = std::min(curCol_, count - 1);
+    const std::int32_t targetRow = curRow_;
     model_->ChangeColumns(colCount_, count, [&] { colCount_ = count; });
-    MoveCurrent(targetCol, curRow_);
+    MoveCurrent(targetCol, targetRow);
 }
 
 void TStringGrid::SetFixedRows(std::int32_t count) {
