@@ -1,7 +1,8 @@
-// Pacing of the status bar repaint during a run.
+// The status bar's panels and the pacing of its repaint during a run.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -9,6 +10,30 @@
 #include "ui/platform/status_bar.h"
 
 namespace {
+
+TEST(StatusBar, PanelsSitSideBySideTheLastReachesTheEndAndAnUnchangedTextChangesNothing) {
+    QWidget window;
+    auto* bar = new TStatusBar(&window);
+    bar->resize(400, 19);
+    TStatusPanel* first = bar->AddPanel();
+    TStatusPanel* last = bar->AddPanel();
+    EXPECT_EQ(bar->PanelRect(0).width(), 50);
+    EXPECT_GT(bar->PanelRect(1).left(), bar->PanelRect(0).right());
+    EXPECT_EQ(bar->PanelRect(1).right(), bar->width() - 1);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_TRUE(last->SetText("第1次分组"));
+    bar->Repaint();
+    const int paints = bar->PaintCount();
+    EXPECT_EQ(bar->PaintedText(1), "第1次分组");
+    EXPECT_FALSE(last->SetText("第1次分组"));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->PaintCount(), paints);  // nothing was marked for repainting
+    EXPECT_TRUE(first->SetText("提示"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->PaintCount() > paints; }));
+    EXPECT_EQ(bar->PaintedText(0), "提示");
+}
 
 TEST(FramePacedRepaint, PaintsTheFirstRequestAtOnceAndAtMostOncePerFrameThenFlushesTheLast) {
     QWidget window;
