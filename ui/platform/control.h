@@ -3,7 +3,7 @@
 #include <QRect>
 #include <QWidget>
 
-#include "ui/platform/vcl_types.h"
+#include "ui/platform/platform_types.h"
 
 // What every control of the layer adds to its Qt widget: an alignment that the
 // parent honours and an exit event that the form fires when the focus leaves it

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/platform/vcl_types.h"
+#include "ui/platform/platform_types.h"
 
 // A top-level window. It arranges its aligned children, runs OnShow before it
 // becomes visible, and fires the exit event of every control that loses the
