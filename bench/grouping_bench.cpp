@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -216,6 +218,9 @@ double Nanoseconds(const benchmark::BenchmarkReporter::Run& run) {
 
 class MedianCollector : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that the report can be kept in a file.
+    MedianCollector() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& reports) override {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
