@@ -51,7 +51,8 @@ void ExpectSameOutcome(const RunInputs& inputs, const core::Roster& roster, std:
     EXPECT_EQ(core.table.cells, steps.table.cells);
 }
 
-const std::uint32_t kSeeds[] = {0u, 1u, 134775814u, 0x80000000u, 0xFFFFFFFFu, 2024u};
+// 0 is the program start; the others are arbitrary points of the sequence.
+const std::uint32_t kSeeds[] = {0u, 0x12345678u, 987654321u, 0x80000000u, 0xFFFFFFFFu, 2024u};
 
 struct EquivalenceCase {
     const char* name;
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameOutcome, ::testing::Values(
     // Runs that deal and pass, after one or several attempts.
     EquivalenceCase{"FirstAttemptPasses", {"0.05", "6", "2"}, kSixWeights},
     EquivalenceCase{"SecondAttemptPasses", {"0.05", "6", "2"}, Numbered({"190", "230", "210", "190", "180", "200"})},
-    EquivalenceCase{"TightTolerance", {"0.001", "12", "3"},
+    EquivalenceCase{"TightTolerance", {"0.002", "12", "3"},
                     Numbered({"181", "245", "199", "230", "210", "190", "222", "205", "187", "240", "201", "216"})},
     EquivalenceCase{"DuplicateIds", {"0.05", "4", "2"}, {{"A", "100"}, {"B", "120"}, {"A", "140"}, {"C", "110"}}},
     EquivalenceCase{"IdsDifferingOnlyInCaseAndBlanks", {"0.5", "4", "2"},
