@@ -7,11 +7,11 @@
 
 namespace {
 
-// Both ways of keeping the pool (shifting and the tree) must behave exactly as
+// Both trees (fan-out 16 up to 32767 subjects, binary beyond) must behave exactly as
 // a list from which the k-th entry is erased, and come back whole on Reset().
 TEST(DrawPool, TakesTheKthRemainingSubjectInRosterOrder) {
     core::RandomSource random(12345);
-    for (std::uint32_t count : {1u, 2u, 3u, 7u, 64u, 128u, 129u, 130u, 255u, 256u, 257u, 1000u, 4097u}) {
+    for (std::uint32_t count : {1u, 2u, 3u, 7u, 15u, 16u, 17u, 255u, 256u, 257u, 1000u, 4096u, 4097u, 32767u, 32768u, 40000u}) {
         core::DrawPool pool(count);
         for (int round = 0; round < 3; ++round) {
             pool.Reset();
