@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/rank_tree16.h"
+#include "core/blocked_pool.h"
 
 namespace core {
 
@@ -12,14 +12,15 @@ namespace core {
 // Slot 0 is reserved and never holds a subject; slot k (k >= 1) holds the k-th
 // remaining subject, and taking it closes the gap, keeping the order.
 //
-// Instead of shifting texts, the pool finds the k-th remaining subject in a
-// tree of counts: a few steps per draw rather than a move of the whole rest.
+// Instead of shifting the texts of the whole rest, the pool finds the k-th
+// remaining subject through a tree of counts and closes the gap within one
+// block of 64: a few fixed steps per draw.
 // Reset() restores a pristine copy made once: no allocation per attempt.
 class DrawPool {
 public:
     explicit DrawPool(std::uint32_t subjectCount) : count_(subjectCount) {
-        if (UsesRankTree()) {
-            rankTree_.emplace_back(count_);
+        if (UsesBlocks()) {
+            blocked_.emplace_back(count_);
         } else {
             BuildFenwick();
         }
@@ -27,8 +28,8 @@ public:
 
     void Reset() {
         remaining_ = count_;
-        if (UsesRankTree()) {
-            rankTree_.front().Reset();
+        if (UsesBlocks()) {
+            blocked_.front().Reset();
         } else {
             std::memcpy(live_.data(), pristine_.data(), live_.size() * sizeof live_[0]);
         }
@@ -40,13 +41,13 @@ public:
     // Removes the subject in slot k (1 <= k < Size()) and returns its roster row.
     std::uint32_t Take(std::uint32_t slot) {
         --remaining_;
-        return (UsesRankTree() ? rankTree_.front().Take(slot) : TakeFromFenwick(slot)) + 1;
+        return (UsesBlocks() ? blocked_.front().Take(slot) : TakeFromFenwick(slot)) + 1;
     }
 
 private:
-    bool UsesRankTree() const { return count_ <= RankTree16::kMaxCount; }
+    bool UsesBlocks() const { return count_ <= BlockedPool::kMaxItems; }
 
-    // Beyond the 16-bit counts of the rank tree: a binary (Fenwick) tree of
+    // Beyond the 16-bit counts of the blocked pool: a binary (Fenwick) tree of
     // "still here" counts over positions 1..N, node i covering lowbit(i) positions.
     void BuildFenwick() {
         pristine_.resize(count_ + 1);
@@ -73,7 +74,7 @@ private:
 
     std::uint32_t count_;
     std::uint32_t remaining_ = 0;
-    std::vector<RankTree16> rankTree_;  // one tree when the count fits it
+    std::vector<BlockedPool> blocked_;  // one pool when the count fits it
     std::uint32_t topBit_ = 0;
     std::vector<std::uint32_t> pristine_;
     std::vector<std::uint32_t> live_;

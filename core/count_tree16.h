@@ -2,57 +2,60 @@
 
 #include <emmintrin.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace core {
 
-// Finds and removes the k-th remaining of up to kMaxCount items in a few
-// steps: a tree of fan-out 16 whose nodes hold, for each child, how many items
-// remain in the children before it (an exclusive running count). Each level
-// compares the rank against all 16 counts of a node at once with SSE2
-// (baseline on x86-64), descends into the last child whose count is below the
-// rank, and lowers the counts after that child in the same pass. Depth is
-// ceil(log16 N): 4 levels for 6000 items, against 13 for a binary tree, and no
+// Finds the leaf holding the k-th remaining item and takes one item from it,
+// in ceil(log16 L) steps for L leaves. Each node holds, for each of its 16
+// children, how many items remain in the children before it (an exclusive
+// running count). A step compares the rank against all 16 counts at once with
+// SSE2 (baseline on x86-64), descends into the last child whose count is below
+// the rank, and lowers the counts after that child in the same pass, so no
 // branch depends on the data.
-class RankTree16 {
+class CountTree16 {
 public:
     // Counts are 16-bit signed lanes.
-    static constexpr std::uint32_t kMaxCount = 32767;
+    static constexpr std::uint32_t kMaxItems = 32767;
 
-    explicit RankTree16(std::uint32_t count) {
-        levels_ = 1;
-        while (Power16(levels_) < count) ++levels_;
+    // leafItems[i]: the items leaf i starts with; their sum is at most kMaxItems.
+    explicit CountTree16(const std::vector<std::uint32_t>& leafItems) {
+        const auto leaves = static_cast<std::uint32_t>(leafItems.size());
+        levels_ = 0;
+        while (Power16(levels_) < leaves) ++levels_;
         std::uint32_t total = 0;
         for (int level = 0; level < levels_; ++level) {
-            const std::uint64_t nodeSpan = Power16(levels_ - level);
-            const auto nodes = static_cast<std::uint32_t>((count + nodeSpan - 1) / nodeSpan);
+            const std::uint64_t leavesPerNode = Power16(levels_ - level);
             offsets_[level] = total;
-            total += nodes > 0 ? nodes : 1;
+            total += static_cast<std::uint32_t>((leaves + leavesPerNode - 1) / leavesPerNode);
         }
         pristine_.resize(total);
         for (int level = 0; level < levels_; ++level) {
-            const std::uint64_t childSpan = Power16(levels_ - level - 1);
+            const std::uint64_t leavesPerChild = Power16(levels_ - level - 1);
             const std::uint32_t end = level + 1 < levels_ ? offsets_[level + 1] : total;
             for (std::uint32_t node = 0; node < end - offsets_[level]; ++node) {
-                std::int16_t before = 0;
+                std::uint32_t before = 0;
                 for (std::uint32_t child = 0; child < 16; ++child) {
-                    pristine_[offsets_[level] + node].before[child] = before;
-                    const std::uint64_t first = (std::uint64_t{node} * 16 + child) * childSpan;
-                    if (first < count) before = static_cast<std::int16_t>(before + std::min<std::uint64_t>(childSpan, count - first));
+                    pristine_[offsets_[level] + node].before[child] = static_cast<std::int16_t>(before);
+                    const std::uint64_t first = (std::uint64_t{node} * 16 + child) * leavesPerChild;
+                    const std::uint64_t last = std::min<std::uint64_t>(first + leavesPerChild, leaves);
+                    for (std::uint64_t leaf = first; leaf < last; ++leaf) before += leafItems[leaf];
                 }
             }
         }
         live_ = pristine_;
     }
 
-    void Reset() { std::memcpy(live_.data(), pristine_.data(), live_.size() * sizeof(Node)); }
+    void Reset() {
+        if (!live_.empty()) std::memcpy(live_.data(), pristine_.data(), live_.size() * sizeof(Node));
+    }
 
-    // Removes the item of 1-based rank `rank` among those remaining and returns
-    // its 0-based index.
-    std::uint32_t Take(std::uint32_t rank) {
+    // Takes the item of 1-based rank `rank` among all remaining ones: returns
+    // its leaf and turns `rank` into its 1-based rank within that leaf.
+    std::uint32_t Take(std::uint32_t& rank) {
         std::uint32_t node = 0;
         auto remaining = static_cast<std::int16_t>(rank);
         for (int level = 0; level < levels_; ++level) {
@@ -71,6 +74,7 @@ public:
             _mm_store_si128(reinterpret_cast<__m128i*>(before + 8), _mm_sub_epi16(high, _mm_load_si128(drop + 1)));
             node = node * 16 + child;
         }
+        rank = static_cast<std::uint32_t>(remaining);
         return node;
     }
 
@@ -99,7 +103,7 @@ private:
         return value;
     }
 
-    int levels_ = 1;
+    int levels_ = 0;
     std::uint32_t offsets_[8] = {};
     std::vector<Node> pristine_;
     std::vector<Node> live_;
