@@ -1,7 +1,8 @@
 #include "core/roster_snapshot.h"
 
+#include <functional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "core/number_text.h"
 
@@ -29,15 +30,26 @@ bool RosterSnapshot::ReadChecked(const Roster& roster, const RunSinks& sinks) {
         }
     }
 
-    // One hash lookup per subject and run replaces a text search per draw.
-    std::unordered_map<std::string_view, std::uint32_t> firstWithId;
-    firstWithId.reserve(subjects);
+    // One hash lookup per subject and run replaces a text search per draw. Open
+    // addressing in one array: no allocation per subject.
+    std::size_t capacity = 16;
+    while (capacity < 2 * subjects) capacity *= 2;
+    constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> firstWithId(capacity, kFree);
+    const std::hash<std::string_view> hash;
     source_.resize(subjects);
     weights_.resize(subjects);
     for (std::uint32_t i = 0; i < subjects; ++i) {
-        const auto [entry, inserted] = firstWithId.try_emplace(ids_[i], i);
-        source_[i] = entry->second;
-        weights_[i] = inserted ? ParseInteger(weightTexts_[i]).value : weights_[entry->second];
+        std::size_t at = hash(ids_[i]) & (capacity - 1);
+        while (firstWithId[at] != kFree && ids_[firstWithId[at]] != ids_[i]) at = (at + 1) & (capacity - 1);
+        if (firstWithId[at] == kFree) {
+            firstWithId[at] = i;
+            source_[i] = i;
+            weights_[i] = ParseInteger(weightTexts_[i]).value;
+        } else {
+            source_[i] = firstWithId[at];
+            weights_[i] = weights_[source_[i]];
+        }
     }
     return true;
 }

@@ -17,6 +17,13 @@ public:
     FramePacedRepaint& operator=(const FramePacedRepaint&) = delete;
 
     void Request() {
+        // Reading the clock costs more than a fast attempt: look only every
+        // few requests (a paint comes at most that many requests late).
+        if (lastPaint_.isValid() && ++sinceClockRead_ < kRequestsPerClockRead) {
+            pending_ = true;
+            return;
+        }
+        sinceClockRead_ = 0;
         if (lastPaint_.isValid() && lastPaint_.nsecsElapsed() < kFrameNanoseconds) {
             pending_ = true;
             return;
@@ -39,7 +46,9 @@ private:
         ++paints_;
     }
 
+    static constexpr int kRequestsPerClockRead = 32;
     QWidget* widget_;
+    int sinceClockRead_ = 0;
     QElapsedTimer lastPaint_;
     bool pending_ = false;
     int paints_ = 0;

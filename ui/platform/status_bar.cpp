@@ -13,6 +13,9 @@ constexpr int kTextInset = 3;
 bool TStatusPanel::SetText(const std::string& text) {
     if (text == text_) return false;
     text_ = text;
+    // One mark is enough until the bar is painted again.
+    if (markedForPaint_) return true;
+    markedForPaint_ = true;
     for (std::size_t i = 0; i < bar_->PanelCount(); ++i) {
         if (bar_->Panel(i) == this) bar_->update(bar_->PanelRect(i));
     }
@@ -40,6 +43,7 @@ QRect TStatusBar::PanelRect(std::size_t index) const {
 
 void TStatusBar::paintEvent(QPaintEvent*) {
     ++paintCount_;
+    for (auto& panel : panels_) panel->markedForPaint_ = false;
     paintedTexts_.clear();
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));

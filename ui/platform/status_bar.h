@@ -23,8 +23,10 @@ public:
     TAlignment Alignment = taLeftJustify;
 
 private:
+    friend class TStatusBar;
     TStatusBar* bar_;
     std::string text_;
+    bool markedForPaint_ = false;
 };
 
 // A status bar of text panels side by side; the last panel reaches to the
