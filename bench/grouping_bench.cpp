@@ -44,7 +44,7 @@ struct BenchCase {
 };
 
 struct Inputs {
-    BenchCase spec;
+    BenchCase benchCase;
     bench::GridRoster roster;
     std::string total;
     std::string groups;
@@ -86,23 +86,23 @@ struct Reference {
     std::string message;
 };
 
-Inputs MakeInputs(const BenchCase& spec) {
-    Inputs inputs{spec, {}, std::to_string(spec.subjects), std::to_string(spec.groups)};
-    if (spec.weights.empty()) {
-        inputs.roster = bench::RealisticRoster(spec.subjects);
+Inputs MakeInputs(const BenchCase& benchCase) {
+    Inputs inputs{benchCase, {}, std::to_string(benchCase.subjects), std::to_string(benchCase.groups)};
+    if (benchCase.weights.empty()) {
+        inputs.roster = bench::RealisticRoster(benchCase.subjects);
     } else {
-        for (std::size_t s = 0; s < spec.weights.size(); ++s) {
-            inputs.roster.AddSubject(std::to_string(s + 1), spec.weights[s]);
+        for (std::size_t s = 0; s < benchCase.weights.size(); ++s) {
+            inputs.roster.AddSubject(std::to_string(s + 1), benchCase.weights[s]);
         }
     }
     return inputs;
 }
 
 Reference MakeReference(const Inputs& in) {
-    bench::GridTable table(3 * in.spec.groups);
+    bench::GridTable table(3 * in.benchCase.groups);
     Observed observed;
     core::RandomSource random(0);
-    core::GroupingRun(in.spec.tolerance, in.total, in.groups, in.roster, table, observed.sinks, random);
+    core::GroupingRun(in.benchCase.tolerance, in.total, in.groups, in.roster, table, observed.sinks, random);
     return {observed.attempts, random.Seed(), observed.statusText, observed.message};
 }
 
@@ -113,13 +113,13 @@ bool Matches(const Reference& ref, long long attempts, std::uint32_t seed, bench
 }
 
 void TimeRun(benchmark::State& state, const Inputs& in, const Reference& ref, RunFunction run) {
-    bench::GridTable table(3 * in.spec.groups);
+    bench::GridTable table(3 * in.benchCase.groups);
     Observed observed;
     std::uint32_t seedAfter = 0;
     for (auto _ : state) {
         observed.Clear();
         core::RandomSource random(0);
-        run(in.spec.tolerance, in.total, in.groups, in.roster, table, observed.sinks, random);
+        run(in.benchCase.tolerance, in.total, in.groups, in.roster, table, observed.sinks, random);
         seedAfter = random.Seed();
         benchmark::DoNotOptimize(table);
     }
@@ -133,7 +133,7 @@ void TimeRun(benchmark::State& state, const Inputs& in, const Reference& ref, Ru
     observed.Clear();
     core::RandomSource random(0);
     const long long before = bench::AllocationCount();
-    run(in.spec.tolerance, in.total, in.groups, in.roster, table, observed.sinks, random);
+    run(in.benchCase.tolerance, in.total, in.groups, in.roster, table, observed.sinks, random);
     const long long after = bench::AllocationCount();
     state.counters["attempts"] = static_cast<double>(observed.attempts);
     state.counters["allocs/run"] = static_cast<double>(after - before);
@@ -157,7 +157,7 @@ void FloorRun(const Inputs& in, const Reference& ref, double tolerance, std::vec
     for (std::int32_t row = 1; row < rowCount; ++row) {
         weights[static_cast<std::size_t>(row - 1)] = core::ParseInteger(in.roster.Cell(1, row)).value;
     }
-    const auto groups = static_cast<std::uint32_t>(in.spec.groups);
+    const auto groups = static_cast<std::uint32_t>(in.benchCase.groups);
     std::uint32_t seed = random.Seed();
     for (long long attempt = 0; attempt < ref.attempts; ++attempt) {
         std::fill(sums.begin(), sums.end(), 0.0);
@@ -177,9 +177,9 @@ void FloorRun(const Inputs& in, const Reference& ref, double tolerance, std::vec
 }
 
 void TimeFloor(benchmark::State& state, const Inputs& in, const Reference& ref) {
-    const double tolerance = core::ParseReal(in.spec.tolerance).value;
-    std::vector<std::int32_t> weights(static_cast<std::size_t>(in.spec.subjects));
-    std::vector<double> sums(static_cast<std::size_t>(in.spec.groups));
+    const double tolerance = core::ParseReal(in.benchCase.tolerance).value;
+    std::vector<std::int32_t> weights(static_cast<std::size_t>(in.benchCase.subjects));
+    std::vector<double> sums(static_cast<std::size_t>(in.benchCase.groups));
     std::uint32_t seedAfter = 0;
     for (auto _ : state) {
         core::RandomSource random(0);
@@ -302,16 +302,16 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const Inputs& in = inputs[i];
         const Reference& ref = references[i];
-        benchmark::RegisterBenchmark(("Core/" + in.spec.name).c_str(),
+        benchmark::RegisterBenchmark(("Core/" + in.benchCase.name).c_str(),
                                      [&in, &ref](benchmark::State& s) { TimeRun(s, in, ref, CoreRun); })
             ->Unit(benchmark::kMillisecond);
-        if (in.spec.withStepByStep) {
+        if (in.benchCase.withStepByStep) {
             benchmark::RegisterBenchmark(
-                ("StepByStep/" + in.spec.name).c_str(),
+                ("StepByStep/" + in.benchCase.name).c_str(),
                 [&in, &ref](benchmark::State& s) { TimeRun(s, in, ref, bench::StepByStepGroupingRun); })
                 ->Unit(benchmark::kMillisecond);
         }
-        benchmark::RegisterBenchmark(("Floor/" + in.spec.name).c_str(),
+        benchmark::RegisterBenchmark(("Floor/" + in.benchCase.name).c_str(),
                                      [&in, &ref](benchmark::State& s) { TimeFloor(s, in, ref); })
             ->Unit(benchmark::kMillisecond);
     }
