@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up what is missing on a Debian 12 machine, builds, then either starts the
-# program ("run") or runs every test ("test").
+# program ("run"), runs every test ("test") or the benchmarks ("bench").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,9 +28,12 @@ case "${1:-}" in
         exec build/default/ui/grouping ;;
     test)
         ctest --preset default -j "$(nproc)" ;;
+    bench)
+        build/default/bench/grouping_bench
+        build/default/bench/window_bench ;;
     build)
         ;;
     *)
-        echo "usage: $0 run|test|build" >&2
+        echo "usage: $0 run|test|bench|build" >&2
         exit 2 ;;
 esac
