@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -12,15 +13,17 @@ namespace core {
 
 // The remaining items in order, cut into blocks of up to 64: a count tree
 // finds the block of the k-th item, and the block closes the gap by moving
-// its tail one place down. The move always covers 64 places (eight 16-byte
-// moves, the block's second half being slack), so it takes the same steps
-// wherever the item lies and no branch depends on the data.
+// its tail one place down. The move always covers a whole block's worth of
+// places (up to eight 16-byte moves, the block's second half being slack), so
+// it takes the same steps wherever the item lies and no branch depends on the
+// data; a pool of one small block moves only as many places as it holds.
 class BlockedPool {
 public:
     static constexpr std::uint32_t kMaxItems = CountTree16::kMaxItems;
     static constexpr std::uint32_t kBlockItems = 64;
 
-    explicit BlockedPool(std::uint32_t count) : tree_(BlockSizes(count)) {
+    explicit BlockedPool(std::uint32_t count)
+        : tree_(BlockSizes(count)), moves_(std::min<std::uint32_t>(kBlockItems, std::max(count, 1u) + 7) / 8) {
         pristine_.resize((count + kBlockItems - 1) / kBlockItems);
         for (std::uint32_t item = 0; item < count; ++item) {
             pristine_[item / kBlockItems].items[item % kBlockItems] = static_cast<std::uint16_t>(item);
@@ -39,7 +42,7 @@ public:
         const std::uint32_t block = tree_.Take(rank);
         std::uint16_t* at = live_[block].items + (rank - 1);
         const std::uint32_t item = *at;
-        for (int chunk = 0; chunk < 8; ++chunk, at += 8) {
+        for (std::uint32_t move = 0; move < moves_; ++move, at += 8) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)));
         }
@@ -58,6 +61,7 @@ private:
     }
 
     CountTree16 tree_;
+    std::uint32_t moves_;  // 16-byte moves that cover a block
     std::vector<Block> pristine_;
     std::vector<Block> live_;
 };
