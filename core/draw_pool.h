@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/blocked_pool.h"
@@ -19,8 +20,8 @@ namespace core {
 class DrawPool {
 public:
     explicit DrawPool(std::uint32_t subjectCount) : count_(subjectCount) {
-        if (UsesBlocks()) {
-            blocked_.emplace_back(count_);
+        if (count_ <= BlockedPool::kMaxItems) {
+            blocked_.emplace(count_);
         } else {
             BuildFenwick();
         }
@@ -29,7 +30,7 @@ public:
     void Reset() {
         remaining_ = count_;
         if (UsesBlocks()) {
-            blocked_.front().Reset();
+            blocked_->Reset();
         } else {
             std::memcpy(live_.data(), pristine_.data(), live_.size() * sizeof live_[0]);
         }
@@ -41,11 +42,11 @@ public:
     // Removes the subject in slot k (1 <= k < Size()) and returns its roster row.
     std::uint32_t Take(std::uint32_t slot) {
         --remaining_;
-        return (UsesBlocks() ? blocked_.front().Take(slot) : TakeFromFenwick(slot)) + 1;
+        return (UsesBlocks() ? blocked_->Take(slot) : TakeFromFenwick(slot)) + 1;
     }
 
 private:
-    bool UsesBlocks() const { return count_ <= BlockedPool::kMaxItems; }
+    bool UsesBlocks() const { return blocked_.has_value(); }
 
     // Beyond the 16-bit counts of the blocked pool: a binary (Fenwick) tree of
     // "still here" counts over positions 1..N, node i covering lowbit(i) positions.
@@ -74,7 +75,7 @@ private:
 
     std::uint32_t count_;
     std::uint32_t remaining_ = 0;
-    std::vector<BlockedPool> blocked_;  // one pool when the count fits it
+    std::optional<BlockedPool> blocked_;  // when the count fits its 16-bit counts
     std::uint32_t topBit_ = 0;
     std::vector<std::uint32_t> pristine_;
     std::vector<std::uint32_t> live_;

@@ -26,9 +26,6 @@ QIcon GroupsIcon() {
     return QIcon(pixmap);
 }
 
-}  // namespace
-
-namespace {
 // What Qt is given instead of the real command line; must outlive the application.
 int programArgc = 1;
 char* programArgv[2] = {nullptr, nullptr};

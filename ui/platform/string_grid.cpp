@@ -145,7 +145,6 @@ void TStringGrid::ClearShownCells() {
 }
 
 void TStringGrid::SetRowCount(std::int32_t count) {
-    if (count == rowCount_) return;
     count = std::clamp(count, 1, kMaxCount);
     if (count == rowCount_) return;
     if (count <= fixedRows_) ChangeFixed(fixedCols_, count - 1);
@@ -159,7 +158,6 @@ void TStringGrid::SetRowCount(std::int32_t count) {
 }
 
 void TStringGrid::SetColCount(std::int32_t count) {
-    if (count == colCount_) return;
     count = std::clamp(count, 1, kMaxCount);
     if (count == colCount_) return;
     if (count <= fixedCols_) ChangeFixed(count - 1, fixedRows_);
