@@ -4,8 +4,25 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth imagemagick)
+# One package a line, grouped by what needs it.
+packages=(
+    # build and tests
+    cmake
+    ninja-build
+    g++
+    pkg-config
+    libgtest-dev
+    libgmock-dev
+    libbenchmark-dev
+    # the window
+    qt6-base-dev
+    libgl-dev
+    fonts-noto-cjk
+    # headless runs and screenshots
+    xvfb
+    xauth
+    imagemagick
+)
 
 missing=()
 for package in "${packages[@]}"; do

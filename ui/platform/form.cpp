@@ -1,6 +1,7 @@
 #include "ui/platform/form.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QResizeEvent>
 #include <QShowEvent>
 
@@ -27,7 +28,7 @@ void TForm::SetCaption(const std::string& caption) { setWindowTitle(QString::fro
 std::string TForm::Caption() const { return windowTitle().toStdString(); }
 
 void TForm::SetBounds(int left, int top, int clientWidth, int clientHeight) {
-    resize(clientWidth, clientHeight);
+    resize(clientWidth, clientHeight + contentsMargins().top());
     move(left, top);
 }
 
@@ -40,7 +41,28 @@ void TForm::Show() { show(); }
 
 void TForm::Close() { close(); }
 
-void TForm::Realign() { ArrangeAlignedChildren(this, rect()); }
+QRect TForm::ClientRect() const { return contentsRect(); }
+
+void TForm::Realign() {
+    if (menuBar_ != nullptr) menuBar_->setGeometry(0, 0, width(), contentsMargins().top());
+    ArrangeAlignedChildren(this, ClientRect());
+}
+
+void TForm::SetMenuBar(QMenuBar* bar) {
+    const QSize client = ClientRect().size();
+    menuBar_ = bar;
+    bar->setParent(this);
+    const int barHeight = bar->sizeHint().height();
+    setContentsMargins(0, barHeight, 0, 0);
+    // Children placed so far move down with the client area.
+    for (QObject* object : children()) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (widget != nullptr && widget != bar && !widget->isWindow()) widget->move(widget->pos() + QPoint(0, barHeight));
+    }
+    resize(client.width(), client.height() + barHeight);
+    bar->show();
+    Realign();
+}
 
 void TForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {

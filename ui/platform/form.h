@@ -11,6 +11,8 @@
 // focus to another control of this window: the control itself first, then
 // each of its containers that does not also hold the control receiving it.
 // Focus lost to another application or to a box of the program fires nothing.
+class QMenuBar;
+
 class TForm : public QWidget {
 public:
     explicit TForm(QWidget* parent = nullptr);
@@ -32,6 +34,13 @@ public:
     // Re-applies the alignment of the children, as a resize does.
     void Realign();
 
+    // Puts a menu bar above the client area. The window grows by the bar's
+    // height, so the client area keeps its size and its children their places
+    // relative to it; ClientRect() is the area below the bar.
+    void SetMenuBar(QMenuBar* bar);
+    QMenuBar* MenuBar() const { return menuBar_; }
+    QRect ClientRect() const;
+
     TNotifyEvent OnShow;
 
 protected:
@@ -42,6 +51,7 @@ private:
     void FocusMoved(QWidget* from, QWidget* to);
 
     QMetaObject::Connection focusTracking_;
+    QMenuBar* menuBar_ = nullptr;
     QWidget* firstTabStop_ = nullptr;
     bool firstFocusGiven_ = false;
 };

@@ -1,0 +1,10 @@
+#include "ui/window_features.h"
+
+#include "ui/Unit1.h"
+#include "ui/window_menus.h"
+
+void AttachWindowFeatures(TForm1& form) {
+    const WindowMenus menus = AddWindowMenus(form);
+    // Each feature module adds its commands here, one call a module.
+    (void)menus;
+}
