@@ -2,11 +2,17 @@
 
 #include <QPainter>
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) { setFocusPolicy(Qt::StrongFocus); }
+#include "ui/platform/edit_length_guard.h"
+#include "ui/platform/text_conversion.h"
 
-void TEdit::SetText(const std::string& text) { setText(QString::fromStdString(text)); }
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    GuardEditLength(*this);
+}
 
-std::string TEdit::Text() const { return text().toStdString(); }
+void TEdit::SetText(const std::string& text) { setText(QStringFromText(text)); }
+
+std::string TEdit::Text() const { return TextFromQString(text()); }
 
 void TEdit::SetCtl3D(bool sunken) {
     flat_ = !sunken;

@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ui/platform/edit_length_guard.h"
+#include "ui/platform/text_conversion.h"
+
 // Presents the grid's store to the view: the first fixed row as the heading
 // (the horizontal header), everything else as model cells.
 class GridModel : public QAbstractTableModel {
@@ -24,7 +27,7 @@ public:
         const std::int32_t row = index.row() + grid_->HeaderRows();
         switch (role) {
             case Qt::DisplayRole:
-                return QString::fromStdString(grid_->store_.Get(col, row));
+                return ShownCellText(grid_->store_.Get(col, row));
             case Qt::BackgroundRole:
                 if (grid_->IsFixed(col, row)) return grid_->palette().button();
                 return {};
@@ -37,7 +40,7 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && grid_->HeaderRows() == 1) {
-            return QString::fromStdString(grid_->store_.Get(section, 0));
+            return ShownCellText(grid_->store_.Get(section, 0));
         }
         return {};
     }
@@ -118,10 +121,11 @@ TStringGrid::TStringGrid(QWidget* parent)
     connect(heading, &QHeaderView::sectionResized, this, [this] { PlaceEditor(); });
 
     editor_->setFrame(false);
+    GuardEditLength(*editor_);
     editor_->hide();
     editor_->installEventFilter(this);
     connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        store_.Set(curCol_, curRow_, text.toStdString());
+        store_.Set(curCol_, curRow_, TextFromQString(text));
         model_->CellChanged(curCol_, curRow_);
     });
     SetOptions(options_);
@@ -282,7 +286,7 @@ void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
 
 void TStringGrid::LoadEditor() {
     if (!EditorWanted()) return;
-    const QString text = QString::fromStdString(store_.Get(curCol_, curRow_));
+    const QString text = QStringFromText(store_.Get(curCol_, curRow_));
     if (editor_->text() != text) editor_->setText(text);
     editor_->selectAll();
 }

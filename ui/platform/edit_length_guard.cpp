@@ -1,0 +1,59 @@
+#include "ui/platform/edit_length_guard.h"
+
+#include <QLineEdit>
+#include <QValidator>
+#include <limits>
+
+#include "ui/platform/message_boxes.h"
+
+namespace {
+
+// The editor asks the validator after every change; a change found Invalid is
+// undone by the editor itself, before it lays the text out. Only a change that
+// makes the text longer than the limit, and longer than it was, is Invalid,
+// so a long text set by the program can still be edited and shortened.
+class EditLengthGuard : public QValidator {
+public:
+    explicit EditLengthGuard(QLineEdit& editor) : QValidator(&editor), accepted_(CharacterCount(editor.text())) {
+        // A refused user change emits inputRejected and no textChanged; a text
+        // set by the program emits textChanged right after, and is kept.
+        connect(&editor, &QLineEdit::inputRejected, this, [this] {
+            refusalPending_ = true;
+            QMetaObject::invokeMethod(this, [this] { TellIfRefused(); }, Qt::QueuedConnection);
+        });
+        connect(&editor, &QLineEdit::textChanged, this, [this](const QString& text) {
+            accepted_ = CharacterCount(text);
+            refusalPending_ = false;
+        });
+    }
+
+    State validate(QString& text, int&) const override {
+        const qsizetype count = CharacterCount(text);
+        return count > kMaxEditCharacters && count > accepted_ ? Invalid : Acceptable;
+    }
+
+private:
+    void TellIfRefused() {
+        if (!refusalPending_) return;
+        refusalPending_ = false;
+        ShowMessage(kMsgTextTooLong);
+    }
+
+    qsizetype accepted_;
+    bool refusalPending_ = false;
+};
+
+}  // namespace
+
+qsizetype CharacterCount(const QString& text) {
+    qsizetype count = text.size();
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) --count;
+    }
+    return count;
+}
+
+void GuardEditLength(QLineEdit& editor) {
+    editor.setMaxLength(std::numeric_limits<int>::max());
+    editor.setValidator(new EditLengthGuard(editor));
+}
