@@ -16,6 +16,7 @@ enum class ReadErrorCode {
     kUnclosedQuote,      // a quoted field that never closes
     kTooManyRows,        // more data rows than the caller allows
     kTooManyColumns,     // more than kMaxColumns fields in one line
+    kTooManyCells,       // more than kMaxCells fields kept in all
     kCellTooLong,        // one field of more than kMaxCellChars characters
 };
 

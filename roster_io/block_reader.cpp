@@ -1,0 +1,233 @@
+#include "roster_io/block_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "roster_io/errors.h"
+#include "roster_io/field_scanner.h"
+#include "roster_io/text_decoding.h"
+
+namespace roster_io {
+namespace {
+
+using detail::RawField;
+using detail::ScanEnd;
+using detail::ScanFields;
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+std::int64_t LineOfIndex(std::string_view text, std::size_t index) {
+    std::int64_t line = 1;
+    for (std::size_t i = 0; i < index; ++i) {
+        if (text[i] == '\n') ++line;
+        else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) ++line;
+    }
+    return line;
+}
+
+// What one candidate separator makes of the lines, for choosing between them.
+struct SeparatorTally {
+    char separator;
+    std::size_t stopAfterLines;
+    std::size_t lines = 0;          // lines that are not empty
+    std::size_t linesWithSeparator = 0;
+    std::size_t firstCount = 0;     // fields of the first line that is not empty
+    bool constantCount = true;
+    bool valid = true;              // false when a quote does not close
+    std::size_t fields = 0;         // of the current line
+    bool lineEmpty = true;
+
+    bool Field(const RawField& field, std::int64_t) {
+        ++fields;
+        if (field.quoted || !field.plain.empty()) lineEmpty = false;
+        return true;
+    }
+    bool EndLine(std::int64_t) {
+        if (fields > 1 || !lineEmpty) {
+            ++lines;
+            if (fields > 1) ++linesWithSeparator;
+            if (lines == 1) firstCount = fields;
+            else if (fields != firstCount) constantCount = false;
+        }
+        fields = 0;
+        lineEmpty = true;
+        return lines < stopAfterLines;
+    }
+    bool FitsEveryLine() const {
+        return valid && lines > 0 && linesWithSeparator == lines && constantCount;
+    }
+};
+
+// Stops at the first line holding a tab outside quotes.
+struct TabFinder {
+    std::size_t stopAfterLines;
+    std::size_t lines = 0;
+    std::size_t fields = 0;
+    bool found = false;
+
+    bool Field(const RawField&, std::int64_t) {
+        if (++fields > 1) { found = true; return false; }
+        return true;
+    }
+    bool EndLine(std::int64_t) {
+        fields = 0;
+        return ++lines < stopAfterLines;
+    }
+};
+
+SeparatorTally Tally(std::string_view text, char separator, std::size_t stopAfterLines) {
+    SeparatorTally tally{separator, stopAfterLines};
+    if (ScanFields(text, separator, tally).end == ScanEnd::kUnclosedQuote) tally.valid = false;
+    return tally;
+}
+
+Separator ChooseSeparator(std::string_view text, std::size_t stopAfterLines) {
+    if (text.find('\t') != std::string_view::npos) {
+        TabFinder finder{stopAfterLines};
+        ScanFields(text, '\t', finder);
+        if (finder.found) return Separator::kTab;
+    }
+    const bool hasComma = text.find(',') != std::string_view::npos;
+    const bool hasSemicolon = text.find(';') != std::string_view::npos;
+    if (!hasComma && !hasSemicolon) return Separator::kNone;
+    const SeparatorTally semicolon = hasSemicolon ? Tally(text, ';', stopAfterLines)
+                                                  : SeparatorTally{';', 0};
+    const SeparatorTally comma = hasComma ? Tally(text, ',', stopAfterLines) : SeparatorTally{',', 0};
+    // A semicolon on every line beats commas, which may be decimal commas.
+    if (semicolon.FitsEveryLine()) return Separator::kSemicolon;
+    if (comma.FitsEveryLine()) return Separator::kComma;
+    const std::size_t semicolonLines = semicolon.valid ? semicolon.linesWithSeparator : 0;
+    const std::size_t commaLines = comma.valid ? comma.linesWithSeparator : 0;
+    if (semicolonLines == 0 && commaLines == 0) {
+        // Only inside quotes, or every candidate leaves a quote open: the
+        // plain reading reports that quote.
+        if (!semicolon.valid || !comma.valid) return hasComma ? Separator::kComma : Separator::kSemicolon;
+        return Separator::kNone;
+    }
+    return semicolonLines >= commaLines ? Separator::kSemicolon : Separator::kComma;
+}
+
+char SeparatorByte(Separator separator) {
+    switch (separator) {
+        case Separator::kTab: return '\t';
+        case Separator::kComma: return ',';
+        case Separator::kSemicolon: return ';';
+        case Separator::kNone: break;
+    }
+    return '\0';  // zero bytes are refused before scanning, so it never splits
+}
+
+std::size_t CountChars(std::string_view utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+// Builds the rows, keeping the limits.
+struct RowCollector {
+    const ReadOptions& options;
+    std::size_t stopAfterRows;
+    Block& block;
+    std::size_t cells = 0;
+    std::size_t column = 0;  // fields of the current line so far
+    Row row = {};
+
+    bool Field(const RawField& field, std::int64_t line) {
+        ++column;
+        const std::size_t kept = options.keptColumns == 0 ? kMaxColumns : options.keptColumns;
+        if (column > kept) {
+            if (options.keptColumns == 0)
+                throw ReadError(ReadErrorCode::kTooManyColumns, line, 0, static_cast<std::int64_t>(kMaxColumns));
+            return true;
+        }
+        if (++cells > kMaxCells)
+            throw ReadError(ReadErrorCode::kTooManyCells, line, 0, static_cast<std::int64_t>(kMaxCells));
+        std::string text;
+        if (field.quoted) {
+            text.reserve(field.inQuotes.size() + field.plain.size());
+            const std::string_view q = field.inQuotes;
+            for (std::size_t i = 0; i < q.size(); ++i) {
+                text.push_back(q[i]);
+                if (q[i] == '"') ++i;  // the second of a doubled quote
+            }
+            text.append(field.plain);
+        } else {
+            text.assign(field.plain);
+        }
+        if (text.size() > kMaxCellChars && CountChars(text) > kMaxCellChars)
+            throw ReadError(ReadErrorCode::kCellTooLong, line, static_cast<std::int64_t>(column),
+                            static_cast<std::int64_t>(kMaxCellChars));
+        row.push_back(std::move(text));
+        return true;
+    }
+    bool EndLine(std::int64_t firstLine) {
+        block.rows.push_back(std::move(row));
+        block.firstLines.push_back(firstLine);
+        row = Row();
+        column = 0;
+        return block.rows.size() < stopAfterRows;
+    }
+};
+
+bool HasAsciiDigit(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsBlankText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+// A first line whose weight has no digit over lines whose weights have one.
+bool WeightsShowHeading(const TextTable& rows) {
+    constexpr std::size_t kLinesLookedAt = 100;
+    if (rows.size() < 2 || rows[0].size() < 2) return false;
+    const std::string& first = rows[0][1];
+    if (IsBlankText(first) || HasAsciiDigit(first)) return false;
+    std::size_t withDigit = 0;
+    for (std::size_t r = 1; r < rows.size() && r <= kLinesLookedAt; ++r) {
+        if (rows[r].size() < 2 || IsBlankText(rows[r][1])) continue;
+        if (!HasAsciiDigit(rows[r][1])) return false;
+        ++withDigit;
+    }
+    return withDigit > 0;
+}
+
+}  // namespace
+
+std::size_t Block::Width() const {
+    std::size_t width = 0;
+    for (const auto& row : rows) width = std::max(width, row.size());
+    return width;
+}
+
+Block ReadBlock(std::string_view utf8, const ReadOptions& options) {
+    if (utf8.size() > kMaxInputBytes)
+        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(kMaxInputBytes));
+    if (utf8.starts_with(kUtf8Bom)) utf8.remove_prefix(kUtf8Bom.size());
+    if (const void* zero = std::memchr(utf8.data(), 0, utf8.size()))
+        throw ReadError(ReadErrorCode::kNulByte,
+                        LineOfIndex(utf8, static_cast<const char*>(zero) - utf8.data()));
+
+    // The heading and one row beyond the limit are all that is needed to
+    // report a block that is too long; nothing further is read.
+    const std::size_t stopAfterRows = options.maxRows + 2;
+    Block block;
+    block.separator = ChooseSeparator(utf8, stopAfterRows);
+    RowCollector collector{options, stopAfterRows, block};
+    const auto scan = ScanFields(utf8, SeparatorByte(block.separator), collector);
+    if (scan.end == ScanEnd::kUnclosedQuote) throw ReadError(ReadErrorCode::kUnclosedQuote, scan.line);
+
+    block.hasHeading = !block.rows.empty() && (LooksLikeHeading(block.rows[0]) || WeightsShowHeading(block.rows));
+    const std::size_t allowed = options.maxRows + (block.hasHeading ? 1 : 0);
+    if (block.rows.size() > allowed)
+        throw ReadError(ReadErrorCode::kTooManyRows, block.firstLines[allowed], 0,
+                        static_cast<std::int64_t>(options.maxRows));
+    return block;
+}
+
+Block ReadBlockFromBytes(std::string_view bytes, const ReadOptions& options) {
+    const DecodedText decoded = DecodeText(bytes);
+    return ReadBlock(decoded.text, options);
+}
+
+}  // namespace roster_io
