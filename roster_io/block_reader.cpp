@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "roster_io/block_builder.h"
 #include "roster_io/errors.h"
 #include "roster_io/field_scanner.h"
 #include "roster_io/text_decoding.h"
@@ -117,31 +118,11 @@ char SeparatorByte(Separator separator) {
     return '\0';  // zero bytes are refused before scanning, so it never splits
 }
 
-std::size_t CountChars(std::string_view utf8) {
-    std::size_t count = 0;
-    for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return count;
-}
-
-// Builds the rows, keeping the limits.
+// Turns the scanned fields into texts for the builder.
 struct RowCollector {
-    const ReadOptions& options;
-    std::size_t stopAfterRows;
-    Block& block;
-    std::size_t cells = 0;
-    std::size_t column = 0;  // fields of the current line so far
-    Row row = {};
+    detail::BlockBuilder& builder;
 
     bool Field(const RawField& field, std::int64_t line) {
-        ++column;
-        const std::size_t kept = options.keptColumns == 0 ? kMaxColumns : options.keptColumns;
-        if (column > kept) {
-            if (options.keptColumns == 0)
-                throw ReadError(ReadErrorCode::kTooManyColumns, line, 0, static_cast<std::int64_t>(kMaxColumns));
-            return true;
-        }
-        if (++cells > kMaxCells)
-            throw ReadError(ReadErrorCode::kTooManyCells, line, 0, static_cast<std::int64_t>(kMaxCells));
         std::string text;
         if (field.quoted) {
             text.reserve(field.inQuotes.size() + field.plain.size());
@@ -154,43 +135,14 @@ struct RowCollector {
         } else {
             text.assign(field.plain);
         }
-        if (text.size() > kMaxCellChars && CountChars(text) > kMaxCellChars)
-            throw ReadError(ReadErrorCode::kCellTooLong, line, static_cast<std::int64_t>(column),
-                            static_cast<std::int64_t>(kMaxCellChars));
-        row.push_back(std::move(text));
+        builder.AddField(std::move(text), line);
         return true;
     }
     bool EndLine(std::int64_t firstLine) {
-        block.rows.push_back(std::move(row));
-        block.firstLines.push_back(firstLine);
-        row = Row();
-        column = 0;
-        return block.rows.size() < stopAfterRows;
+        builder.EndRow(firstLine);
+        return !builder.Full();
     }
 };
-
-bool HasAsciiDigit(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool IsBlankText(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
-}
-
-// A first line whose weight has no digit over lines whose weights have one.
-bool WeightsShowHeading(const TextTable& rows) {
-    constexpr std::size_t kLinesLookedAt = 100;
-    if (rows.size() < 2 || rows[0].size() < 2) return false;
-    const std::string& first = rows[0][1];
-    if (IsBlankText(first) || HasAsciiDigit(first)) return false;
-    std::size_t withDigit = 0;
-    for (std::size_t r = 1; r < rows.size() && r <= kLinesLookedAt; ++r) {
-        if (rows[r].size() < 2 || IsBlankText(rows[r][1])) continue;
-        if (!HasAsciiDigit(rows[r][1])) return false;
-        ++withDigit;
-    }
-    return withDigit > 0;
-}
 
 }  // namespace
 
@@ -213,15 +165,11 @@ Block ReadBlock(std::string_view utf8, const ReadOptions& options) {
     const std::size_t stopAfterRows = options.maxRows + 2;
     Block block;
     block.separator = ChooseSeparator(utf8, stopAfterRows);
-    RowCollector collector{options, stopAfterRows, block};
+    detail::BlockBuilder builder(options, block);
+    RowCollector collector{builder};
     const auto scan = ScanFields(utf8, SeparatorByte(block.separator), collector);
     if (scan.end == ScanEnd::kUnclosedQuote) throw ReadError(ReadErrorCode::kUnclosedQuote, scan.line);
-
-    block.hasHeading = !block.rows.empty() && (LooksLikeHeading(block.rows[0]) || WeightsShowHeading(block.rows));
-    const std::size_t allowed = options.maxRows + (block.hasHeading ? 1 : 0);
-    if (block.rows.size() > allowed)
-        throw ReadError(ReadErrorCode::kTooManyRows, block.firstLines[allowed], 0,
-                        static_cast<std::int64_t>(options.maxRows));
+    builder.Finish();
     return block;
 }
 
