@@ -35,11 +35,13 @@ struct SeparatorTally {
     std::size_t firstCount = 0;     // fields of the first line that is not empty
     bool constantCount = true;
     bool valid = true;              // false when a quote does not close
+    std::size_t tabsOutsideQuotes = 0;
     std::size_t fields = 0;         // of the current line
     bool lineEmpty = true;
 
     bool Field(const RawField& field, std::int64_t) {
         ++fields;
+        tabsOutsideQuotes += static_cast<std::size_t>(std::count(field.plain.begin(), field.plain.end(), '\t'));
         if (field.quoted || !field.plain.empty()) lineEmpty = false;
         return true;
     }
@@ -57,6 +59,8 @@ struct SeparatorTally {
     bool FitsEveryLine() const {
         return valid && lines > 0 && linesWithSeparator == lines && constantCount;
     }
+    // Splits lines and holds every tab of the text inside quoted fields.
+    bool QuotesEveryTab() const { return valid && linesWithSeparator > 0 && tabsOutsideQuotes == 0; }
 };
 
 // Stops at the first line holding a tab outside quotes.
@@ -83,17 +87,27 @@ SeparatorTally Tally(std::string_view text, char separator, std::size_t stopAfte
 }
 
 Separator ChooseSeparator(std::string_view text, std::size_t stopAfterLines) {
+    bool tabSplits = false;
     if (text.find('\t') != std::string_view::npos) {
         TabFinder finder{stopAfterLines};
         ScanFields(text, '\t', finder);
-        if (finder.found) return Separator::kTab;
+        tabSplits = finder.found;
     }
     const bool hasComma = text.find(',') != std::string_view::npos;
     const bool hasSemicolon = text.find(';') != std::string_view::npos;
-    if (!hasComma && !hasSemicolon) return Separator::kNone;
+    if (!hasComma && !hasSemicolon) return tabSplits ? Separator::kTab : Separator::kNone;
     const SeparatorTally semicolon = hasSemicolon ? Tally(text, ';', stopAfterLines)
                                                   : SeparatorTally{';', 0};
     const SeparatorTally comma = hasComma ? Tally(text, ',', stopAfterLines) : SeparatorTally{',', 0};
+    if (tabSplits) {
+        // Quotes begin at field starts, which depend on the separator: a tab
+        // outside quotes read by tabs may sit inside a quoted CSV field. Only
+        // then does a comma or semicolon beat it.
+        const bool bySemicolon = semicolon.QuotesEveryTab();
+        const bool byComma = comma.QuotesEveryTab();
+        if (!bySemicolon && !byComma) return Separator::kTab;
+        if (bySemicolon != byComma) return bySemicolon ? Separator::kSemicolon : Separator::kComma;
+    }
     // A semicolon on every line beats commas, which may be decimal commas.
     if (semicolon.FitsEveryLine()) return Separator::kSemicolon;
     if (comma.FitsEveryLine()) return Separator::kComma;

@@ -48,8 +48,9 @@ struct Block {
 //   ends the last line and does not make an empty row (further ones do, so
 //   blank cells at the end of a pasted column stay in place).
 // - A UTF-8 byte-order mark at the start is dropped.
-// - Separator: a tab outside quotes anywhere makes every line tab-separated.
-//   Otherwise comma and semicolon are weighed over all lines: the one found
+// - Separator: a tab outside quotes anywhere makes every line tab-separated
+//   (unless reading by commas or semicolons puts every tab inside a quoted
+//   field, as in a CSV file holding a cell with a tab). Otherwise comma and semicolon are weighed over all lines: the one found
 //   on every line with a constant field count wins, the semicolon first (so
 //   "A1;25,5" keeps its decimal comma); failing that, the one found on more
 //   lines, the semicolon on a tie; with neither, the block is one column.
