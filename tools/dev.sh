@@ -14,6 +14,9 @@ packages=(
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
+    # the XLSX export, and reading it back in its test
+    libxlsxwriter-dev
+    python3-openpyxl
     # the window
     qt6-base-dev
     libgl-dev
