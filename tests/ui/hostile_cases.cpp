@@ -316,6 +316,23 @@ const std::vector<Case>& Cases() {
     return table;
 }
 
+std::vector<Case> HeavyCases() {
+    std::vector<Case> cases;
+    const std::string tenMegabytes = Repeat("1234567890", 10 * kMegabyte / 10 + 1);
+    const std::pair<const char*, Field> targets[] = {
+        {"TenMegabytesInTotalBox", Field::Total},
+        {"TenMegabytesInGroupCountBox", Field::GroupCount},
+        {"TenMegabytesInToleranceBox", Field::Tolerance},
+    };
+    for (const auto& [name, field] : targets) {
+        cases.push_back({name, Then(FourSubjects(), {BoxText(field, tenMegabytes, Entry::Pasted)}), false,
+                         {kMsgTextTooLong}, Ending::Message, {}});
+    }
+    cases.push_back({"TenMegabytesInIdCell", Then(FourSubjects(), {CellText(Field::Id, 1, tenMegabytes, Entry::Pasted)}),
+                     false, {kMsgTextTooLong}, Ending::Message, {}});
+    return cases;
+}
+
 // ----- the runner -----
 
 HoldClock::HoldClock() {

@@ -70,6 +70,11 @@ struct Case {
 // outside ASCII, blocks and files. Built once.
 const std::vector<Case>& Cases();
 
+// Ten megabytes pasted into each box and into a roster cell: refused like a
+// megabyte, but too costly to build for every test process. For the stress
+// program.
+std::vector<Case> HeavyCases();
+
 // Whether a box's text is what the case expects; an expected text that begins
 // with "…" only has to occur in it (file messages name a temporary path).
 bool BoxMatches(const std::string& seen, const std::string& expected);

@@ -1,5 +1,8 @@
 #include "ui/platform/edit_length_guard.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
 #include <limits>
@@ -12,15 +15,18 @@ namespace {
 // undone by the editor itself, before it lays the text out. Only a change that
 // makes the text longer than the limit, and longer than it was, is Invalid,
 // so a long text set by the program can still be edited and shortened.
+//
+// A paste by key is judged before the editor inserts it: an insertion records
+// one undo step per character, which for ten megabytes takes most of a second
+// and hundreds of megabytes before the validator could refuse it.
 class EditLengthGuard : public QValidator {
 public:
-    explicit EditLengthGuard(QLineEdit& editor) : QValidator(&editor), accepted_(CharacterCount(editor.text())) {
+    explicit EditLengthGuard(QLineEdit& editor)
+        : QValidator(&editor), editor_(editor), accepted_(CharacterCount(editor.text())) {
+        editor.installEventFilter(this);
         // A refused user change emits inputRejected and no textChanged; a text
         // set by the program emits textChanged right after, and is kept.
-        connect(&editor, &QLineEdit::inputRejected, this, [this] {
-            refusalPending_ = true;
-            QMetaObject::invokeMethod(this, [this] { TellIfRefused(); }, Qt::QueuedConnection);
-        });
+        connect(&editor, &QLineEdit::inputRejected, this, [this] { Refuse(); });
         connect(&editor, &QLineEdit::textChanged, this, [this](const QString& text) {
             accepted_ = CharacterCount(text);
             refusalPending_ = false;
@@ -32,13 +38,35 @@ public:
         return count > kMaxEditCharacters && count > accepted_ ? Invalid : Acceptable;
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &editor_ && event->type() == QEvent::KeyPress && !editor_.isReadOnly() &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && PasteTooLong()) {
+            Refuse();
+            return true;
+        }
+        return QValidator::eventFilter(watched, event);
+    }
+
 private:
+    bool PasteTooLong() const {
+        const qsizetype after = CharacterCount(editor_.text()) - CharacterCount(editor_.selectedText()) +
+                                CharacterCount(QGuiApplication::clipboard()->text());
+        return after > kMaxEditCharacters && after > accepted_;
+    }
+
+    void Refuse() {
+        refusalPending_ = true;
+        QMetaObject::invokeMethod(this, [this] { TellIfRefused(); }, Qt::QueuedConnection);
+    }
+
     void TellIfRefused() {
         if (!refusalPending_) return;
         refusalPending_ = false;
         ShowMessage(kMsgTextTooLong);
     }
 
+    QLineEdit& editor_;
     qsizetype accepted_;
     bool refusalPending_ = false;
 };
