@@ -190,6 +190,30 @@ TEST_F(EditTextTest, TypedAndPastedCharactersReachTheCellAsTheyAreAndComeBackInt
     }
 }
 
+TEST_F(EditTextTest, ABoxRemembersWhatToUndoOnlyUntilItIsLeft) {
+    // Otherwise every visit would add to a history that no one can reach
+    // without undoing all later visits first: memory that grows all day.
+    QLineEdit* box = EnterBox(Form1->Edit2);
+    TypeText(box, "12");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_TRUE(box->isUndoAvailable());
+    box->undo();
+    EXPECT_EQ(Form1->Edit2->Text(), "12");  // within the visit, undo works
+    QTest::keyClick(box, Qt::Key_Tab);
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit3->hasFocus(); }));
+    EXPECT_FALSE(box->isUndoAvailable());
+    EXPECT_EQ(Form1->Edit2->Text(), "12");
+    EXPECT_EQ(Form1->StringGrid2->RowCount(), 36);  // the exit handler saw the text
+    // A box opened while typing takes the focus only for a moment.
+    box = EnterBox(Form1->Edit3);
+    TypeText(box, "5");
+    BoxWatcher watcher;
+    QApplication::clipboard()->setText(Q(Repeat("9", kMaxEditCharacters + 1)));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return watcher.Boxes().size() == 1 && box->hasFocus(); }));
+    EXPECT_TRUE(box->isUndoAvailable());
+}
+
 TEST_F(EditTextTest, WhatCannotBeTextNeverReachesACell) {
     // A lone surrogate cannot be typed: the editor drops it.
     QLineEdit* editor = EnterRosterCell(0, 1);

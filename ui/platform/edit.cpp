@@ -1,5 +1,6 @@
 #include "ui/platform/edit.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 #include "ui/platform/edit_length_guard.h"
@@ -27,4 +28,15 @@ void TEdit::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // A box of the program or a popup menu takes the focus only for a moment.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
+    if (!isUndoAvailable() && !isRedoAvailable()) return;
+    // Setting the same text clears the history and changes nothing else.
+    const int cursor = cursorPosition();
+    setText(text());
+    setCursorPosition(cursor);
 }
