@@ -47,7 +47,7 @@ void AddRosterCommands(TForm1& form, const WindowMenus& menus) { new RosterComma
 void AddExitCommand(TForm1& form, const WindowMenus& menus) {
     if (!menus.file->isEmpty()) menus.file->addSeparator();
     QAction* exit = menus.file->addAction(QStringLiteral("退出(&X)"));
-    exit->setShortcut(QKeySequence::Quit);
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));  // the desktop's Quit key is not defined everywhere
     QObject::connect(exit, &QAction::triggered, &form, [&form] { form.Button2Click(&form); });
 }
 
@@ -87,7 +87,7 @@ void RosterCommands::CreateActions(const WindowMenus& menus) {
             if (!path.empty()) ExportXlsx(path);
         });
 
-    undoAction = add(menus.edit, "撤销(&U)", QKeySequence::Undo, [this] {
+    undoAction = add(menus.edit, "撤消(&U)", QKeySequence::Undo, [this] {
         if (QLineEdit* box = FocusedTextBox()) return box->undo();
         QLineEdit* editor = form_.StringGrid1->CellEditor();
         if (editor != nullptr && editor->hasFocus() && editor->isUndoAvailable()) return editor->undo();

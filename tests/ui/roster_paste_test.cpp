@@ -83,9 +83,9 @@ TEST_F(RosterPaste, ABlockLandsAtTheCurrentCellAsASpreadsheetPutsIt) {
 }
 
 TEST_F(RosterPaste, TheGrownRosterIsSizedAsTheTotalBoxWouldSizeItAndThePastedBlockIsMarked) {
-    std::string block;
-    for (int i = 1; i <= 60; ++i) block += "R" + std::to_string(i) + "\t" + std::to_string(200 + i) + "\r\n";
-    SetClipboardText(QString::fromStdString(block));
+    QString block;
+    for (int i = 1; i <= 60; ++i) block += QString("R%1\t%2\r\n").arg(i).arg(200 + i);
+    SetClipboardText(block);
     PressPaste(EditRosterCell(0, 1));
     EXPECT_EQ(Roster()->RowCount(), 61);
     EXPECT_EQ(Form1->Edit1->Text(), "60");

@@ -131,6 +131,7 @@ TStringGrid::TStringGrid(QWidget* parent)
     editor_->hide();
     editor_->installEventFilter(this);
     connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (OnEditText) OnEditText(curCol_, curRow_);
         store_.Set(curCol_, curRow_, text.toStdString());
         model_->CellChanged(curCol_, curRow_);
     });
