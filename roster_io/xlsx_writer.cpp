@@ -98,7 +98,11 @@ private:
 };
 
 void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
-    lxw_workbook* raw = workbook_new(fileName.c_str());
+    // Rows go out as they are written, strings inline: faster for large
+    // results and memory stays flat; every sheet is written row by row.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* raw = workbook_new_opt(fileName.c_str(), &options);
     if (raw == nullptr) throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, "workbook_new");
     std::unique_ptr<lxw_workbook, WorkbookDiscarder> workbook(raw);
     std::map<std::string, lxw_format*> formats;

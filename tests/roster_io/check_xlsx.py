@@ -30,19 +30,20 @@ def xml_string(value):
     return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), value)
 
 
-def read_string_table_as_spreadsheets_do(xml_source):
-    """openpyxl 3.0 undoes only the _x005F_ escape of shared strings; Excel
-    decodes every _xHHHH_ (control characters, CR): read them the same way."""
+def read_string_table_as_stored(xml_source):
+    """openpyxl 3.0 undoes only the _x005F_ escape of shared strings and none
+    of inline strings, where Excel decodes every _xHHHH_ (control characters,
+    CR): keep shared strings as stored too, so that xml_string decodes both."""
     strings = []
     tag = "{%s}si" % SHEET_MAIN_NS
     for _, node in iterparse(xml_source):
         if node.tag == tag:
-            strings.append(xml_string(Text.from_tree(node).content))
+            strings.append(Text.from_tree(node).content)
             node.clear()
     return strings
 
 
-openpyxl.reader.excel.read_string_table = read_string_table_as_spreadsheets_do
+openpyxl.reader.excel.read_string_table = read_string_table_as_stored
 
 
 def number_format(text):
@@ -79,7 +80,7 @@ def main():
                         failures.append(f"{where}: got {cell.value!r} ({cell.data_type}), expected number")
                     if cell.number_format != number_format(text):
                         failures.append(f"{where}: format {cell.number_format!r}, expected {number_format(text)!r}")
-                elif cell.data_type != "s" or cell.value != text:
+                elif cell.data_type != "s" or xml_string(cell.value) != text:
                     failures.append(f"{where}: got {cell.value!r} ({cell.data_type}), expected the string")
     for failure in failures:
         print(failure)
