@@ -21,6 +21,8 @@ packages=(
     qt6-base-dev
     libgl-dev
     fonts-noto-cjk
+    # Qt's own texts (edit box menus, file dialogs) in Chinese
+    qt6-translations-l10n
     # headless runs and screenshots
     xvfb
     xauth

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QStandardPaths>
 
 #include "roster_io/csv_writers.h"
 #include "roster_io/errors.h"
@@ -34,6 +35,7 @@ bool HasCommandModifier(const QKeyEvent* event) {
 RosterCommands::RosterCommands(TForm1& form, const WindowMenus& menus)
     : QObject(&form), form_(form), history_(form, this), lastGrid_(form.StringGrid1) {
     setObjectName(QStringLiteral("rosterCommands"));
+    lastDirectory_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     CreateActions(menus);
     AttachGrids();
 }
@@ -71,19 +73,19 @@ void RosterCommands::CreateActions(const WindowMenus& menus) {
     });
     saveAction = add(menus.file, "保存名单(&S)...", QKeySequence::Save, [this] {
         const std::string path =
-            AskPath(true, QStringLiteral("保存名单"), QStringLiteral("CSV文件 (*.csv)"), QStringLiteral("csv"));
+            AskPath(true, QStringLiteral("保存名单"), QStringLiteral("CSV文件 (*.csv)"), QStringLiteral("名单.csv"));
         if (!path.empty()) SaveRoster(path);
     });
     menus.file->addSeparator();
     exportCsvAction = add(menus.file, "导出分组为CSV(&C)...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), [this] {
         const std::string path = AskPath(true, QStringLiteral("导出分组为CSV"), QStringLiteral("CSV文件 (*.csv)"),
-                                         QStringLiteral("csv"));
+                                         QStringLiteral("分组结果.csv"));
         if (!path.empty()) ExportCsv(path);
     });
     exportXlsxAction =
         add(menus.file, "导出分组为Excel(&E)...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X), [this] {
             const std::string path = AskPath(true, QStringLiteral("导出分组为Excel"),
-                                             QStringLiteral("Excel工作簿 (*.xlsx)"), QStringLiteral("xlsx"));
+                                             QStringLiteral("Excel工作簿 (*.xlsx)"), QStringLiteral("分组结果.xlsx"));
             if (!path.empty()) ExportXlsx(path);
         });
 
@@ -283,12 +285,15 @@ bool RosterCommands::ExportCsv(const std::string& path) { return ExportGroupsCsv
 
 bool RosterCommands::ExportXlsx(const std::string& path) { return ExportGroupsXlsx(form_, path, runRecord_); }
 
-std::string RosterCommands::AskPath(bool saving, const QString& title, const QString& filter, const QString& suffix) {
+std::string RosterCommands::AskPath(bool saving, const QString& title, const QString& filter, const QString& fileName) {
     QFileDialog dialog(&form_, title, lastDirectory_, filter);
     dialog.setObjectName(QStringLiteral("rosterFileDialog"));
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    if (saving) {
+        dialog.setDefaultSuffix(QFileInfo(fileName).suffix());
+        dialog.selectFile(fileName);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const QString path = dialog.selectedFiles().front();
     lastDirectory_ = QFileInfo(path).absolutePath();

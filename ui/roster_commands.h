@@ -74,8 +74,8 @@ private:
 
     QLineEdit* FocusedTextBox() const;
     TStringGrid& TargetGrid() const;
-    // The file dialog; empty when the user cancels.
-    std::string AskPath(bool saving, const QString& title, const QString& filter, const QString& suffix);
+    // The file dialog, proposing `fileName` when saving; empty when the user cancels.
+    std::string AskPath(bool saving, const QString& title, const QString& filter, const QString& fileName);
 
     TForm1& form_;
     RosterHistory history_;

@@ -131,7 +131,7 @@ TEST_F(RosterPaste, AClipboardWithoutUsableTextChangesNothing) {
 
 TEST_F(RosterPaste, AFailedPasteShowsWhyAndChangesNothing) {
     std::string tooMany;
-    for (int i = 0; i < 10001; ++i) tooMany += "S\t1\n";
+    for (int i = 0; i < 100000; ++i) tooMany += "S\t1\n";
     std::string reachesBeyond;  // fits the limit, but not from row 2 on
     for (int i = 0; i < 10000; ++i) reachesBeyond += "S\t1\n";
     const struct {
@@ -142,6 +142,7 @@ TEST_F(RosterPaste, AFailedPasteShowsWhyAndChangesNothing) {
         {QString::fromStdString(tooMany), kMsgPasteBeyondLimit},
         {QString::fromStdString(reachesBeyond), kMsgPasteBeyondLimit},
         {QString("A1\t25\nA2\t2") + QChar(0) + "6\n", std::string(kMsgPasteFailedPrefix) + "第2行：含有空字符，不是文本内容"},
+        {"A1\t" + QString(1000000, 'x') + "\n", std::string(kMsgPasteFailedPrefix) + "第1行第2列：单元格超过32767个字符"},
     };
     for (const auto& c : cases) {
         SetRoster({{"A1", "25"}, {"A2", "26"}});
