@@ -2,8 +2,8 @@
 // alone and a plain copy of the same bytes, in one process, runs alternating:
 //
 //   - paste10k: Ctrl+V of a 10000-row tab-separated block into the roster's
-//     cell editor (the roster grows from 1 to 10000 rows), until the key
-//     returns; against ReadBlock of the same text and a copy of its bytes;
+//     cell editor (the roster grows from 1 to 10000 rows), until the window
+//     is repainted; against ReadBlock of the same text and a copy of its bytes;
 //   - copy10k: Ctrl+C of a result grid of 10000 subjects (10 groups of 1000);
 //   - xlsx10k / csv10k: export of that result to a file.
 //
@@ -99,7 +99,12 @@ int main(int argc, char** argv) {
         QLineEdit* editor = Form1->StringGrid1->CellEditor();
         editor->setFocus();
         QApplication::processEvents();
-        pasteMs.push_back(TimeMs([&] { QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier); }));
+        // Until the window has handled what the paste left to do (layout, repaint).
+        pasteMs.push_back(TimeMs([&] {
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            QApplication::processEvents();
+            Form1->repaint();
+        }));
         if (Form1->StringGrid1->RowCount() != 10001) {
             std::fprintf(stderr, "paste10k: the roster has %d rows, not 10001\n", Form1->StringGrid1->RowCount());
             return 1;
