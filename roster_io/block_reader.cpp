@@ -176,7 +176,7 @@ Block ReadBlock(std::string_view utf8, const ReadOptions& options) {
 
     // The heading and one row beyond the limit are all that is needed to
     // report a block that is too long; nothing further is read.
-    const std::size_t stopAfterRows = options.maxRows + 2;
+    const std::size_t stopAfterRows = detail::RowsToRead(options.maxRows);
     Block block;
     block.separator = ChooseSeparator(utf8, stopAfterRows);
     detail::BlockBuilder builder(options, block);

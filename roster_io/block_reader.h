@@ -32,6 +32,7 @@ struct Block {
     Separator separator = Separator::kNone;
     // rows[0] looks like a column heading (ID / weight and similar, or a
     // first line without digits over lines with them): the caller skips it.
+    // Judged on the lines' first two fields, also when fewer are kept.
     bool hasHeading = false;
     // The input line on which each row begins (1-based), for messages.
     std::vector<std::int64_t> firstLines;

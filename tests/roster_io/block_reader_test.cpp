@@ -85,6 +85,16 @@ TEST(ReadBlock, KeepsOnlyTheColumnsAsked) {
     EXPECT_EQ(block.rows, (TextTable{{"a", "b"}, {"", ""}}));
 }
 
+TEST(ReadBlock, HeadingIsJudgedOnTheLinesWhateverColumnsAreKept) {
+    roster_io::ReadOptions weightsOnly;
+    weightsOnly.keptColumns = 1;
+    const Block byWord = ReadBlock("Tier\t体重\n20\t1\n", weightsOnly);
+    EXPECT_EQ(byWord.rows, (TextTable{{"Tier"}, {"20"}}));
+    EXPECT_TRUE(byWord.hasHeading);
+    EXPECT_TRUE(ReadBlock("Tier\tGewicht\nA\t20\n", weightsOnly).hasHeading);
+    EXPECT_FALSE(ReadBlock("A1\t20\nA2\t21\n", weightsOnly).hasHeading);
+}
+
 TEST(ReadBlock, RecordsTheLineEachRowBeginsOn) {
     const Block block = ReadBlock("\"a\nb\",1\n\"c\r\n\rd\",2\ne,3");
     EXPECT_EQ(block.firstLines, (std::vector<std::int64_t>{1, 3, 6}));
