@@ -127,6 +127,8 @@ TEST(ReadBlock, BadInputNamesItsLine) {
         {"zero byte after lone CRs", "a\rb\r\0"s, ReadErrorCode::kNulByte, 3, "第3行：含有空字符，不是文本内容"},
         {"binary data", "\x7f" "ELF\x02\x01\x01\0\0\0"s, ReadErrorCode::kNulByte, 1,
          "第1行：含有空字符，不是文本内容"},
+        {"not UTF-8", "A1\t20\nA2\t\xB1\xE0\n", ReadErrorCode::kUnknownEncoding, 2,
+         "第2行：无法识别文字编码（既不是UTF-8也不是GB18030）"},
         {"cell too long", "a\t" + std::string(32768, 'x') + "\n", ReadErrorCode::kCellTooLong, 1,
          "第1行第2列：单元格超过32767个字符"},
         {"too many columns", std::string(16384, '\t') + "\n", ReadErrorCode::kTooManyColumns, 1,
