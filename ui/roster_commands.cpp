@@ -15,6 +15,7 @@
 #include "ui/grid_clipboard.h"
 #include "ui/platform/application.h"
 #include "ui/platform/message_boxes.h"
+#include "ui/roster_keys.h"
 #include "ui/roster_paste.h"
 
 namespace {
@@ -24,10 +25,6 @@ constexpr const char* kCopyAllCaption = "复制全部(&C)";
 
 bool Inside(const QWidget* container, const QWidget* widget) {
     return widget != nullptr && (widget == container || container->isAncestorOf(widget));
-}
-
-bool HasCommandModifier(const QKeyEvent* event) {
-    return (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
 }
 
 }  // namespace
@@ -150,8 +147,8 @@ void RosterCommands::CreateActions(const WindowMenus& menus) {
 void RosterCommands::AttachGrids() {
     TStringGrid& roster = *form_.StringGrid1;
     TStringGrid& result = *form_.StringGrid2;
-    roster.OnKeyDown = [this](QKeyEvent* event) { return RosterKey(event); };
-    result.OnKeyDown = [this](QKeyEvent* event) { return ResultKey(event); };
+    roster.OnKeyDown = [this](QKeyEvent* event) { return HandleRosterKey(*this, *form_.StringGrid1, event); };
+    result.OnKeyDown = [this](QKeyEvent* event) { return HandleResultKey(*this, *form_.StringGrid2, event); };
     roster.OnContextPopup = [this](const QPoint& where) { PopUp(*form_.StringGrid1, *rosterMenu_, where); };
     result.OnContextPopup = [this](const QPoint& where) { PopUp(*form_.StringGrid2, *resultMenu_, where); };
     // IDs longer than the column can be read by widening it.
@@ -298,94 +295,4 @@ std::string RosterCommands::AskPath(bool saving, const QString& title, const QSt
     const QString path = dialog.selectedFiles().front();
     lastDirectory_ = QFileInfo(path).absolutePath();
     return path.toStdString();
-}
-
-bool RosterCommands::RosterKey(QKeyEvent* event) {
-    TStringGrid& roster = *form_.StringGrid1;
-    QLineEdit* editor = roster.CellEditor();
-    if (event->matches(QKeySequence::Undo)) {
-        if (editor != nullptr && editor->isUndoAvailable()) return false;  // the typing in this cell first
-        Undo();
-        return true;
-    }
-    if (event->matches(QKeySequence::Redo)) {
-        if (editor != nullptr && editor->isRedoAvailable()) return false;
-        Redo();
-        return true;
-    }
-    if (event->matches(QKeySequence::Paste)) {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        if (!ClipboardHoldsText(data)) return true;  // nothing usable: nothing changes
-        if (!ClipboardHoldsBlock(data)) {
-            // One value goes into the cell editor, as typed.
-            roster.SetSelection({roster.Col(), roster.Row(), roster.Col(), roster.Row()});
-            return false;
-        }
-        PasteBlock();
-        return true;
-    }
-    if (event->matches(QKeySequence::Copy)) {
-        // Part of the cell's text marked: the editor copies it, as an edit box does.
-        if (editor != nullptr && editor->hasSelectedText() && editor->selectedText() != editor->text()) return false;
-        Copy(roster);
-        return true;
-    }
-    if (event->matches(QKeySequence::SelectAll)) {
-        SelectAll(roster);
-        return true;
-    }
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        // One cell: the editor deletes characters; a marked block is emptied.
-        if (roster.Selection().IsSingleCell()) return false;
-        ClearMarkedCells();
-        return true;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !HasCommandModifier(event)) {
-        MoveOnEnter((event->modifiers() & Qt::ShiftModifier) != 0);
-        return true;
-    }
-    if (!HasCommandModifier(event) && !event->text().isEmpty() && event->text().front().isPrint()) {
-        // Typing goes into the current cell only: a marked block shrinks to it.
-        if (!roster.Selection().IsSingleCell()) {
-            roster.SetSelection({roster.Col(), roster.Row(), roster.Col(), roster.Row()});
-        }
-    }
-    return false;
-}
-
-bool RosterCommands::ResultKey(QKeyEvent* event) {
-    TStringGrid& result = *form_.StringGrid2;
-    if (event->matches(QKeySequence::Copy)) {
-        Copy(result);
-        return true;
-    }
-    if (event->matches(QKeySequence::SelectAll)) {
-        SelectAll(result);
-        return true;
-    }
-    return false;
-}
-
-void RosterCommands::MoveOnEnter(bool backwards) {
-    TStringGrid& roster = *form_.StringGrid1;
-    const std::int32_t col = roster.Col();
-    const std::int32_t row = roster.Row();
-    const std::int32_t lastCol = roster.ColCount() - 1;
-    if (!backwards) {
-        if (col < lastCol) {
-            roster.SetCol(col + 1);
-        } else if (row < roster.RowCount() - 1) {
-            roster.SetCol(roster.FixedCols());
-            roster.SetRow(row + 1);
-        } else if (QLineEdit* editor = roster.CellEditor()) {
-            editor->selectAll();  // the last cell: stays, ready to be typed over
-        }
-        return;
-    }
-    if (col > roster.FixedCols()) {
-        roster.SetCol(col - 1);
-    } else if (row > roster.FixedRows()) {
-        roster.SetCol(lastCol);
-        roster.SetRow(row - 1);
-    }
 }

@@ -63,9 +63,6 @@ public:
 private:
     void CreateActions(const WindowMenus& menus);
     void AttachGrids();
-    bool RosterKey(QKeyEvent* event);
-    bool ResultKey(QKeyEvent* event);
-    void MoveOnEnter(bool backwards);
     void PopUp(TStringGrid& grid, QMenu& menu, const QPoint& where);
     // Before a menu opens: what each item does now; afterwards every item is
     // enabled again, so that its key always reaches its command.
