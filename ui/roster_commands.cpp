@@ -153,10 +153,19 @@ void RosterCommands::AttachGrids() {
     result.OnContextPopup = [this](const QPoint& where) { PopUp(*form_.StringGrid2, *resultMenu_, where); };
     // IDs longer than the column can be read by widening it.
     roster.SetOptions(roster.Options() | goColSizing);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusTracking_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (Inside(form_.StringGrid1, now)) lastGrid_ = form_.StringGrid1;
         if (Inside(form_.StringGrid2, now)) lastGrid_ = form_.StringGrid2;
     });
+    form_.OnDestroy = [this, previous = form_.OnDestroy](TObject* sender) {
+        Detach();
+        if (previous) previous(sender);
+    };
+}
+
+void RosterCommands::Detach() {
+    disconnect(focusTracking_);
+    history_.Detach();
 }
 
 QLineEdit* RosterCommands::FocusedTextBox() const {

@@ -63,6 +63,8 @@ public:
 private:
     void CreateActions(const WindowMenus& menus);
     void AttachGrids();
+    // The window is going: no more reacting to what its teardown does.
+    void Detach();
     void PopUp(TStringGrid& grid, QMenu& menu, const QPoint& where);
     // Before a menu opens: what each item does now; afterwards every item is
     // enabled again, so that its key always reaches its command.
@@ -79,6 +81,7 @@ private:
     RunRecordSource runRecord_;
     QPointer<TStringGrid> lastGrid_;
     TStringGrid* contextGrid_ = nullptr;
+    QMetaObject::Connection focusTracking_;
     QMenu* rosterMenu_ = nullptr;
     QMenu* resultMenu_ = nullptr;
     QString lastDirectory_;

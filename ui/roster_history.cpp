@@ -55,7 +55,7 @@ RosterHistory::RosterHistory(TForm1& form, QObject* parent) : QObject(parent), f
         typedRow_ = row;
         textBeforeTyping_ = form_.StringGrid1->Cells(col, row);
     };
-    connect(roster.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    cellTracking_ = connect(roster.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!showing_) CommitTyping();
     });
 }

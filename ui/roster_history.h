@@ -54,6 +54,9 @@ public:
 
     QUndoStack& Stack() { return stack_; }
 
+    // Stops following the roster's current cell, before the window goes.
+    void Detach() { disconnect(cellTracking_); }
+
 private:
     class Step;
     void Show(const RosterChange& change, bool after);
@@ -67,4 +70,5 @@ private:
     std::int32_t typedRow_ = 0;
     std::string textBeforeTyping_;
     bool showing_ = false;
+    QMetaObject::Connection cellTracking_;
 };
