@@ -98,6 +98,10 @@ void RosterCommands::CreateActions(const WindowMenus& menus) {
         if (editor != nullptr && editor->hasFocus() && editor->isRedoAvailable()) return editor->redo();
         Redo();
     });
+    // Ctrl+Y as well, where the desktop's redo key is only Ctrl+Shift+Z.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y))) redoKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redoAction->setShortcuts(redoKeys);
     menus.edit->addSeparator();
     copyAction = add(menus.edit, kCopyCaption, QKeySequence::Copy, [this] {
         if (QLineEdit* box = FocusedTextBox()) return box->copy();

@@ -84,6 +84,7 @@ TEST_F(FeaturedFormTest, EveryCommandSitsInAMenuWithItsKey) {
     EXPECT_EQ(Texts(editItems), editTexts);
     EXPECT_EQ(editItems[0].keys, QKeySequence(QKeySequence::Undo));
     EXPECT_EQ(editItems[1].keys, QKeySequence(QKeySequence::Redo));
+    EXPECT_TRUE(Commands().redoAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
     EXPECT_EQ(editItems[2].keys, QKeySequence(QKeySequence::Copy));
     EXPECT_EQ(editItems[4].keys, QKeySequence(QKeySequence::Paste));
     EXPECT_EQ(editItems[5].keys, QKeySequence(QKeySequence::Delete));
