@@ -120,7 +120,8 @@ void RosterCommands::CreateActions(const WindowMenus& menus) {
     });
     deleteAction = add(menus.edit, "删除(&D)", QKeySequence::Delete, [this] {
         if (QLineEdit* box = FocusedTextBox()) return box->del();
-        if (&TargetGrid() == form_.StringGrid1) ClearMarkedCells();
+        // Only where the user is working: Delete pressed on a button clears nothing.
+        if (RosterInUse()) ClearMarkedCells();
     });
     menus.edit->addSeparator();
     selectAllAction = add(menus.edit, "全选(&A)", QKeySequence::SelectAll, [this] {
@@ -179,6 +180,11 @@ QLineEdit* RosterCommands::FocusedTextBox() const {
     return box;
 }
 
+bool RosterCommands::RosterInUse() const {
+    if (contextGrid_ != nullptr) return contextGrid_ == form_.StringGrid1;
+    return Inside(form_.StringGrid1, QApplication::focusWidget());
+}
+
 TStringGrid& RosterCommands::TargetGrid() const {
     if (contextGrid_ != nullptr) return *contextGrid_;
     QWidget* focus = QApplication::focusWidget();
@@ -205,7 +211,7 @@ void RosterCommands::ShowActionStates() {
     copyAction->setEnabled(box == nullptr || box->hasSelectedText());
     const bool clipboardText = ClipboardHoldsText(QGuiApplication::clipboard()->mimeData());
     pasteAction->setEnabled((box != nullptr || roster) && clipboardText);
-    deleteAction->setEnabled(box != nullptr || roster);
+    deleteAction->setEnabled(box != nullptr || RosterInUse());
 }
 
 void RosterCommands::EnableAllActions() {

@@ -73,6 +73,8 @@ private:
 
     QLineEdit* FocusedTextBox() const;
     TStringGrid& TargetGrid() const;
+    // The roster has the focus, or its context menu is open.
+    bool RosterInUse() const;
     // The file dialog, proposing `fileName` when saving; empty when the user cancels.
     std::string AskPath(bool saving, const QString& title, const QString& filter, const QString& fileName);
 
