@@ -5,7 +5,8 @@
 //   build/default/bench/roster_io_bench [repetitions]      (default 11)
 //
 // Columns: median time of the operation, median time of the copy, their
-// ratio, bytes in or out, and the heap peak above the inputs as a multiple of them.
+// ratio, bytes in or out, and the heap peak above the inputs as a multiple of
+// those bytes. The XLSX figure includes flushing the file to disk.
 
 #include <malloc.h>
 #include <unistd.h>
@@ -81,7 +82,7 @@ struct Figure {
     double ms;
     double copyMs;
     std::size_t bytes;
-    double peakMultiple;
+    double peakMultiple;  // negative: not measured
 };
 
 // The operation and a copy of `bytes` bytes, interleaved, repetitions times.
@@ -225,13 +226,17 @@ int main(int argc, char** argv) {
     std::fclose(f);
     figures.push_back(Measure("write XLSX file (grid + long form)", xlsxBytes, repetitions,
                               [&] { roster_io::WriteXlsxFile(xlsx, content); }));
+    figures.back().peakMultiple = -1;  // the C library allocates with malloc, which is not counted
     std::remove(xlsx.c_str());
     ::rmdir(dir);
 
     std::printf("%-38s %10s %10s %9s %10s %8s\n", "case (10000 subjects)", "ms", "memcpy ms", "ratio", "bytes",
                 "heap/in");
-    for (const auto& f2 : figures)
-        std::printf("%-38s %10.3f %10.4f %9.0f %10zu %8.1f\n", f2.name.c_str(), f2.ms, f2.copyMs,
-                    f2.ms / std::max(f2.copyMs, 1e-6), f2.bytes, f2.peakMultiple);
+    for (const auto& f2 : figures) {
+        std::printf("%-38s %10.3f %10.4f %9.0f %10zu", f2.name.c_str(), f2.ms, f2.copyMs,
+                    f2.ms / std::max(f2.copyMs, 1e-6), f2.bytes);
+        if (f2.peakMultiple < 0) std::printf(" %8s\n", "-");
+        else std::printf(" %8.1f\n", f2.peakMultiple);
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -113,7 +114,14 @@ void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
     if (gridSheet == nullptr || longSheet == nullptr || (!content.record.empty() && recordSheet == nullptr))
         throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, "workbook_add_worksheet");
 
+    // Widths that show IDs such as 大鼠-10001 whole (in characters).
     SheetWriter grid(raw, gridSheet, formats);
+    std::size_t gridColumns = 0;
+    for (const Row& row : content.grid) gridColumns = std::max(gridColumns, row.size());
+    if (gridColumns > kMaxSheetColumns) throw WriteError(WriteErrorCode::kTooManyColumnsForXlsx);
+    if (gridColumns > 0) grid.Width(0, 8);
+    if (gridColumns > 1)
+        SheetWriter::Check(worksheet_set_column(gridSheet, 1, static_cast<lxw_col_t>(gridColumns - 1), 12, nullptr));
     for (std::size_t r = 0; r < content.grid.size(); ++r)
         for (std::size_t c = 0; c < content.grid[r].size(); ++c) grid.Cell(r, c, content.grid[r][c]);
 
@@ -128,6 +136,9 @@ void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
         longForm.Cell(r + 1, 2, row.weight);
     }
     worksheet_freeze_panes(longSheet, 1, 0);
+    longForm.Width(0, 8);
+    longForm.Width(1, 16);
+    longForm.Width(2, 10);
 
     if (recordSheet != nullptr) {
         SheetWriter record(raw, recordSheet, formats);
