@@ -53,7 +53,8 @@ case "${1:-}" in
     bench)
         build/default/bench/grouping_bench
         build/default/bench/window_bench
-        build/default/bench/roster_io_bench ;;
+        build/default/bench/roster_io_bench
+        build/default/bench/roster_window_bench ;;
     build)
         ;;
     *)
