@@ -1,6 +1,7 @@
 #include "roster_io/block_builder.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "roster_io/errors.h"
 
@@ -21,9 +22,10 @@ bool IsBlankText(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
+constexpr std::size_t kLinesLookedAt = 100;
+
 // A first line whose weight has no digit over lines whose weights have one.
 bool WeightsShowHeading(const TextTable& rows) {
-    constexpr std::size_t kLinesLookedAt = 100;
     if (rows.size() < 2 || rows[0].size() < 2) return false;
     const std::string& first = rows[0][1];
     if (IsBlankText(first) || HasAsciiDigit(first)) return false;
@@ -38,12 +40,20 @@ bool WeightsShowHeading(const TextTable& rows) {
 
 }  // namespace
 
+std::size_t RowsToRead(std::size_t maxRows) {
+    return maxRows > std::numeric_limits<std::size_t>::max() - 2 ? maxRows : maxRows + 2;
+}
+
 BlockBuilder::BlockBuilder(const ReadOptions& options, Block& block)
-    : options_(options), block_(block), stopAfterRows_(options.maxRows + 2),
+    : options_(options), block_(block), stopAfterRows_(RowsToRead(options.maxRows)),
       kept_(options.keptColumns == 0 ? kMaxColumns : options.keptColumns) {}
 
 void BlockBuilder::AddField(std::string&& text, std::int64_t line) {
     ++column_;
+    if (column_ <= 2 && block_.rows.size() <= kLinesLookedAt) {
+        if (column_ == 1) probe_.emplace_back();
+        probe_.back().push_back(text);
+    }
     if (column_ > kept_) {
         if (options_.keptColumns == 0)
             throw ReadError(ReadErrorCode::kTooManyColumns, line, 0, static_cast<std::int64_t>(kMaxColumns));
@@ -66,7 +76,7 @@ void BlockBuilder::EndRow(std::int64_t firstLine) {
 
 void BlockBuilder::Finish() {
     const auto& rows = block_.rows;
-    block_.hasHeading = !rows.empty() && (LooksLikeHeading(rows[0]) || WeightsShowHeading(rows));
+    block_.hasHeading = !probe_.empty() && (LooksLikeHeading(probe_[0]) || WeightsShowHeading(probe_));
     const std::size_t allowed = options_.maxRows + (block_.hasHeading ? 1 : 0);
     if (rows.size() > allowed)
         throw ReadError(ReadErrorCode::kTooManyRows, block_.firstLines[allowed], 0,

@@ -7,14 +7,17 @@
 
 namespace roster_io::detail {
 
+// Rows that are enough to report a block as too long: the heading and one
+// beyond the limit.
+std::size_t RowsToRead(std::size_t maxRows);
+
 // Collects the rows of a block while keeping every limit: fields beyond the
 // kept columns are dropped, anything beyond a limit throws ReadError.
 class BlockBuilder {
 public:
     BlockBuilder(const ReadOptions& options, Block& block);
 
-    // Rows that are enough to report a block as too long: the heading and
-    // one beyond the limit. Readers stop once Full().
+    // Readers stop once Full(): RowsToRead rows are there.
     bool Full() const { return block_.rows.size() >= stopAfterRows_; }
 
     void AddField(std::string&& text, std::int64_t line);
@@ -33,6 +36,9 @@ private:
     std::size_t cells_ = 0;
     std::size_t column_ = 0;
     Row row_;
+    // The first two fields of the first lines, kept or not: the heading is
+    // judged on what the lines hold, whichever columns the caller keeps.
+    TextTable probe_;
 };
 
 }  // namespace roster_io::detail

@@ -35,13 +35,20 @@ struct SeparatorTally {
     std::size_t firstCount = 0;     // fields of the first line that is not empty
     bool constantCount = true;
     bool valid = true;              // false when a quote does not close
+    // Bytes of the other candidates that this reading leaves outside quotes.
     std::size_t tabsOutsideQuotes = 0;
+    std::size_t commasOutsideQuotes = 0;
+    std::size_t semicolonsOutsideQuotes = 0;
     std::size_t fields = 0;         // of the current line
     bool lineEmpty = true;
 
     bool Field(const RawField& field, std::int64_t) {
         ++fields;
-        tabsOutsideQuotes += static_cast<std::size_t>(std::count(field.plain.begin(), field.plain.end(), '\t'));
+        for (const char c : field.plain) {
+            tabsOutsideQuotes += c == '\t';
+            commasOutsideQuotes += c == ',';
+            semicolonsOutsideQuotes += c == ';';
+        }
         if (field.quoted || !field.plain.empty()) lineEmpty = false;
         return true;
     }
@@ -59,8 +66,8 @@ struct SeparatorTally {
     bool FitsEveryLine() const {
         return valid && lines > 0 && linesWithSeparator == lines && constantCount;
     }
-    // Splits lines and holds every tab of the text inside quoted fields.
-    bool QuotesEveryTab() const { return valid && linesWithSeparator > 0 && tabsOutsideQuotes == 0; }
+    // Splits lines and holds every byte of the other kind inside quoted fields.
+    bool Quotes(std::size_t outsideQuotes) const { return valid && linesWithSeparator > 0 && outsideQuotes == 0; }
 };
 
 // Stops at the first line holding a tab outside quotes.
@@ -103,10 +110,17 @@ Separator ChooseSeparator(std::string_view text, std::size_t stopAfterLines) {
         // Quotes begin at field starts, which depend on the separator: a tab
         // outside quotes read by tabs may sit inside a quoted CSV field. Only
         // then does a comma or semicolon beat it.
-        const bool bySemicolon = semicolon.QuotesEveryTab();
-        const bool byComma = comma.QuotesEveryTab();
+        const bool bySemicolon = semicolon.Quotes(semicolon.tabsOutsideQuotes);
+        const bool byComma = comma.Quotes(comma.tabsOutsideQuotes);
         if (!bySemicolon && !byComma) return Separator::kTab;
         if (bySemicolon != byComma) return bySemicolon ? Separator::kSemicolon : Separator::kComma;
+    }
+    if (hasComma && hasSemicolon) {
+        // The same between the two: "a;b" quoted in a comma file is outside
+        // quotes when read by semicolons, which would split it.
+        const bool byComma = comma.Quotes(comma.semicolonsOutsideQuotes);
+        const bool bySemicolon = semicolon.Quotes(semicolon.commasOutsideQuotes);
+        if (byComma != bySemicolon) return byComma ? Separator::kComma : Separator::kSemicolon;
     }
     // A semicolon on every line beats commas, which may be decimal commas.
     if (semicolon.FitsEveryLine()) return Separator::kSemicolon;
@@ -173,10 +187,14 @@ Block ReadBlock(std::string_view utf8, const ReadOptions& options) {
     if (const void* zero = std::memchr(utf8.data(), 0, utf8.size()))
         throw ReadError(ReadErrorCode::kNulByte,
                         LineOfIndex(utf8, static_cast<const char*>(zero) - utf8.data()));
+    // Cells hold UTF-8 only: a broken sequence would be changed on its way
+    // into the grid, so it is refused rather than stored.
+    if (const std::size_t bad = FirstInvalidUtf8(utf8); bad != utf8.size())
+        throw ReadError(ReadErrorCode::kUnknownEncoding, LineOfIndex(utf8, bad));
 
     // The heading and one row beyond the limit are all that is needed to
     // report a block that is too long; nothing further is read.
-    const std::size_t stopAfterRows = options.maxRows + 2;
+    const std::size_t stopAfterRows = detail::RowsToRead(options.maxRows);
     Block block;
     block.separator = ChooseSeparator(utf8, stopAfterRows);
     detail::BlockBuilder builder(options, block);

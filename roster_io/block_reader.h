@@ -32,6 +32,7 @@ struct Block {
     Separator separator = Separator::kNone;
     // rows[0] looks like a column heading (ID / weight and similar, or a
     // first line without digits over lines with them): the caller skips it.
+    // Judged on the lines' first two fields, also when fewer are kept.
     bool hasHeading = false;
     // The input line on which each row begins (1-based), for messages.
     std::vector<std::int64_t> firstLines;
@@ -48,14 +49,15 @@ struct Block {
 //   ends the last line and does not make an empty row (further ones do, so
 //   blank cells at the end of a pasted column stay in place).
 // - A UTF-8 byte-order mark at the start is dropped.
-// - Separator: a tab outside quotes anywhere makes every line tab-separated
-//   (unless reading by commas or semicolons puts every tab inside a quoted
-//   field, as in a CSV file holding a cell with a tab). Otherwise comma and semicolon are weighed over all lines: the one found
-//   on every line with a constant field count wins, the semicolon first (so
-//   "A1;25,5" keeps its decimal comma); failing that, the one found on more
-//   lines, the semicolon on a tie; with neither, the block is one column.
-//   Lines are split by the chosen separator only: with mixed separators the
-//   others stay inside the fields.
+// - Separator: a tab outside quotes anywhere makes every line tab-separated,
+//   unless reading by commas or semicolons puts every tab inside a quoted
+//   field (a CSV file with a tab in a cell). Between comma and semicolon,
+//   the one whose reading puts every byte of the other inside quotes wins;
+//   otherwise the one found on every line with a constant field count, the
+//   semicolon first (so "A1;25,5" keeps its decimal comma); failing that,
+//   the one found on more lines, the semicolon on a tie. With none, the
+//   block is one column. Lines are split by the chosen separator only: with
+//   mixed separators the others stay inside the fields.
 // - Quotes (RFC 4180): a field that begins with " runs to the next lone ";
 //   "" inside stands for one ", and separators and line breaks inside are
 //   kept as they are. Bytes after the closing quote up to the next separator
@@ -64,7 +66,8 @@ struct Block {
 // - Fields are kept byte for byte: no trimming, no change of any character.
 // - Heading: see Block::hasHeading.
 //
-// Throws ReadError: kNulByte (a zero byte: binary data), kUnclosedQuote (the
+// Throws ReadError: kNulByte (a zero byte: binary data), kUnknownEncoding
+// (bytes that are not UTF-8, with their line), kUnclosedQuote (the
 // line where the quote opened), kTooManyRows (the line of the first row
 // beyond options.maxRows), kTooManyColumns, kCellTooLong, kInputTooLarge.
 // Time and memory grow linearly with the input.

@@ -56,7 +56,9 @@ void AppendHtmlCell(std::string& out, std::string_view text) {
 // With no tab on any line a reader weighs commas and semicolons as
 // separators: in a one-column table cells holding them are quoted too.
 void AppendTsvField(std::string& out, std::string_view field, bool oneColumn, bool firstOfText) {
-    const bool quote = field.find_first_of("\t\r\n") != std::string_view::npos || field.starts_with('"') ||
+    // Any quote: unquoted, one after a comma could open a field for a reader
+    // weighing commas.
+    const bool quote = field.find_first_of("\t\r\n\"") != std::string_view::npos ||
                        (oneColumn && field.find_first_of(",;") != std::string_view::npos) ||
                        (firstOfText && field.starts_with(kUtf8Bom));
     if (quote) AppendQuoted(out, field);

@@ -8,8 +8,8 @@ namespace roster_io {
 
 // Tab-separated lines for the clipboard, as a spreadsheet pastes them cell for
 // cell: CR LF after every row (the last included). A field holding a tab, a
-// line break, or a leading quote, or (in a one-column table) a comma or a
-// semicolon, is quoted as spreadsheets quote it ("" for a quote inside), so
+// line break or a quote, or (in a one-column table) a comma or a semicolon,
+// is quoted as spreadsheets quote it ("" for a quote inside), so
 // ReadBlock gives the same texts back.
 std::string WriteTsv(const TextTable& table);
 

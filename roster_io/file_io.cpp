@@ -64,7 +64,8 @@ std::string DirectoryOf(const std::string& path) {
 }  // namespace
 
 std::string ReadFileBytes(const std::string& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking: opening a named pipe without a writer would wait forever.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) ThrowRead(errno);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) ThrowRead(errno);

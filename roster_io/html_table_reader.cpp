@@ -8,6 +8,7 @@
 
 #include "roster_io/block_builder.h"
 #include "roster_io/errors.h"
+#include "roster_io/text_decoding.h"
 
 namespace roster_io {
 namespace {
@@ -162,6 +163,8 @@ public:
                     const std::string_view run = html_.substr(pos, end - pos);
                     if (std::memchr(run.data(), 0, run.size()) != nullptr)
                         throw ReadError(ReadErrorCode::kNulByte, rowNumber_);
+                    // Runs end only at ASCII bytes, so a broken sequence lies within one.
+                    if (!IsValidUtf8(run)) throw ReadError(ReadErrorCode::kUnknownEncoding, rowNumber_);
                     FlushSpace();
                     cell_.append(run);
                 }

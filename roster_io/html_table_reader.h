@@ -21,6 +21,8 @@ namespace roster_io {
 //   unknown entities stay as written.
 // - Tables nested in a cell are read as rows of their own.
 // - The separator reported is kTab (cells were given one by one).
+// - Zero bytes or bytes that are not UTF-8 in a cell are errors (kNulByte,
+//   kUnknownEncoding) naming the table row.
 Block ReadHtmlTable(std::string_view html, const ReadOptions& options = {});
 
 }  // namespace roster_io

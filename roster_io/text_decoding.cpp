@@ -16,8 +16,8 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-// Index of the first byte that does not continue a well-formed UTF-8
-// sequence, or bytes.size().
+}  // namespace
+
 std::size_t FirstInvalidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
@@ -52,6 +52,8 @@ std::size_t FirstInvalidUtf8(std::string_view bytes) {
     }
     return n;
 }
+
+namespace {
 
 // 1-based line of the byte at index: line breaks are ASCII in every encoding
 // read here, so they can be counted in the raw bytes.

@@ -33,4 +33,7 @@ const char* EncodingName(Encoding encoding);
 // or code points above U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
 
+// Index of the first byte that breaks UTF-8, or bytes.size().
+std::size_t FirstInvalidUtf8(std::string_view bytes);
+
 }  // namespace roster_io

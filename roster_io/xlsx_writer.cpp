@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -25,6 +26,22 @@ std::size_t CountChars(std::string_view utf8) {
 }
 
 // On the way out after a failure: frees the workbook without writing it.
+// The workbook format writes characters it cannot hold in XML as _xHHHH_ (the
+// library does so for control characters); a text that holds such a sequence
+// literally has its underscore written as _x005F_ so that readers give it back.
+std::string ProtectEscapes(std::string_view text) {
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_' && i + 6 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+            isHex(text[i + 2]) && isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == '_')
+            out += "_x005F";
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
 struct WorkbookDiscarder {
     void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
 };
@@ -48,7 +65,7 @@ public:
             if (text.size() > kMaxStringChars && CountChars(text) > kMaxStringChars)
                 throw WriteError(WriteErrorCode::kCellTooLongForXlsx, 0, static_cast<std::int64_t>(row + 1),
                                  static_cast<std::int64_t>(column + 1));
-            const std::string value(text);
+            const std::string value = ProtectEscapes(text);
             result = worksheet_write_string(sheet_, r, c, value.c_str(), nullptr);
         }
         Check(result);
@@ -82,7 +99,11 @@ private:
 };
 
 void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
-    lxw_workbook* raw = workbook_new(fileName.c_str());
+    // Rows go out as they are written, strings inline: faster for large
+    // results and memory stays flat; every sheet is written row by row.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* raw = workbook_new_opt(fileName.c_str(), &options);
     if (raw == nullptr) throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, "workbook_new");
     std::unique_ptr<lxw_workbook, WorkbookDiscarder> workbook(raw);
     std::map<std::string, lxw_format*> formats;
@@ -93,7 +114,14 @@ void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
     if (gridSheet == nullptr || longSheet == nullptr || (!content.record.empty() && recordSheet == nullptr))
         throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, "workbook_add_worksheet");
 
+    // Widths that show IDs such as 大鼠-10001 whole (in characters).
     SheetWriter grid(raw, gridSheet, formats);
+    std::size_t gridColumns = 0;
+    for (const Row& row : content.grid) gridColumns = std::max(gridColumns, row.size());
+    if (gridColumns > kMaxSheetColumns) throw WriteError(WriteErrorCode::kTooManyColumnsForXlsx);
+    if (gridColumns > 0) grid.Width(0, 8);
+    if (gridColumns > 1)
+        SheetWriter::Check(worksheet_set_column(gridSheet, 1, static_cast<lxw_col_t>(gridColumns - 1), 12, nullptr));
     for (std::size_t r = 0; r < content.grid.size(); ++r)
         for (std::size_t c = 0; c < content.grid[r].size(); ++c) grid.Cell(r, c, content.grid[r][c]);
 
@@ -108,6 +136,9 @@ void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
         longForm.Cell(r + 1, 2, row.weight);
     }
     worksheet_freeze_panes(longSheet, 1, 0);
+    longForm.Width(0, 8);
+    longForm.Width(1, 16);
+    longForm.Width(2, 10);
 
     if (recordSheet != nullptr) {
         SheetWriter record(raw, recordSheet, formats);

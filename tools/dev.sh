@@ -21,6 +21,8 @@ packages=(
     qt6-base-dev
     libgl-dev
     fonts-noto-cjk
+    # Qt's own texts (edit box menus, file dialogs) in Chinese
+    qt6-translations-l10n
     # headless runs and screenshots
     xvfb
     xauth
@@ -50,7 +52,9 @@ case "${1:-}" in
         ctest --preset default -j "$(nproc)" ;;
     bench)
         build/default/bench/grouping_bench
-        build/default/bench/window_bench ;;
+        build/default/bench/window_bench
+        build/default/bench/roster_io_bench
+        build/default/bench/roster_window_bench ;;
     build)
         ;;
     *)

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QStandardPaths>
 
 #include "roster_io/csv_writers.h"
 #include "roster_io/errors.h"
@@ -14,6 +15,7 @@
 #include "ui/grid_clipboard.h"
 #include "ui/platform/application.h"
 #include "ui/platform/message_boxes.h"
+#include "ui/roster_keys.h"
 #include "ui/roster_paste.h"
 
 namespace {
@@ -25,15 +27,12 @@ bool Inside(const QWidget* container, const QWidget* widget) {
     return widget != nullptr && (widget == container || container->isAncestorOf(widget));
 }
 
-bool HasCommandModifier(const QKeyEvent* event) {
-    return (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
-}
-
 }  // namespace
 
 RosterCommands::RosterCommands(TForm1& form, const WindowMenus& menus)
     : QObject(&form), form_(form), history_(form, this), lastGrid_(form.StringGrid1) {
     setObjectName(QStringLiteral("rosterCommands"));
+    lastDirectory_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     CreateActions(menus);
     AttachGrids();
 }
@@ -47,7 +46,7 @@ void AddRosterCommands(TForm1& form, const WindowMenus& menus) { new RosterComma
 void AddExitCommand(TForm1& form, const WindowMenus& menus) {
     if (!menus.file->isEmpty()) menus.file->addSeparator();
     QAction* exit = menus.file->addAction(QStringLiteral("退出(&X)"));
-    exit->setShortcut(QKeySequence::Quit);
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));  // the desktop's Quit key is not defined everywhere
     QObject::connect(exit, &QAction::triggered, &form, [&form] { form.Button2Click(&form); });
 }
 
@@ -71,23 +70,23 @@ void RosterCommands::CreateActions(const WindowMenus& menus) {
     });
     saveAction = add(menus.file, "保存名单(&S)...", QKeySequence::Save, [this] {
         const std::string path =
-            AskPath(true, QStringLiteral("保存名单"), QStringLiteral("CSV文件 (*.csv)"), QStringLiteral("csv"));
+            AskPath(true, QStringLiteral("保存名单"), QStringLiteral("CSV文件 (*.csv)"), QStringLiteral("名单.csv"));
         if (!path.empty()) SaveRoster(path);
     });
     menus.file->addSeparator();
     exportCsvAction = add(menus.file, "导出分组为CSV(&C)...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), [this] {
         const std::string path = AskPath(true, QStringLiteral("导出分组为CSV"), QStringLiteral("CSV文件 (*.csv)"),
-                                         QStringLiteral("csv"));
+                                         QStringLiteral("分组结果.csv"));
         if (!path.empty()) ExportCsv(path);
     });
     exportXlsxAction =
         add(menus.file, "导出分组为Excel(&E)...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X), [this] {
             const std::string path = AskPath(true, QStringLiteral("导出分组为Excel"),
-                                             QStringLiteral("Excel工作簿 (*.xlsx)"), QStringLiteral("xlsx"));
+                                             QStringLiteral("Excel工作簿 (*.xlsx)"), QStringLiteral("分组结果.xlsx"));
             if (!path.empty()) ExportXlsx(path);
         });
 
-    undoAction = add(menus.edit, "撤销(&U)", QKeySequence::Undo, [this] {
+    undoAction = add(menus.edit, "撤消(&U)", QKeySequence::Undo, [this] {
         if (QLineEdit* box = FocusedTextBox()) return box->undo();
         QLineEdit* editor = form_.StringGrid1->CellEditor();
         if (editor != nullptr && editor->hasFocus() && editor->isUndoAvailable()) return editor->undo();
@@ -99,6 +98,10 @@ void RosterCommands::CreateActions(const WindowMenus& menus) {
         if (editor != nullptr && editor->hasFocus() && editor->isRedoAvailable()) return editor->redo();
         Redo();
     });
+    // Ctrl+Y as well, where the desktop's redo key is only Ctrl+Shift+Z.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y))) redoKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redoAction->setShortcuts(redoKeys);
     menus.edit->addSeparator();
     copyAction = add(menus.edit, kCopyCaption, QKeySequence::Copy, [this] {
         if (QLineEdit* box = FocusedTextBox()) return box->copy();
@@ -117,7 +120,8 @@ void RosterCommands::CreateActions(const WindowMenus& menus) {
     });
     deleteAction = add(menus.edit, "删除(&D)", QKeySequence::Delete, [this] {
         if (QLineEdit* box = FocusedTextBox()) return box->del();
-        if (&TargetGrid() == form_.StringGrid1) ClearMarkedCells();
+        // Only where the user is working: Delete pressed on a button clears nothing.
+        if (RosterInUse()) ClearMarkedCells();
     });
     menus.edit->addSeparator();
     selectAllAction = add(menus.edit, "全选(&A)", QKeySequence::SelectAll, [this] {
@@ -148,16 +152,25 @@ void RosterCommands::CreateActions(const WindowMenus& menus) {
 void RosterCommands::AttachGrids() {
     TStringGrid& roster = *form_.StringGrid1;
     TStringGrid& result = *form_.StringGrid2;
-    roster.OnKeyDown = [this](QKeyEvent* event) { return RosterKey(event); };
-    result.OnKeyDown = [this](QKeyEvent* event) { return ResultKey(event); };
+    roster.OnKeyDown = [this](QKeyEvent* event) { return HandleRosterKey(*this, *form_.StringGrid1, event); };
+    result.OnKeyDown = [this](QKeyEvent* event) { return HandleResultKey(*this, *form_.StringGrid2, event); };
     roster.OnContextPopup = [this](const QPoint& where) { PopUp(*form_.StringGrid1, *rosterMenu_, where); };
     result.OnContextPopup = [this](const QPoint& where) { PopUp(*form_.StringGrid2, *resultMenu_, where); };
     // IDs longer than the column can be read by widening it.
     roster.SetOptions(roster.Options() | goColSizing);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusTracking_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (Inside(form_.StringGrid1, now)) lastGrid_ = form_.StringGrid1;
         if (Inside(form_.StringGrid2, now)) lastGrid_ = form_.StringGrid2;
     });
+    form_.OnDestroy = [this, previous = form_.OnDestroy](TObject* sender) {
+        Detach();
+        if (previous) previous(sender);
+    };
+}
+
+void RosterCommands::Detach() {
+    disconnect(focusTracking_);
+    history_.Detach();
 }
 
 QLineEdit* RosterCommands::FocusedTextBox() const {
@@ -165,6 +178,11 @@ QLineEdit* RosterCommands::FocusedTextBox() const {
     auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (box == nullptr || box->window() != &form_ || Inside(form_.StringGrid1, box)) return nullptr;
     return box;
+}
+
+bool RosterCommands::RosterInUse() const {
+    if (contextGrid_ != nullptr) return contextGrid_ == form_.StringGrid1;
+    return Inside(form_.StringGrid1, QApplication::focusWidget());
 }
 
 TStringGrid& RosterCommands::TargetGrid() const {
@@ -193,7 +211,7 @@ void RosterCommands::ShowActionStates() {
     copyAction->setEnabled(box == nullptr || box->hasSelectedText());
     const bool clipboardText = ClipboardHoldsText(QGuiApplication::clipboard()->mimeData());
     pasteAction->setEnabled((box != nullptr || roster) && clipboardText);
-    deleteAction->setEnabled(box != nullptr || roster);
+    deleteAction->setEnabled(box != nullptr || RosterInUse());
 }
 
 void RosterCommands::EnableAllActions() {
@@ -283,104 +301,17 @@ bool RosterCommands::ExportCsv(const std::string& path) { return ExportGroupsCsv
 
 bool RosterCommands::ExportXlsx(const std::string& path) { return ExportGroupsXlsx(form_, path, runRecord_); }
 
-std::string RosterCommands::AskPath(bool saving, const QString& title, const QString& filter, const QString& suffix) {
+std::string RosterCommands::AskPath(bool saving, const QString& title, const QString& filter, const QString& fileName) {
     QFileDialog dialog(&form_, title, lastDirectory_, filter);
     dialog.setObjectName(QStringLiteral("rosterFileDialog"));
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    if (saving) {
+        dialog.setDefaultSuffix(QFileInfo(fileName).suffix());
+        dialog.selectFile(fileName);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const QString path = dialog.selectedFiles().front();
     lastDirectory_ = QFileInfo(path).absolutePath();
     return path.toStdString();
-}
-
-bool RosterCommands::RosterKey(QKeyEvent* event) {
-    TStringGrid& roster = *form_.StringGrid1;
-    QLineEdit* editor = roster.CellEditor();
-    if (event->matches(QKeySequence::Undo)) {
-        if (editor != nullptr && editor->isUndoAvailable()) return false;  // the typing in this cell first
-        Undo();
-        return true;
-    }
-    if (event->matches(QKeySequence::Redo)) {
-        if (editor != nullptr && editor->isRedoAvailable()) return false;
-        Redo();
-        return true;
-    }
-    if (event->matches(QKeySequence::Paste)) {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        if (!ClipboardHoldsText(data)) return true;  // nothing usable: nothing changes
-        if (!ClipboardHoldsBlock(data)) {
-            // One value goes into the cell editor, as typed.
-            roster.SetSelection({roster.Col(), roster.Row(), roster.Col(), roster.Row()});
-            return false;
-        }
-        PasteBlock();
-        return true;
-    }
-    if (event->matches(QKeySequence::Copy)) {
-        // Part of the cell's text marked: the editor copies it, as an edit box does.
-        if (editor != nullptr && editor->hasSelectedText() && editor->selectedText() != editor->text()) return false;
-        Copy(roster);
-        return true;
-    }
-    if (event->matches(QKeySequence::SelectAll)) {
-        SelectAll(roster);
-        return true;
-    }
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        // One cell: the editor deletes characters; a marked block is emptied.
-        if (roster.Selection().IsSingleCell()) return false;
-        ClearMarkedCells();
-        return true;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !HasCommandModifier(event)) {
-        MoveOnEnter((event->modifiers() & Qt::ShiftModifier) != 0);
-        return true;
-    }
-    if (!HasCommandModifier(event) && !event->text().isEmpty() && event->text().front().isPrint()) {
-        // Typing goes into the current cell only: a marked block shrinks to it.
-        if (!roster.Selection().IsSingleCell()) {
-            roster.SetSelection({roster.Col(), roster.Row(), roster.Col(), roster.Row()});
-        }
-    }
-    return false;
-}
-
-bool RosterCommands::ResultKey(QKeyEvent* event) {
-    TStringGrid& result = *form_.StringGrid2;
-    if (event->matches(QKeySequence::Copy)) {
-        Copy(result);
-        return true;
-    }
-    if (event->matches(QKeySequence::SelectAll)) {
-        SelectAll(result);
-        return true;
-    }
-    return false;
-}
-
-void RosterCommands::MoveOnEnter(bool backwards) {
-    TStringGrid& roster = *form_.StringGrid1;
-    const std::int32_t col = roster.Col();
-    const std::int32_t row = roster.Row();
-    const std::int32_t lastCol = roster.ColCount() - 1;
-    if (!backwards) {
-        if (col < lastCol) {
-            roster.SetCol(col + 1);
-        } else if (row < roster.RowCount() - 1) {
-            roster.SetCol(roster.FixedCols());
-            roster.SetRow(row + 1);
-        } else if (QLineEdit* editor = roster.CellEditor()) {
-            editor->selectAll();  // the last cell: stays, ready to be typed over
-        }
-        return;
-    }
-    if (col > roster.FixedCols()) {
-        roster.SetCol(col - 1);
-    } else if (row > roster.FixedRows()) {
-        roster.SetCol(lastCol);
-        roster.SetRow(row - 1);
-    }
 }

@@ -63,9 +63,8 @@ public:
 private:
     void CreateActions(const WindowMenus& menus);
     void AttachGrids();
-    bool RosterKey(QKeyEvent* event);
-    bool ResultKey(QKeyEvent* event);
-    void MoveOnEnter(bool backwards);
+    // The window is going: no more reacting to what its teardown does.
+    void Detach();
     void PopUp(TStringGrid& grid, QMenu& menu, const QPoint& where);
     // Before a menu opens: what each item does now; afterwards every item is
     // enabled again, so that its key always reaches its command.
@@ -74,14 +73,17 @@ private:
 
     QLineEdit* FocusedTextBox() const;
     TStringGrid& TargetGrid() const;
-    // The file dialog; empty when the user cancels.
-    std::string AskPath(bool saving, const QString& title, const QString& filter, const QString& suffix);
+    // The roster has the focus, or its context menu is open.
+    bool RosterInUse() const;
+    // The file dialog, proposing `fileName` when saving; empty when the user cancels.
+    std::string AskPath(bool saving, const QString& title, const QString& filter, const QString& fileName);
 
     TForm1& form_;
     RosterHistory history_;
     RunRecordSource runRecord_;
     QPointer<TStringGrid> lastGrid_;
     TStringGrid* contextGrid_ = nullptr;
+    QMetaObject::Connection focusTracking_;
     QMenu* rosterMenu_ = nullptr;
     QMenu* resultMenu_ = nullptr;
     QString lastDirectory_;

@@ -47,30 +47,33 @@ private:
 RosterHistory::RosterHistory(TForm1& form, QObject* parent) : QObject(parent), form_(form) {
     stack_.setUndoLimit(kMaxSteps);
     TStringGrid& roster = *form_.StringGrid1;
-    connect(roster.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        if (showing_) return;
-        CommitTyping();
+    roster.OnEditText = [this](std::int32_t col, std::int32_t row) {
+        if (typing_ && (col != typedCol_ || row != typedRow_)) CommitTyping();
+        if (typing_) return;
+        typing_ = true;
+        typedCol_ = col;
+        typedRow_ = row;
+        textBeforeTyping_ = form_.StringGrid1->Cells(col, row);
+    };
+    cellTracking_ = connect(roster.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!showing_) CommitTyping();
     });
-    TrackCurrentCell();
 }
 
-void RosterHistory::TrackCurrentCell() {
-    const TStringGrid& roster = *form_.StringGrid1;
-    trackedCol_ = roster.Col();
-    trackedRow_ = roster.Row();
-    arrivalText_ = roster.Cells(trackedCol_, trackedRow_);
+bool RosterHistory::TypingPending() const {
+    return typing_ && form_.StringGrid1->Cells(typedCol_, typedRow_) != textBeforeTyping_;
 }
 
 void RosterHistory::CommitTyping() {
-    const TStringGrid& roster = *form_.StringGrid1;
-    std::string now = roster.Cells(trackedCol_, trackedRow_);
-    if (now != arrivalText_) {
+    if (TypingPending()) {
+        const TStringGrid& roster = *form_.StringGrid1;
         RosterChange typed;
-        typed.cells.push_back({trackedCol_, trackedRow_, arrivalText_, std::move(now)});
+        typed.cells.push_back({typedCol_, typedRow_, textBeforeTyping_, roster.Cells(typedCol_, typedRow_)});
         typed.rowsBefore = typed.rowsAfter = roster.RowCount();
+        typed.totalBefore = typed.totalAfter = form_.Edit1->Text();
         stack_.push(new Step(*this, QStringLiteral("输入"), std::move(typed)));
     }
-    TrackCurrentCell();
+    typing_ = false;
 }
 
 void RosterHistory::Apply(const QString& caption, RosterChange change) {
@@ -90,7 +93,6 @@ void RosterHistory::Apply(const QString& caption, RosterChange change) {
     }
     change.rowsAfter = roster.RowCount();
     showing_ = false;
-    TrackCurrentCell();
     stack_.push(new Step(*this, caption, std::move(change)));
 }
 
@@ -101,12 +103,10 @@ void RosterHistory::Show(const RosterChange& change, bool after) {
     roster.SetRowCount(after ? change.rowsAfter : change.rowsBefore);
     if (change.totalBefore != change.totalAfter) form_.Edit1->SetText(after ? change.totalAfter : change.totalBefore);
     showing_ = false;
-    TrackCurrentCell();
 }
 
 bool RosterHistory::CanUndo() const {
-    const TStringGrid& roster = *form_.StringGrid1;
-    return stack_.canUndo() || roster.Cells(trackedCol_, trackedRow_) != arrivalText_;
+    return stack_.canUndo() || TypingPending();
 }
 
 bool RosterHistory::CanRedo() const { return stack_.canRedo(); }

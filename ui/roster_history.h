@@ -54,15 +54,21 @@ public:
 
     QUndoStack& Stack() { return stack_; }
 
+    // Stops following the roster's current cell, before the window goes.
+    void Detach() { disconnect(cellTracking_); }
+
 private:
     class Step;
     void Show(const RosterChange& change, bool after);
-    void TrackCurrentCell();
+    bool TypingPending() const;
 
     TForm1& form_;
     QUndoStack stack_;
-    std::int32_t trackedCol_ = 0;
-    std::int32_t trackedRow_ = 1;
-    std::string arrivalText_;
+    // The cell typed into since the last step, and its text before the typing.
+    bool typing_ = false;
+    std::int32_t typedCol_ = 0;
+    std::int32_t typedRow_ = 0;
+    std::string textBeforeTyping_;
     bool showing_ = false;
+    QMetaObject::Connection cellTracking_;
 };

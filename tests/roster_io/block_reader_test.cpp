@@ -85,6 +85,16 @@ TEST(ReadBlock, KeepsOnlyTheColumnsAsked) {
     EXPECT_EQ(block.rows, (TextTable{{"a", "b"}, {"", ""}}));
 }
 
+TEST(ReadBlock, HeadingIsJudgedOnTheLinesWhateverColumnsAreKept) {
+    roster_io::ReadOptions weightsOnly;
+    weightsOnly.keptColumns = 1;
+    const Block byWord = ReadBlock("Tier\t体重\n20\t1\n", weightsOnly);
+    EXPECT_EQ(byWord.rows, (TextTable{{"Tier"}, {"20"}}));
+    EXPECT_TRUE(byWord.hasHeading);
+    EXPECT_TRUE(ReadBlock("Tier\tGewicht\nA\t20\n", weightsOnly).hasHeading);
+    EXPECT_FALSE(ReadBlock("A1\t20\nA2\t21\n", weightsOnly).hasHeading);
+}
+
 TEST(ReadBlock, RecordsTheLineEachRowBeginsOn) {
     const Block block = ReadBlock("\"a\nb\",1\n\"c\r\n\rd\",2\ne,3");
     EXPECT_EQ(block.firstLines, (std::vector<std::int64_t>{1, 3, 6}));
@@ -117,6 +127,8 @@ TEST(ReadBlock, BadInputNamesItsLine) {
         {"zero byte after lone CRs", "a\rb\r\0"s, ReadErrorCode::kNulByte, 3, "第3行：含有空字符，不是文本内容"},
         {"binary data", "\x7f" "ELF\x02\x01\x01\0\0\0"s, ReadErrorCode::kNulByte, 1,
          "第1行：含有空字符，不是文本内容"},
+        {"not UTF-8", "A1\t20\nA2\t\xB1\xE0\n", ReadErrorCode::kUnknownEncoding, 2,
+         "第2行：无法识别文字编码（既不是UTF-8也不是GB18030）"},
         {"cell too long", "a\t" + std::string(32768, 'x') + "\n", ReadErrorCode::kCellTooLong, 1,
          "第1行第2列：单元格超过32767个字符"},
         {"too many columns", std::string(16384, '\t') + "\n", ReadErrorCode::kTooManyColumns, 1,

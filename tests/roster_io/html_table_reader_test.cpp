@@ -64,6 +64,13 @@ TEST(ReadHtmlTable, LimitsAreErrorsNamingTheTableRow) {
         EXPECT_EQ(e.code(), roster_io::ReadErrorCode::kNulByte);
         EXPECT_STREQ(e.what(), "第2行：含有空字符，不是文本内容");
     }
+    try {
+        ReadHtmlTable("<tr><td>a</td></tr><tr><td>\xB1\xE0</td></tr>");
+        ADD_FAILURE() << "no error";
+    } catch (const roster_io::ReadError& e) {
+        EXPECT_EQ(e.code(), roster_io::ReadErrorCode::kUnknownEncoding);
+        EXPECT_STREQ(e.what(), "第2行：无法识别文字编码（既不是UTF-8也不是GB18030）");
+    }
 }
 
 TEST(ReadHtmlTable, HugeSpansCostNothingBeyondTheKeptColumns) {

@@ -36,7 +36,7 @@ TextTable AwkwardTable(std::size_t columns) {
 
 TEST(WriteTsv, SpreadsheetLinesReadBackCellForCell) {
     EXPECT_EQ(roster_io::WriteTsv({{"第1组", "A1"}, {"", "20"}}), "第1组\tA1\r\n\t20\r\n");
-    EXPECT_EQ(roster_io::WriteTsv({{"a\tb", "\"x", "y\"z"}}), "\"a\tb\"\t\"\"\"x\"\ty\"z\r\n");
+    EXPECT_EQ(roster_io::WriteTsv({{"a\tb", "\"x", "y\"z"}}), "\"a\tb\"\t\"\"\"x\"\t\"y\"\"z\"\r\n");
     for (const std::size_t columns : {1u, 2u, 5u}) {
         const TextTable table = AwkwardTable(columns);
         EXPECT_EQ(ReadBlock(roster_io::WriteTsv(table)).rows, table) << columns << " columns";

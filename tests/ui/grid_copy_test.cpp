@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "box_watcher.h"
@@ -141,6 +142,26 @@ TEST_F(GridCopy, TheLongFormListsEverySubjectWithItsGroupIdAndWeight) {
                                                     Result()->Cells(col, idRow + 1)}));
         }
     }
+}
+
+TEST_F(GridCopy, ASixtyRowSpreadsheetRosterIsPastedGroupedAndCopiedBackWithoutTypingAWeight) {
+    QString sheet = "动物编号\t体重(g)\r\n";
+    for (int i = 1; i <= 60; ++i) sheet += QString("M%1\t%2.%3\r\n").arg(i, 3, 10, QChar('0')).arg(180 + i % 40).arg(i % 10);
+    SetClipboardText(sheet);
+    QTest::keyClick(EditRosterCell(0, 1), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(Form1->Edit1->Text(), "60");
+    ASSERT_EQ(Roster()->Cells(1, 60), "200.0");
+    TypeAndTab(Form1->Edit2, "4");
+    Form1->Edit3->SetText("0.05");
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_EQ(Result()->ColCount(), 16);
+    ASSERT_FALSE(Result()->Cells(15, 11).empty());
+
+    ClickCell(Result(), 0, 0);
+    QTest::keyClick(Result(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardTsv(), Shown(*Result()));
+    QTemporaryDir dir;
+    EXPECT_TRUE(Commands().ExportXlsx(dir.filePath("groups.xlsx").toStdString()));
 }
 
 }  // namespace

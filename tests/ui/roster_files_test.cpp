@@ -143,7 +143,7 @@ TEST_F(RosterFiles, TheGroupsExportAsLongFormCsv) {
     }
 }
 
-// Reads every sheet of a workbook with openpyxl: one line a cell,
+// Reads every sheet of a workbook with Debian's python3-openpyxl: one line a cell,
 // sheet TAB row TAB column TAB type TAB value.
 std::vector<std::vector<std::string>> ReadWorkbook(const std::string& path) {
     const char* script =
@@ -158,7 +158,7 @@ std::vector<std::vector<std::string>> ReadWorkbook(const std::string& path) {
         "            sys.stdout.buffer.write(('%s\\t%d\\t%d\\t%s\\t%s\\n' % (sheet.title, cell.row, cell.column, kind,"
         " value.replace('\\\\', '\\\\\\\\').replace('\\n', '\\\\n'))).encode('utf-8'))\n";
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(path)});
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(path)});
     EXPECT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     std::vector<std::vector<std::string>> cells;

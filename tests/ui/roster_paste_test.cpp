@@ -83,9 +83,9 @@ TEST_F(RosterPaste, ABlockLandsAtTheCurrentCellAsASpreadsheetPutsIt) {
 }
 
 TEST_F(RosterPaste, TheGrownRosterIsSizedAsTheTotalBoxWouldSizeItAndThePastedBlockIsMarked) {
-    std::string block;
-    for (int i = 1; i <= 60; ++i) block += "R" + std::to_string(i) + "\t" + std::to_string(200 + i) + "\r\n";
-    SetClipboardText(QString::fromStdString(block));
+    QString block;
+    for (int i = 1; i <= 60; ++i) block += QString("R%1\t%2\r\n").arg(i).arg(200 + i);
+    SetClipboardText(block);
     PressPaste(EditRosterCell(0, 1));
     EXPECT_EQ(Roster()->RowCount(), 61);
     EXPECT_EQ(Form1->Edit1->Text(), "60");
@@ -131,7 +131,7 @@ TEST_F(RosterPaste, AClipboardWithoutUsableTextChangesNothing) {
 
 TEST_F(RosterPaste, AFailedPasteShowsWhyAndChangesNothing) {
     std::string tooMany;
-    for (int i = 0; i < 10001; ++i) tooMany += "S\t1\n";
+    for (int i = 0; i < 100000; ++i) tooMany += "S\t1\n";
     std::string reachesBeyond;  // fits the limit, but not from row 2 on
     for (int i = 0; i < 10000; ++i) reachesBeyond += "S\t1\n";
     const struct {
@@ -142,6 +142,7 @@ TEST_F(RosterPaste, AFailedPasteShowsWhyAndChangesNothing) {
         {QString::fromStdString(tooMany), kMsgPasteBeyondLimit},
         {QString::fromStdString(reachesBeyond), kMsgPasteBeyondLimit},
         {QString("A1\t25\nA2\t2") + QChar(0) + "6\n", std::string(kMsgPasteFailedPrefix) + "第2行：含有空字符，不是文本内容"},
+        {"A1\t" + QString(1000000, 'x') + "\n", std::string(kMsgPasteFailedPrefix) + "第1行第2列：单元格超过32767个字符"},
     };
     for (const auto& c : cases) {
         SetRoster({{"A1", "25"}, {"A2", "26"}});

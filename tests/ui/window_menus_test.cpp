@@ -78,12 +78,13 @@ TEST_F(FeaturedFormTest, EveryCommandSitsInAMenuWithItsKey) {
     EXPECT_EQ(Texts(fileItems), fileTexts);
     EXPECT_EQ(fileItems[0].keys, QKeySequence(QKeySequence::Open));
     EXPECT_EQ(fileItems[1].keys, QKeySequence(QKeySequence::Save));
-    EXPECT_EQ(fileItems.back().keys, QKeySequence(QKeySequence::Quit));
-    const std::vector<QString> editTexts = {"撤销(&U)",        "重做(&R)",  "复制(&C)", "复制分组(长格式)(&L)",
+    EXPECT_EQ(fileItems.back().keys, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    const std::vector<QString> editTexts = {"撤消(&U)",        "重做(&R)",  "复制(&C)", "复制分组(长格式)(&L)",
                                             "粘贴(&P)",        "删除(&D)",  "全选(&A)"};
     EXPECT_EQ(Texts(editItems), editTexts);
     EXPECT_EQ(editItems[0].keys, QKeySequence(QKeySequence::Undo));
     EXPECT_EQ(editItems[1].keys, QKeySequence(QKeySequence::Redo));
+    EXPECT_TRUE(Commands().redoAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
     EXPECT_EQ(editItems[2].keys, QKeySequence(QKeySequence::Copy));
     EXPECT_EQ(editItems[4].keys, QKeySequence(QKeySequence::Paste));
     EXPECT_EQ(editItems[5].keys, QKeySequence(QKeySequence::Delete));
@@ -98,8 +99,8 @@ TEST_F(FeaturedFormTest, BothGridsOpenTheirContextMenuAlsoOverTheCellEditor) {
         QWidget* target;
         std::vector<QString> texts;
     } cases[] = {
-        {Form1->StringGrid1->CellEditor(), {"撤销(&U)", "重做(&R)", "复制全部(&C)", "粘贴(&P)", "删除(&D)", "全选(&A)"}},
-        {Form1->StringGrid1->viewport(), {"撤销(&U)", "重做(&R)", "复制全部(&C)", "粘贴(&P)", "删除(&D)", "全选(&A)"}},
+        {Form1->StringGrid1->CellEditor(), {"撤消(&U)", "重做(&R)", "复制全部(&C)", "粘贴(&P)", "删除(&D)", "全选(&A)"}},
+        {Form1->StringGrid1->viewport(), {"撤消(&U)", "重做(&R)", "复制全部(&C)", "粘贴(&P)", "删除(&D)", "全选(&A)"}},
         {Form1->StringGrid2->viewport(),
          {"复制全部(&C)", "复制分组(长格式)(&L)", "全选(&A)", "导出分组为CSV(&C)...", "导出分组为Excel(&E)..."}},
     };
@@ -119,8 +120,8 @@ TEST_F(FeaturedFormTest, QtsOwnTextsAreChineseButTheMessageBoxKeepsItsOkButton) 
     std::unique_ptr<QMenu> menu(Form1->Edit1->createStandardContextMenu());
     const std::vector<QString> texts = Texts(Items(menu.get()));
     ASSERT_FALSE(texts.empty());
-    EXPECT_TRUE(texts.front().contains(QString("撤销"))) << texts.front().toStdString();
-    EXPECT_TRUE(std::find_if(texts.begin(), texts.end(), [](const QString& t) { return t.contains("粘贴"); }) !=
+    EXPECT_TRUE(texts.front().startsWith(QString("撤消(&U)"))) << texts.front().toStdString();
+    EXPECT_TRUE(std::find_if(texts.begin(), texts.end(), [](const QString& t) { return t.startsWith("粘贴(&P)"); }) !=
                 texts.end());
     BoxWatcher watcher;
     ShowMessage("x");

@@ -135,6 +135,7 @@ TStringGrid::TStringGrid(QWidget* parent)
     editor_->hide();
     editor_->installEventFilter(this);
     connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (OnEditText) OnEditText(curCol_, curRow_);
         store_.Set(curCol_, curRow_, TextFromQString(text));
         model_->CellChanged(curCol_, curRow_);
     });
@@ -395,14 +396,15 @@ QString TStringGrid::ClippedText(std::int32_t col, std::int32_t row, int shownWi
 }
 
 TGridRect TStringGrid::Selection() const {
-    const QModelIndexList marked = selectionModel() != nullptr ? selectionModel()->selectedIndexes() : QModelIndexList();
+    // By its ranges, not cell by cell: a whole grid may be marked.
+    const QItemSelection marked = selectionModel() != nullptr ? selectionModel()->selection() : QItemSelection();
     if (marked.isEmpty()) return {curCol_, curRow_, curCol_, curRow_};
-    TGridRect range{marked.front().column(), marked.front().row(), marked.front().column(), marked.front().row()};
-    for (const QModelIndex& index : marked) {
-        range.Left = std::min(range.Left, index.column());
-        range.Right = std::max(range.Right, index.column());
-        range.Top = std::min(range.Top, index.row());
-        range.Bottom = std::max(range.Bottom, index.row());
+    TGridRect range{marked.front().left(), marked.front().top(), marked.front().right(), marked.front().bottom()};
+    for (const QItemSelectionRange& part : marked) {
+        range.Left = std::min(range.Left, part.left());
+        range.Right = std::max(range.Right, part.right());
+        range.Top = std::min(range.Top, part.top());
+        range.Bottom = std::max(range.Bottom, part.bottom());
     }
     range.Top += HeaderRows();
     range.Bottom += HeaderRows();

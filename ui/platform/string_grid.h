@@ -112,6 +112,9 @@ public:
     // for the keys the editor would take for itself (copy, paste, undo, Enter);
     // returning true takes the key from both.
     std::function<bool(QKeyEvent*)> OnKeyDown;
+    // Runs when the user changes the current cell's text in the cell editor,
+    // before the cell takes the new text.
+    std::function<void(std::int32_t col, std::int32_t row)> OnEditText;
     // When set, a right click or the menu key anywhere on the grid, its cell
     // editor included, calls it with the global position instead of opening
     // the editor's own menu.
