@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
     AttachWindowFeatures(*Form1);
     Form1->Show();
     if (!QTest::qWaitForWindowActive(Form1)) return 1;
-    ui_testing::BoxWatcher watcher;
     std::mt19937 pick(20261222);
+    std::size_t boxesSeen = 0;
     std::map<Ending, int> ended;
     int unexpected = 0;
     // Three limit runs, spread over the soak (each makes 100001 attempts).
@@ -179,7 +179,10 @@ int main(int argc, char** argv) {
             QTest::keyClick(editor, Qt::Key_Delete);
         }
 
-        const std::size_t before = watcher.Boxes().size();
+        // A watcher of its own for each run, so that its record of the boxes
+        // does not add to the memory measured.
+        ui_testing::BoxWatcher watcher;
+        const std::size_t before = 0;
         core::ProcessRandom().SetSeed(static_cast<std::uint32_t>(run));
         WaitActive();
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
@@ -196,6 +199,7 @@ int main(int argc, char** argv) {
             }
         }
         ++ended[ending];
+        boxesSeen += watcher.Boxes().size();
         if (run == 100 || run % 1000 == 0) PrintMemory(run == runs ? "end" : "along", run);
     }
     if (runs % 1000 != 0) PrintMemory("end", runs);
@@ -203,7 +207,7 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     PrintMemory("trimmed", runs);
     for (const auto& [ending, count] : ended) std::printf("%6d runs: %s\n", count, Name(ending));
-    std::printf("%d runs did not end as chosen; %zu boxes dismissed\n", unexpected, watcher.Boxes().size());
+    std::printf("%d runs did not end as chosen; %zu boxes dismissed\n", unexpected, boxesSeen);
     form.reset();
     Form1 = nullptr;
     return unexpected == 0 ? 0 : 1;
