@@ -1,6 +1,6 @@
 // How long a single-line editor takes for a paste and for one keystroke as its
 // text grows, and how much memory it then holds: the figures behind the
-// limit of 100000 characters per edit box and cell. A bare QLineEdit of the
+// limit of 32767 characters per edit box and cell. A bare QLineEdit of the
 // boxes' size, without that limit, on the platform given (offscreen by
 // default); each keystroke is followed by a repaint, as on the screen.
 //

@@ -11,6 +11,7 @@
 #include "box_watcher.h"
 #include "form_fixture.h"
 #include "text_input.h"
+#include "roster_io/limits.h"
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/text_conversion.h"
 
@@ -95,26 +96,31 @@ protected:
     }
 };
 
-TEST_F(EditTextTest, TextsPastTheOldLimitOf32767CharactersArePastedAndTypedWhole) {
-    // Two IDs that differ only after character 32767 stay different.
-    const std::string common = Repeat("编", 32767);
-    const std::string first = common + "1";
-    const std::string second = common + "2";
+TEST_F(EditTextTest, TextsUpToTheLimitArePastedAndTypedWholeAlsoCharactersOfTwoUnits) {
+    static_assert(kMaxEditCharacters == static_cast<qsizetype>(roster_io::kMaxCellChars),
+                  "a typed cell must fit a roster file and the workbook");
+    // Two IDs that differ only in their last character stay different.
+    const std::string common = Repeat("编", kMaxEditCharacters - 1);
     TypeAndTab(Form1->Edit1, "2");
     PasteText(EnterRosterCell(0, 1), Q(common));
     TypeText(Form1->StringGrid1->CellEditor(), "1");
-    PasteText(EnterRosterCell(0, 2), Q(second));
-    EXPECT_TRUE(SameBytes(Form1->StringGrid1->Cells(0, 1), first));
-    EXPECT_TRUE(SameBytes(Form1->StringGrid1->Cells(0, 2), second));
+    PasteText(EnterRosterCell(0, 2), Q(common + "2"));
+    EXPECT_TRUE(SameBytes(Form1->StringGrid1->Cells(0, 1), common + "1"));
+    EXPECT_TRUE(SameBytes(Form1->StringGrid1->Cells(0, 2), common + "2"));
+    // Emoji take two UTF-16 units each: the editor's own limit cut them at half.
+    const std::string emoji = Repeat("👍", kMaxEditCharacters - 1);
+    PasteText(EnterRosterCell(1, 1), Q(emoji));
+    TypeText(Form1->StringGrid1->CellEditor(), Q("😀"));
+    EXPECT_TRUE(SameBytes(Form1->StringGrid1->Cells(1, 1), emoji + "😀"));
 
-    PasteText(EnterBox(Form1->Edit3), Q(Repeat("0", 40000)));
+    PasteText(EnterBox(Form1->Edit3), Q(Repeat("0", kMaxEditCharacters - 1)));
     TypeText(Form1->Edit3, "5");
-    EXPECT_TRUE(SameBytes(Form1->Edit3->Text(), Repeat("0", 40000) + "5"));
+    EXPECT_TRUE(SameBytes(Form1->Edit3->Text(), Repeat("0", kMaxEditCharacters - 1) + "5"));
 }
 
 TEST_F(EditTextTest, AnInputBeyondTheLimitIsRefusedWholeWithAMessageAndTheTextStaysAsItWas) {
     BoxWatcher watcher;
-    const std::string atLimit = Repeat("👍", kMaxEditCharacters);  // 200000 UTF-16 units, 100000 characters
+    const std::string atLimit = Repeat("👍", kMaxEditCharacters);  // twice as many UTF-16 units
     QLineEdit* cell = EnterRosterCell(1, 1);
     PasteText(cell, Q(atLimit));
     EXPECT_TRUE(SameBytes(Form1->StringGrid1->Cells(1, 1), atLimit));

@@ -5,14 +5,18 @@
 class QLineEdit;
 
 // Edit boxes and the grid's cell editor take texts of any content and, up to
-// this many characters, of any length. An editor lays out its whole line on
-// every keystroke: at this length a keystroke takes some tens of
-// milliseconds, at a megabyte over half a second.
-inline constexpr qsizetype kMaxEditCharacters = 100000;
-inline constexpr const char* kMsgTextTooLong = "文本不能超过100000个字符!";
+// this many characters, of any length. It is what a spreadsheet cell holds,
+// and what pasted blocks, roster files and the workbook export take
+// (roster_io/limits.h), so whatever is typed can be saved, opened again and
+// exported. An editor lays out its whole line on every keystroke: at this
+// length a keystroke takes a few tens of milliseconds, at a megabyte over
+// half a second (bench/editor_length_bench).
+inline constexpr qsizetype kMaxEditCharacters = 32767;
+inline constexpr const char* kMsgTextTooLong = "文本不能超过32767个字符!";
 
-// Lifts the editor's own limit of 32767 characters, which cuts what is typed,
-// pasted or set beyond it. Instead an input that would make the text longer
+// Lifts the editor's own limit (32767 UTF-16 units, which cuts what is typed,
+// pasted or set beyond it, and halves it for characters outside the basic
+// plane such as emoji). Instead an input that would make the text longer
 // than kMaxEditCharacters (a paste, a drop, a typed character) is refused as a
 // whole: the text stays as it was, and once the input has been handled the
 // simple message box says why. A text set by the program is never refused or
