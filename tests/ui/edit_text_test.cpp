@@ -10,8 +10,8 @@
 
 #include "box_watcher.h"
 #include "form_fixture.h"
-#include "text_input.h"
 #include "roster_io/limits.h"
+#include "text_input.h"
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/text_conversion.h"
 
@@ -31,21 +31,26 @@ TEST(TextConversion, EveryWellFormedTextGoesToTheWidgetsAndBackByteForByte) {
         "",
         "A1",
         "编号",
-        "\xEF\xBB\xBF" "A",                 // a leading U+FEFF is a character, not an encoding mark
-        "\xEF\xBB\xBF",                     // only U+FEFF
-        "👍",                               // outside the basic plane: a surrogate pair in Qt
-        "👨‍👩‍👧",                         // joined by U+200D
-        "\xE2\x80\x8B",                     // zero-width space
-        "\xE2\x80\x8D" "x" "\xE2\x80\x8C",  // zero-width joiner and non-joiner
-        std::string("a\0b", 3),             // a NUL inside
-        "\xEF\xBF\xBF\xEF\xBF\xBE",         // the non-characters U+FFFF and U+FFFE
-        "e\xCC\x81",                        // e and a combining acute accent
+        "\xEF\xBB\xBF"
+        "A",                   // a leading U+FEFF is a character, not an encoding mark
+        "\xEF\xBB\xBF",        // only U+FEFF
+        "👍",                   // outside the basic plane: a surrogate pair in Qt
+        "👨‍👩‍👧",  // joined by U+200D
+        "\xE2\x80\x8B",        // zero-width space
+        "\xE2\x80\x8D"
+        "x"
+        "\xE2\x80\x8C",              // zero-width joiner and non-joiner
+        std::string("a\0b", 3),      // a NUL inside
+        "\xEF\xBF\xBF\xEF\xBF\xBE",  // the non-characters U+FFFF and U+FFFE
+        "e\xCC\x81",                 // e and a combining acute accent
         "\t \r\n",
     };
     for (const std::string& text : texts) {
         EXPECT_EQ(TextFromQString(QStringFromText(text)), text) << text;
     }
-    EXPECT_EQ(QStringFromText("\xEF\xBB\xBF" "A"), QString(QChar(0xFEFF)) + "A");
+    EXPECT_EQ(QStringFromText("\xEF\xBB\xBF"
+                              "A"),
+              QString(QChar(0xFEFF)) + "A");
     // Bytes that are no UTF-8 show as U+FFFD; no byte is dropped without a trace.
     EXPECT_EQ(QStringFromText(std::string("x\xFF\xC0y", 4)), QString("x\uFFFD\uFFFDy"));
 }
@@ -173,7 +178,13 @@ TEST_F(EditTextTest, ALongTextSetByTheProgramIsNeitherCutNorRefused) {
 TEST_F(EditTextTest, TypedAndPastedCharactersReachTheCellAsTheyAreAndComeBackIntoTheEditor) {
     // A leading U+FEFF is typed but not pasted: Qt's clipboard takes it for
     // the mark of the encoding and drops it before the editor sees the text.
-    const std::string texts[] = {"👍", "👨‍👩‍👧", "\xE2\x80\x8B", "\xEF\xBB\xBF" "A", "e\xCC\x81", "编号7"};
+    const std::string texts[] = {"👍",
+                                 "👨‍👩‍👧",
+                                 "\xE2\x80\x8B",
+                                 "\xEF\xBB\xBF"
+                                 "A",
+                                 "e\xCC\x81",
+                                 "编号7"};
     std::int32_t row = 1;
     TypeAndTab(Form1->Edit1, "12");
     for (const std::string& text : texts) {

@@ -129,14 +129,16 @@ std::function<std::string(TForm1&)> PlacesEachOnce(std::vector<std::string> ids)
     return [ids](TForm1& form) -> std::string {
         std::multiset<std::string> placed;
         for (const auto& member : Members(form, 2)) placed.insert(member.first);
-        if (placed != std::multiset<std::string>(ids.begin(), ids.end())) return "the result grid does not hold each ID once";
+        if (placed != std::multiset<std::string>(ids.begin(), ids.end()))
+            return "the result grid does not hold each ID once";
         return {};
     };
 }
 
 std::function<std::string(TForm1&)> CurrentRosterRow(std::int32_t row) {
     return [row](TForm1& form) -> std::string {
-        if (form.StringGrid1->Row() != row) return "roster row " + std::to_string(form.StringGrid1->Row()) + " is current";
+        if (form.StringGrid1->Row() != row)
+            return "roster row " + std::to_string(form.StringGrid1->Row()) + " is current";
         return {};
     };
 }
@@ -154,164 +156,282 @@ const char* EndingName(Ending ending) {
 
 const std::vector<Case>& Cases() {
     static const std::vector<Case> table = [] {
-    std::vector<Case> cases;
-    const std::string megabyteDigits = Repeat("1234567890", kMegabyte / 10 + 1);
-    const std::string megabyteId = Repeat("大鼠", kMegabyte / 6 + 1);
+        std::vector<Case> cases;
+        const std::string megabyteDigits = Repeat("1234567890", kMegabyte / 10 + 1);
+        const std::string megabyteId = Repeat("大鼠", kMegabyte / 6 + 1);
 
-    // A megabyte pasted into each box and each column: refused whole.
-    const std::pair<const char*, Field> boxes[] = {
-        {"MegabyteInTotalBox", Field::Total},
-        {"MegabyteInGroupCountBox", Field::GroupCount},
-        {"MegabyteInToleranceBox", Field::Tolerance},
-    };
-    for (const auto& [name, field] : boxes) {
-        cases.push_back({name, Then(FourSubjects(), {BoxText(field, megabyteDigits, Entry::Pasted)}), false,
-                         {kMsgTextTooLong}, Ending::Message, {}});
-    }
-    cases.push_back({"MegabyteInIdCell", Then(FourSubjects(), {CellText(Field::Id, 2, megabyteId, Entry::Pasted)}),
-                     false, {kMsgTextTooLong}, Ending::Message, {}});
-    cases.push_back({"MegabyteInWeightCell",
-                     Then(FourSubjects(), {CellText(Field::Weight, 3, megabyteDigits, Entry::Pasted)}), false,
-                     {kMsgTextTooLong}, Ending::Message, {}});
-    // The longest texts an editor takes go through a whole run. (Zeros after
-    // the point would overflow the reader's accumulator: more than about 4932
-    // digits of mantissa.)
-    {
-        const std::string longId = Repeat("甲", static_cast<std::size_t>(kMaxEditCharacters));
-        std::vector<Input> inputs = FourSubjects({longId, "2", "3", "4"}, {"10", "10", "10", "10"}, Entry::Pasted);
-        inputs[0] = BoxText(Field::Total, Repeat("0", static_cast<std::size_t>(kMaxEditCharacters) - 1) + "4",
-                            Entry::Pasted);
-        inputs.push_back(BoxText(Field::Tolerance,
-                                 Repeat("0", static_cast<std::size_t>(kMaxEditCharacters) - 4) + "0.05", Entry::Pasted));
-        cases.push_back({"LongestTextsGoThroughARun", inputs, true, {}, Ending::Result,
-                         PlacesEachOnce({longId, "2", "3", "4"})});
-    }
-
-    // Totals.
-    cases.push_back({"Total2147483647", Then(FourSubjects(), {BoxText(Field::Total, "2147483647")}), true,
-                     {kMsgTotalTooLarge, core::kMsgTotalNotMultiple}, Ending::Message, {}});
-    cases.push_back({"Total100000000", Then(FourSubjects(), {BoxText(Field::Total, "100000000")}), true,
-                     {kMsgTotalTooLarge}, Ending::Result, [](TForm1& form) -> std::string {
-                         if (form.StringGrid1->RowCount() != 5) return "the roster was resized";
-                         if (form.StringGrid2->ColCount() != TStringGrid::kMaxCount) return "result columns not capped";
-                         return PlacesEachOnce({"1", "2", "3", "4"})(form);
-                     }});
-    cases.push_back({"Total10000", Then(FourSubjects(), {BoxText(Field::Total, "10000")}), true,
-                     {core::kMsgEmptyId}, Ending::Message, [](TForm1& form) -> std::string {
-                         if (form.StringGrid1->RowCount() != 10001) return "the roster was not sized";
-                         return CurrentRosterRow(5)(form);
-                     }});
-    cases.push_back({"TotalMinus1", Then(FourSubjects(), {BoxText(Field::Total, "-1")}), true,
-                     {core::kMsgTotalNotMultiple}, Ending::Message, [](TForm1& form) -> std::string {
-                         return form.StringGrid1->RowCount() == 5 ? "" : "the roster was resized";
-                     }});
-
-    // Group counts.
-    cases.push_back({"Groups2147483647", Then(FourSubjects(), {BoxText(Field::GroupCount, "2147483647")}), true,
-                     {kMsgGroupCountTooLarge, kRangeCheck}, Ending::ErrorBox, {}});
-    cases.push_back({"Groups268435456", Then(FourSubjects(), {BoxText(Field::GroupCount, "268435456")}), true,
-                     {kMsgGroupCountTooLarge, kRangeCheck}, Ending::ErrorBox, {}});
-    cases.push_back({"Groups100000000", Then(FourSubjects(), {BoxText(Field::GroupCount, "100000000")}), true,
-                     {kMsgGroupCountTooLarge, core::kMsgTotalNotMultiple}, Ending::Message, {}});
-    cases.push_back({"GroupsMinus2147483648", Then(FourSubjects(), {BoxText(Field::GroupCount, "-2147483648")}), true,
-                     {kRangeCheck}, Ending::ErrorBox, [](TForm1& form) -> std::string {
-                         return form.StringGrid2->RowCount() == 1 ? "" : "the result grid is not one row";
-                     }});
-
-    // Tolerances: beyond a double's range, or a mantissa beyond the reader's
-    // accumulator, an overflow when the box is left and again when the run
-    // reads it; a scale of 5120 or more reads as +infinity, which the box
-    // warns about and every attempt passes; a scale of -5120 or less as zero,
-    // which equal sums pass.
-    const std::pair<const char*, std::string> overflowing[] = {
-        {"Tolerance1e400", "1e400"},
-        {"ToleranceMinus1e400", "-1e400"},
-        {"Tolerance10000Digits", Repeat("9", 10000)},
-    };
-    for (const auto& [name, text] : overflowing) {
-        cases.push_back({name, Then(FourSubjects(), {BoxText(Field::Tolerance, text, text.size() > 100 ? Entry::Pasted : Entry::Typed)}),
-                         true, {kOverflow, kOverflow}, Ending::ErrorBox, {}});
-    }
-    const std::pair<const char*, std::string> infinite[] = {
-        {"Tolerance1e5120", "1e5120"},
-        {"ToleranceExponentOfTwentyDigits", "1e99999999999999999999"},
-    };
-    for (const auto& [name, text] : infinite) {
-        cases.push_back({name, Then(FourSubjects(), {BoxText(Field::Tolerance, text)}), true,
-                         {"误差不能＞1!"}, Ending::Result, PlacesEachOnce({"1", "2", "3", "4"})});
-    }
-    const std::pair<const char*, std::string> vanishing[] = {
-        {"Tolerance1eMinus5120", "1e-5120"},
-        {"Tolerance10000DigitFraction", "0." + Repeat("0", 9997) + "5"},
-        {"ToleranceNegativeExponentOfTwentyDigits", "1e-99999999999999999999"},
-    };
-    for (const auto& [name, text] : vanishing) {
-        cases.push_back({name, Then(FourSubjects(), {BoxText(Field::Tolerance, text, text.size() > 100 ? Entry::Pasted : Entry::Typed)}),
-                         true, {}, Ending::Result, PlacesEachOnce({"1", "2", "3", "4"})});
-    }
-
-    // IDs outside ASCII, blanks and duplicates.
-    const std::vector<std::string> emoji = {"👍", "😀", "🐀", "🧪"};
-    cases.push_back({"EmojiIdsTyped", FourSubjects(emoji), true, {}, Ending::Result, PlacesEachOnce(emoji)});
-    const std::vector<std::string> joined = {"👨‍👩‍👧", "👩‍🔬", "🏳️‍🌈", "👁️‍🗨️"};
-    cases.push_back({"ZwjIdsPasted", FourSubjects(joined, {"10", "10", "10", "10"}, Entry::Pasted), true, {},
-                     Ending::Result, PlacesEachOnce(joined)});
-    const std::vector<std::string> invisible = {"\u200B", "\u200C", "\u200D", "\uFEFF"};
-    cases.push_back({"ZeroWidthIdsTyped", FourSubjects(invisible), true, {}, Ending::Result, PlacesEachOnce(invisible)});
-    cases.push_back({"BlanksOnlyIdTyped", Then(FourSubjects(), {CellText(Field::Id, 3, "   ")}), true,
-                     {core::kMsgEmptyId}, Ending::Message, CurrentRosterRow(3)});
-    cases.push_back({"BlanksOnlyWeightPasted", Then(FourSubjects(), {CellText(Field::Weight, 2, "  ", Entry::Pasted)}),
-                     true, {core::kMsgEmptyWeight}, Ending::Message, CurrentRosterRow(2)});
-    cases.push_back({"DuplicateIds", FourSubjects({"A", "A", "B", "B"}, {"30", "40", "50", "60"}), true, {},
-                     Ending::Result, [](TForm1& form) -> std::string {
-                         // Every pick of an ID shows the weight of its first row.
-                         for (const auto& [id, weight] : Members(form, 2)) {
-                             if (weight != (id == "A" ? "30" : "50")) return id + " placed with weight " + weight;
-                         }
-                         return Members(form, 2).size() == 4 ? "" : "not four members";
-                     }});
-
-    // Blocks pasted into the roster and rosters opened from files.
-    cases.push_back({"PastedBlockOf100000Lines", Then(FourSubjects(), {Block(SubjectLines(100000, '\t', nullptr))}),
-                     false, {kMsgPasteBeyondLimit}, Ending::Message, {}});
-    cases.push_back({"OpenedFileOf100000Lines", Then(FourSubjects(), {File(SubjectLines(100000, ',', nullptr))}), false,
-                     {kRosterUnchanged}, Ending::Message, {}});
-    {
-        Input block = Block({});
-        block.text = SubjectLines(static_cast<std::size_t>(kMaxSubjects), '\t', &block.lands);
-        block.totalAfter = "10000";
-        cases.push_back({"PastedBlockOf10000Lines", Then(FourSubjects(), {block}), true, {}, Ending::Result,
-                         [](TForm1& form) -> std::string {
-                             return Members(form, 2).size() == 10000 ? "" : "not all subjects placed";
-                         }});
-        Input file = File({});
-        file.text = SubjectLines(static_cast<std::size_t>(kMaxSubjects), ',', &file.lands);
-        file.totalAfter = "10000";
-        cases.push_back({"OpenedFileOf10000Lines", Then(FourSubjects(), {file}), true, {}, Ending::Result,
-                         [](TForm1& form) -> std::string {
-                             return Members(form, 2).size() == 10000 ? "" : "not all subjects placed";
-                         }});
-    }
-    cases.push_back({"PastedBinaryBlock", Then(FourSubjects(), {Block(TextFromQString(QString::fromLatin1(AllByteValues(4).data(), 1024)))}),
-                     false, {std::string(kContains) + kMsgPasteFailedPrefix}, Ending::Message, {}});
-    cases.push_back({"OpenedBinaryFile", Then(FourSubjects(), {File(AllByteValues(64))}), false, {kRosterUnchanged},
-                     Ending::Message, {}});
-    {
-        // Bytes 1 to 255 but the line and field breaks, as one value: the cell takes it.
-        std::string bytes;
-        for (int b = 1; b < 256; ++b) {
-            if (b != '\t' && b != '\n' && b != '\r') bytes += static_cast<char>(b);
+        // A megabyte pasted into each box and each column: refused whole.
+        const std::pair<const char*, Field> boxes[] = {
+            {"MegabyteInTotalBox", Field::Total},
+            {"MegabyteInGroupCountBox", Field::GroupCount},
+            {"MegabyteInToleranceBox", Field::Tolerance},
+        };
+        for (const auto& [name, field] : boxes) {
+            cases.push_back({name,
+                             Then(FourSubjects(), {BoxText(field, megabyteDigits, Entry::Pasted)}),
+                             false,
+                             {kMsgTextTooLong},
+                             Ending::Message,
+                             {}});
         }
-        const std::string text = TextFromQString(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
-        cases.push_back({"BinaryValuePastedIntoACell", Then(FourSubjects(), {CellText(Field::Id, 4, text, Entry::Pasted)}),
-                         true, {}, Ending::Result, PlacesEachOnce({"1", "2", "3", text})});
-    }
-    cases.push_back({"PastedBlockWithAnUnbalancedQuote",
-                     Then(FourSubjects(), {Block("X1,\"10\nX2,20\nX3,30\n")}), false,
-                     {std::string(kContains) + kMsgPasteFailedPrefix}, Ending::Message, {}});
-    cases.push_back({"OpenedFileWithAnUnbalancedQuote", Then(FourSubjects(), {File("编号,体重\nX1,\"10\nX2,20\n")}),
-                     false, {kRosterUnchanged}, Ending::Message, {}});
-    return cases;
+        cases.push_back({"MegabyteInIdCell",
+                         Then(FourSubjects(), {CellText(Field::Id, 2, megabyteId, Entry::Pasted)}),
+                         false,
+                         {kMsgTextTooLong},
+                         Ending::Message,
+                         {}});
+        cases.push_back({"MegabyteInWeightCell",
+                         Then(FourSubjects(), {CellText(Field::Weight, 3, megabyteDigits, Entry::Pasted)}),
+                         false,
+                         {kMsgTextTooLong},
+                         Ending::Message,
+                         {}});
+        // The longest texts an editor takes go through a whole run. (Zeros after
+        // the point would overflow the reader's accumulator: more than about 4932
+        // digits of mantissa.)
+        {
+            const std::string longId = Repeat("甲", static_cast<std::size_t>(kMaxEditCharacters));
+            std::vector<Input> inputs = FourSubjects({longId, "2", "3", "4"}, {"10", "10", "10", "10"}, Entry::Pasted);
+            inputs[0] = BoxText(Field::Total, Repeat("0", static_cast<std::size_t>(kMaxEditCharacters) - 1) + "4",
+                                Entry::Pasted);
+            inputs.push_back(BoxText(Field::Tolerance,
+                                     Repeat("0", static_cast<std::size_t>(kMaxEditCharacters) - 4) + "0.05",
+                                     Entry::Pasted));
+            cases.push_back({"LongestTextsGoThroughARun",
+                             inputs,
+                             true,
+                             {},
+                             Ending::Result,
+                             PlacesEachOnce({longId, "2", "3", "4"})});
+        }
+
+        // Totals.
+        cases.push_back({"Total2147483647",
+                         Then(FourSubjects(), {BoxText(Field::Total, "2147483647")}),
+                         true,
+                         {kMsgTotalTooLarge, core::kMsgTotalNotMultiple},
+                         Ending::Message,
+                         {}});
+        cases.push_back({"Total100000000",
+                         Then(FourSubjects(), {BoxText(Field::Total, "100000000")}),
+                         true,
+                         {kMsgTotalTooLarge},
+                         Ending::Result,
+                         [](TForm1& form) -> std::string {
+                             if (form.StringGrid1->RowCount() != 5) return "the roster was resized";
+                             if (form.StringGrid2->ColCount() != TStringGrid::kMaxCount)
+                                 return "result columns not capped";
+                             return PlacesEachOnce({"1", "2", "3", "4"})(form);
+                         }});
+        cases.push_back({"Total10000",
+                         Then(FourSubjects(), {BoxText(Field::Total, "10000")}),
+                         true,
+                         {core::kMsgEmptyId},
+                         Ending::Message,
+                         [](TForm1& form) -> std::string {
+                             if (form.StringGrid1->RowCount() != 10001) return "the roster was not sized";
+                             return CurrentRosterRow(5)(form);
+                         }});
+        cases.push_back({"TotalMinus1",
+                         Then(FourSubjects(), {BoxText(Field::Total, "-1")}),
+                         true,
+                         {core::kMsgTotalNotMultiple},
+                         Ending::Message,
+                         [](TForm1& form) -> std::string {
+                             return form.StringGrid1->RowCount() == 5 ? "" : "the roster was resized";
+                         }});
+
+        // Group counts.
+        cases.push_back({"Groups2147483647",
+                         Then(FourSubjects(), {BoxText(Field::GroupCount, "2147483647")}),
+                         true,
+                         {kMsgGroupCountTooLarge, kRangeCheck},
+                         Ending::ErrorBox,
+                         {}});
+        cases.push_back({"Groups268435456",
+                         Then(FourSubjects(), {BoxText(Field::GroupCount, "268435456")}),
+                         true,
+                         {kMsgGroupCountTooLarge, kRangeCheck},
+                         Ending::ErrorBox,
+                         {}});
+        cases.push_back({"Groups100000000",
+                         Then(FourSubjects(), {BoxText(Field::GroupCount, "100000000")}),
+                         true,
+                         {kMsgGroupCountTooLarge, core::kMsgTotalNotMultiple},
+                         Ending::Message,
+                         {}});
+        cases.push_back({"GroupsMinus2147483648",
+                         Then(FourSubjects(), {BoxText(Field::GroupCount, "-2147483648")}),
+                         true,
+                         {kRangeCheck},
+                         Ending::ErrorBox,
+                         [](TForm1& form) -> std::string {
+                             return form.StringGrid2->RowCount() == 1 ? "" : "the result grid is not one row";
+                         }});
+
+        // Tolerances: beyond a double's range, or a mantissa beyond the reader's
+        // accumulator, an overflow when the box is left and again when the run
+        // reads it; a scale of 5120 or more reads as +infinity, which the box
+        // warns about and every attempt passes; a scale of -5120 or less as zero,
+        // which equal sums pass.
+        const std::pair<const char*, std::string> overflowing[] = {
+            {"Tolerance1e400", "1e400"},
+            {"ToleranceMinus1e400", "-1e400"},
+            {"Tolerance10000Digits", Repeat("9", 10000)},
+        };
+        for (const auto& [name, text] : overflowing) {
+            cases.push_back({name,
+                             Then(FourSubjects(),
+                                  {BoxText(Field::Tolerance, text, text.size() > 100 ? Entry::Pasted : Entry::Typed)}),
+                             true,
+                             {kOverflow, kOverflow},
+                             Ending::ErrorBox,
+                             {}});
+        }
+        const std::pair<const char*, std::string> infinite[] = {
+            {"Tolerance1e5120", "1e5120"},
+            {"ToleranceExponentOfTwentyDigits", "1e99999999999999999999"},
+        };
+        for (const auto& [name, text] : infinite) {
+            cases.push_back({name,
+                             Then(FourSubjects(), {BoxText(Field::Tolerance, text)}),
+                             true,
+                             {"误差不能＞1!"},
+                             Ending::Result,
+                             PlacesEachOnce({"1", "2", "3", "4"})});
+        }
+        const std::pair<const char*, std::string> vanishing[] = {
+            {"Tolerance1eMinus5120", "1e-5120"},
+            {"Tolerance10000DigitFraction", "0." + Repeat("0", 9997) + "5"},
+            {"ToleranceNegativeExponentOfTwentyDigits", "1e-99999999999999999999"},
+        };
+        for (const auto& [name, text] : vanishing) {
+            cases.push_back({name,
+                             Then(FourSubjects(),
+                                  {BoxText(Field::Tolerance, text, text.size() > 100 ? Entry::Pasted : Entry::Typed)}),
+                             true,
+                             {},
+                             Ending::Result,
+                             PlacesEachOnce({"1", "2", "3", "4"})});
+        }
+
+        // IDs outside ASCII, blanks and duplicates.
+        const std::vector<std::string> emoji = {"👍", "😀", "🐀", "🧪"};
+        cases.push_back({"EmojiIdsTyped", FourSubjects(emoji), true, {}, Ending::Result, PlacesEachOnce(emoji)});
+        const std::vector<std::string> joined = {"👨‍👩‍👧", "👩‍🔬", "🏳️‍🌈",
+                                                 "👁️‍🗨️"};
+        cases.push_back({"ZwjIdsPasted",
+                         FourSubjects(joined, {"10", "10", "10", "10"}, Entry::Pasted),
+                         true,
+                         {},
+                         Ending::Result,
+                         PlacesEachOnce(joined)});
+        const std::vector<std::string> invisible = {"\u200B", "\u200C", "\u200D", "\uFEFF"};
+        cases.push_back(
+            {"ZeroWidthIdsTyped", FourSubjects(invisible), true, {}, Ending::Result, PlacesEachOnce(invisible)});
+        cases.push_back({"BlanksOnlyIdTyped",
+                         Then(FourSubjects(), {CellText(Field::Id, 3, "   ")}),
+                         true,
+                         {core::kMsgEmptyId},
+                         Ending::Message,
+                         CurrentRosterRow(3)});
+        cases.push_back({"BlanksOnlyWeightPasted",
+                         Then(FourSubjects(), {CellText(Field::Weight, 2, "  ", Entry::Pasted)}),
+                         true,
+                         {core::kMsgEmptyWeight},
+                         Ending::Message,
+                         CurrentRosterRow(2)});
+        cases.push_back({"DuplicateIds",
+                         FourSubjects({"A", "A", "B", "B"}, {"30", "40", "50", "60"}),
+                         true,
+                         {},
+                         Ending::Result,
+                         [](TForm1& form) -> std::string {
+                             // Every pick of an ID shows the weight of its first row.
+                             for (const auto& [id, weight] : Members(form, 2)) {
+                                 if (weight != (id == "A" ? "30" : "50")) return id + " placed with weight " + weight;
+                             }
+                             return Members(form, 2).size() == 4 ? "" : "not four members";
+                         }});
+
+        // Blocks pasted into the roster and rosters opened from files.
+        cases.push_back({"PastedBlockOf100000Lines",
+                         Then(FourSubjects(), {Block(SubjectLines(100000, '\t', nullptr))}),
+                         false,
+                         {kMsgPasteBeyondLimit},
+                         Ending::Message,
+                         {}});
+        cases.push_back({"OpenedFileOf100000Lines",
+                         Then(FourSubjects(), {File(SubjectLines(100000, ',', nullptr))}),
+                         false,
+                         {kRosterUnchanged},
+                         Ending::Message,
+                         {}});
+        {
+            Input block = Block({});
+            block.text = SubjectLines(static_cast<std::size_t>(kMaxSubjects), '\t', &block.lands);
+            block.totalAfter = "10000";
+            cases.push_back({"PastedBlockOf10000Lines",
+                             Then(FourSubjects(), {block}),
+                             true,
+                             {},
+                             Ending::Result,
+                             [](TForm1& form) -> std::string {
+                                 return Members(form, 2).size() == 10000 ? "" : "not all subjects placed";
+                             }});
+            Input file = File({});
+            file.text = SubjectLines(static_cast<std::size_t>(kMaxSubjects), ',', &file.lands);
+            file.totalAfter = "10000";
+            cases.push_back({"OpenedFileOf10000Lines",
+                             Then(FourSubjects(), {file}),
+                             true,
+                             {},
+                             Ending::Result,
+                             [](TForm1& form) -> std::string {
+                                 return Members(form, 2).size() == 10000 ? "" : "not all subjects placed";
+                             }});
+        }
+        cases.push_back(
+            {"PastedBinaryBlock",
+             Then(FourSubjects(), {Block(TextFromQString(QString::fromLatin1(AllByteValues(4).data(), 1024)))}),
+             false,
+             {std::string(kContains) + kMsgPasteFailedPrefix},
+             Ending::Message,
+             {}});
+        cases.push_back({"OpenedBinaryFile",
+                         Then(FourSubjects(), {File(AllByteValues(64))}),
+                         false,
+                         {kRosterUnchanged},
+                         Ending::Message,
+                         {}});
+        {
+            // Bytes 1 to 255 but the line and field breaks, as one value: the cell takes it.
+            std::string bytes;
+            for (int b = 1; b < 256; ++b) {
+                if (b != '\t' && b != '\n' && b != '\r') bytes += static_cast<char>(b);
+            }
+            const std::string text =
+                TextFromQString(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
+            cases.push_back({"BinaryValuePastedIntoACell",
+                             Then(FourSubjects(), {CellText(Field::Id, 4, text, Entry::Pasted)}),
+                             true,
+                             {},
+                             Ending::Result,
+                             PlacesEachOnce({"1", "2", "3", text})});
+        }
+        cases.push_back({"PastedBlockWithAnUnbalancedQuote",
+                         Then(FourSubjects(), {Block("X1,\"10\nX2,20\nX3,30\n")}),
+                         false,
+                         {std::string(kContains) + kMsgPasteFailedPrefix},
+                         Ending::Message,
+                         {}});
+        cases.push_back({"OpenedFileWithAnUnbalancedQuote",
+                         Then(FourSubjects(), {File("编号,体重\nX1,\"10\nX2,20\n")}),
+                         false,
+                         {kRosterUnchanged},
+                         Ending::Message,
+                         {}});
+        return cases;
     }();
     return table;
 }
@@ -325,11 +445,19 @@ std::vector<Case> HeavyCases() {
         {"TenMegabytesInToleranceBox", Field::Tolerance},
     };
     for (const auto& [name, field] : targets) {
-        cases.push_back({name, Then(FourSubjects(), {BoxText(field, tenMegabytes, Entry::Pasted)}), false,
-                         {kMsgTextTooLong}, Ending::Message, {}});
+        cases.push_back({name,
+                         Then(FourSubjects(), {BoxText(field, tenMegabytes, Entry::Pasted)}),
+                         false,
+                         {kMsgTextTooLong},
+                         Ending::Message,
+                         {}});
     }
-    cases.push_back({"TenMegabytesInIdCell", Then(FourSubjects(), {CellText(Field::Id, 1, tenMegabytes, Entry::Pasted)}),
-                     false, {kMsgTextTooLong}, Ending::Message, {}});
+    cases.push_back({"TenMegabytesInIdCell",
+                     Then(FourSubjects(), {CellText(Field::Id, 1, tenMegabytes, Entry::Pasted)}),
+                     false,
+                     {kMsgTextTooLong},
+                     Ending::Message,
+                     {}});
     return cases;
 }
 
@@ -417,7 +545,8 @@ public:
                 TEdit* box = BoxOf(input.field);
                 clock_.Hold([&] {
                     QTest::mouseClick(box, Qt::LeftButton);
-                    if (!QTest::qWaitFor([box] { return box->hasFocus(); }, 2000)) stuck_.push_back("no focus in a box");
+                    if (!QTest::qWaitFor([box] { return box->hasFocus(); }, 2000))
+                        stuck_.push_back("no focus in a box");
                     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
                 });
                 clock_.Hold([&] { Give(box, input); });
@@ -536,10 +665,10 @@ std::string SmallRunSucceeds(HoldClock& clock) {
     std::vector<std::string> stuck;
     Runner runner(clock, watcher, stuck);
     Model scratch;
-    for (const Input& input : {BoxText(Field::Total, "2"), BoxText(Field::GroupCount, "1"),
-                               BoxText(Field::Tolerance, "0.05"), CellText(Field::Id, 1, "S1"),
-                               CellText(Field::Weight, 1, "10"), CellText(Field::Id, 2, "S2"),
-                               CellText(Field::Weight, 2, "20")}) {
+    for (const Input& input :
+         {BoxText(Field::Total, "2"), BoxText(Field::GroupCount, "1"), BoxText(Field::Tolerance, "0.05"),
+          CellText(Field::Id, 1, "S1"), CellText(Field::Weight, 1, "10"), CellText(Field::Id, 2, "S2"),
+          CellText(Field::Weight, 2, "20")}) {
         runner.Enter(input, scratch);
     }
     runner.PressGrouping();

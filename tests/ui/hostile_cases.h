@@ -87,10 +87,10 @@ struct Outcome {
     std::vector<SeenBox> boxes;
     Ending ending = Ending::Result;
     std::vector<std::string> mismatches;  // texts that differ from what was entered
-    std::string checkFailure;              // from Case::check
-    std::string afterwards;                // what went wrong in the small run afterwards
-    std::vector<std::string> stuck;        // actions whose effect never came (focus, box)
-    double longestHoldMs = 0;              // the longest time one action held the window
+    std::string checkFailure;             // from Case::check
+    std::string afterwards;               // what went wrong in the small run afterwards
+    std::vector<std::string> stuck;       // actions whose effect never came (focus, box)
+    double longestHoldMs = 0;             // the longest time one action held the window
 };
 
 // Runs one case on the shown window Form1 (its features attached).

@@ -29,8 +29,7 @@ int main(int argc, char** argv) {
     std::vector<hostile::Case> cases = hostile::Cases();
     for (hostile::Case& heavy : hostile::HeavyCases()) cases.push_back(std::move(heavy));
 
-    std::printf("%-42s %-9s %5s %9s %6s %9s %9s\n", "case", "ending", "boxes", "hold ms", "texts", "RSS MB",
-                "peak MB");
+    std::printf("%-42s %-9s %5s %9s %6s %9s %9s\n", "case", "ending", "boxes", "hold ms", "texts", "RSS MB", "peak MB");
     double longest = 0;
     std::string longestCase;
     int failed = 0;
@@ -51,8 +50,8 @@ int main(int argc, char** argv) {
             asDescribed = hostile::BoxMatches(outcome.boxes[i].text, c.boxes[i]);
         }
         const bool kept = outcome.mismatches.empty();
-        const bool ok = asDescribed && kept && outcome.checkFailure.empty() && outcome.afterwards.empty() &&
-                        outcome.stuck.empty();
+        const bool ok =
+            asDescribed && kept && outcome.checkFailure.empty() && outcome.afterwards.empty() && outcome.stuck.empty();
         failed += ok ? 0 : 1;
         if (outcome.longestHoldMs > longest) {
             longest = outcome.longestHoldMs;

@@ -24,8 +24,9 @@ TEST_P(HostileInput, EndsAsDescribedKeepsEveryTextAndLeavesTheWindowUsable) {
         EXPECT_EQ(outcome.boxes[i].error, hostile::IsErrorBoxText(c.boxes[i])) << outcome.boxes[i].text;
     }
     EXPECT_STREQ(hostile::EndingName(outcome.ending), hostile::EndingName(c.ending));
-    EXPECT_TRUE(outcome.mismatches.empty()) << outcome.mismatches.size() << " texts differ, first: "
-                                            << (outcome.mismatches.empty() ? "" : outcome.mismatches.front());
+    EXPECT_TRUE(outcome.mismatches.empty())
+        << outcome.mismatches.size()
+        << " texts differ, first: " << (outcome.mismatches.empty() ? "" : outcome.mismatches.front());
     EXPECT_EQ(outcome.checkFailure, "");
     EXPECT_EQ(outcome.afterwards, "");
     EXPECT_TRUE(outcome.stuck.empty()) << outcome.stuck.front();

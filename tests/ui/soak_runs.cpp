@@ -12,10 +12,10 @@
 //   QT_QPA_PLATFORM=offscreen build/default/tests/ui/soak_runs [runs]
 //   valgrind --leak-check=full build/default/tests/ui/soak_runs 300
 
-#include <QApplication>
-#include <QTest>
 #include <malloc.h>
 
+#include <QApplication>
+#include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -152,7 +152,9 @@ int main(int argc, char** argv) {
         std::string block;
         for (int i = 1; i <= subjects; ++i) {
             const unsigned drawn = 90 + pick() % 21;
-            const unsigned weight = ending == Ending::ZeroWeights ? 0 : ending == Ending::Limit ? (i % 2 == 1 ? 150 : 250) : drawn;
+            const unsigned weight = ending == Ending::ZeroWeights ? 0
+                                    : ending == Ending::Limit     ? (i % 2 == 1 ? 150 : 250)
+                                                                  : drawn;
             block += 'R';
             block += std::to_string(run % 97);
             block += '-';
@@ -167,7 +169,8 @@ int main(int argc, char** argv) {
         std::string groupText = std::to_string(groups);
         if (ending == Ending::NoGroupCount) groupText.clear();
         if (ending == Ending::NegativeGroups) groupText.insert(0, 1, '-');
-        if (ending == Ending::NotMultiple && groups == 1) groupText = std::to_string(subjects);  // 1 does not divide into nothing
+        if (ending == Ending::NotMultiple && groups == 1)
+            groupText = std::to_string(subjects);  // 1 does not divide into nothing
         TypeIntoBox(Form1->Edit2, groupText);
         TypeIntoBox(Form1->Edit3, ending == Ending::Limit ? "0.05" : "0.5");
         if (ending == Ending::EmptyId || ending == Ending::EmptyWeight) {
@@ -188,9 +191,9 @@ int main(int argc, char** argv) {
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         QApplication::processEvents();
         const std::string expected = ExpectedBox(ending);
-        const bool asExpected = expected.empty() ? watcher.Boxes().size() == before
-                                                 : watcher.Boxes().size() == before + 1 &&
-                                                       watcher.Boxes().back().text == expected;
+        const bool asExpected = expected.empty()
+                                    ? watcher.Boxes().size() == before
+                                    : watcher.Boxes().size() == before + 1 && watcher.Boxes().back().text == expected;
         if (!asExpected) {
             ++unexpected;
             if (unexpected <= 5) {

@@ -55,8 +55,8 @@ inline ::testing::AssertionResult SameBytes(const std::string& actual, const std
         return excerpt;
     };
     return ::testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
-                                         << " were expected; first difference at byte " << at << ": "
-                                         << around(actual) << " instead of " << around(expected);
+                                         << " were expected; first difference at byte " << at << ": " << around(actual)
+                                         << " instead of " << around(expected);
 }
 
 // n copies of a piece.

@@ -57,7 +57,8 @@ private:
 
     void Refuse() {
         refusalPending_ = true;
-        QMetaObject::invokeMethod(this, [this] { TellIfRefused(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { TellIfRefused(); }, Qt::QueuedConnection);
     }
 
     void TellIfRefused() {
