@@ -6,28 +6,30 @@
 
 #include "balance/balance_figures.h"
 
-// The texts in which the figures view and the printed record show a run's
-// figures; infinite and undefined values read as such.
+// The texts in which the figures view shows a run's figures, built on the
+// figures library's own texts so that the view and the printed record agree;
+// infinite and undefined values read as such.
 namespace balance_texts {
 
-// "∞", "-∞", "NaN" for values that are not finite numbers.
-QString Real(double value, int decimals);
+QString Fixed(double value, int decimals);
 QString Sum(double sum);  // an integer while the sum is one
 QString Optional(const std::optional<double>& value, int decimals);
 QString Optional(const std::optional<std::int32_t>& value);
-// A deviation of the balance test: its value to ten significant digits, or
+// A deviation of the balance test as a decimal to ten significant digits, or
 // why it has none.
 QString Deviation(balance::DeviationKind kind, core::Extended deviation);
-// The deviation as a percentage, empty when it has no value.
+// The same as a percentage, or why it has none.
 QString Percent(balance::DeviationKind kind, core::Extended deviation);
+// The tolerance as read, and as a percentage: "0.05（5.00%）".
 QString Tolerance(double tolerance);
 // "相邻组比较" or "所有组两两比较".
 QString RuleName(core::BalanceRule rule);
 // "1组"
 QString GroupName(std::int32_t group);
 
-// One or two plain sentences on the largest difference between any two
-// groups, saying when it exceeds the tolerance although the run passed.
+// The library's sentence on the largest difference between any two groups,
+// and when it exceeds the tolerance although the run passed, where to switch
+// on the stricter test.
 QString LargestDifferenceSentence(const balance::BalanceFigures& figures);
 
 }  // namespace balance_texts

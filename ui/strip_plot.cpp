@@ -241,7 +241,8 @@ void PaintColumns(QPainter& painter, const Layout& layout, const StripPlotData& 
             painter.setPen(QPen(kMeanColour, 2));
             painter.drawLine(QPointF(centre - barHalf, y), QPointF(centre + barHalf, y));
         }
-        if (i % labelEvery == 0) {
+        // Multiples of the step, and group 1 where it stands well apart from the next label.
+        if ((i + 1) % labelEvery == 0 || (i == 0 && labelEvery >= 5)) {
             painter.setPen(Qt::black);
             painter.drawLine(QPointF(centre, layout.bottom), QPointF(centre, layout.bottom + 3));
             const int width = metrics.horizontalAdvance(column.label);
@@ -278,8 +279,8 @@ StripPlotWidget::StripPlotWidget(QWidget* parent) : QAbstractScrollArea(parent) 
     viewport()->setAutoFillBackground(false);
 }
 
-void StripPlotWidget::SetData(StripPlotData data) {
-    data_ = std::move(data);
+void StripPlotWidget::SetData(StripPlotData plot) {
+    data_ = std::move(plot);
     horizontalScrollBar()->setValue(0);
     UpdateScrollRange();
     viewport()->update();

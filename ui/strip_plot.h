@@ -40,7 +40,7 @@ class StripPlotWidget : public QAbstractScrollArea {
 public:
     explicit StripPlotWidget(QWidget* parent = nullptr);
 
-    void SetData(StripPlotData data);
+    void SetData(StripPlotData plot);
     const StripPlotData& Data() const { return data_; }
 
     // The whole picture, every column in it, at least as wide as the view and

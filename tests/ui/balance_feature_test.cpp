@@ -1,0 +1,416 @@
+// The balance of a run beside the window: the figures view after a run, the
+// stricter test from the grouping menu, the run record printed, saved as PDF
+// and as a file, and a saved record verified or refused.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "box_watcher.h"
+#include "core/grouping_run.h"
+#include "form_fixture.h"
+#include "ui/balance_feature.h"
+#include "ui/balance_view.h"
+#include "ui/file_dialogs.h"
+#include "ui/grid_context_menu.h"
+#include "ui/strip_plot.h"
+#include "ui/text_table_model.h"
+#include "ui/window_features.h"
+
+namespace {
+
+using ui_testing::BoxWatcher;
+using ui_testing::FormTest;
+using ui_testing::WaitFor;
+using Texts = std::vector<std::string>;
+
+// Answers every file dialog with the path the test set, and notes that it was asked.
+class GivenPaths : public FileDialogs {
+public:
+    QString savePath;
+    QString openPath;
+    int asked = 0;
+
+    QString SavePath(QWidget*, const QString&, const QString&, const QString&, QString*) override {
+        ++asked;
+        return savePath;
+    }
+    QString OpenPath(QWidget*, const QString&, const QString&) override {
+        ++asked;
+        return openPath;
+    }
+};
+
+QAction* FindAction(QWidget* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) return action;
+    }
+    return nullptr;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The page count pdfinfo reads from the file; -1 when it cannot read it.
+int PdfPages(const QString& path) {
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+    if (!pdfinfo.waitForFinished(20000) || pdfinfo.exitCode() != 0) return -1;
+    for (const QByteArray& line : pdfinfo.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    }
+    return -1;
+}
+
+class BalanceFeatureTest : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        AttachWindowFeatures(*Form1);
+        feature_ = Form1->findChild<BalanceFeature*>();
+        ASSERT_NE(feature_, nullptr);
+        feature_->SetFileDialogs(paths_);
+        ASSERT_TRUE(folder_.isValid());
+    }
+
+    QMenu* MenuNamed(const QString& title) const {
+        for (QAction* action : Form1->MenuBar()->actions()) {
+            if (action->menu() != nullptr && action->text() == title) return action->menu();
+        }
+        return nullptr;
+    }
+
+    // Opens a menu of the bar with the mouse and clicks one of its items.
+    void ClickMenuItem(const QString& menuTitle, const QString& item) const {
+        QMenuBar* bar = Form1->MenuBar();
+        QMenu* menu = MenuNamed(menuTitle);
+        ASSERT_NE(menu, nullptr) << menuTitle.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
+        QAction* action = FindAction(menu, item);
+        ASSERT_NE(action, nullptr) << item.toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        ASSERT_TRUE(WaitFor([menu] { return !menu->isVisible(); }));
+    }
+
+    QAction* Command(const QString& text) const {
+        QAction* action = feature_->findChild<QAction*>(text);
+        EXPECT_NE(action, nullptr) << text.toStdString();
+        return action;
+    }
+
+    static void Run(const char* total, const char* groups, const char* tolerance, const Texts& ids,
+                    const Texts& weights) {
+        TypeAndTab(Form1->Edit1, total);
+        TypeAndTab(Form1->Edit2, groups);
+        TypeAndTab(Form1->Edit3, tolerance);
+        FillRoster(ids, weights);
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    }
+
+    // The first run after start, groups 6, 2, 3 and 1, 4, 5: sums 610 and 590.
+    static void RunWorkedExample() {
+        Run("6", "2", "0.05", {"1", "2", "3", "4", "5", "6"}, {"180", "220", "200", "200", "210", "190"});
+    }
+
+    static Texts Row(const TextTableModel& table, int row) {
+        Texts texts;
+        for (int c = 0; c < table.columnCount(); ++c) texts.push_back(table.Text(row, c).toStdString());
+        return texts;
+    }
+
+    QString InFolder(const QString& name) const { return QDir(folder_.path()).filePath(name); }
+
+    BalanceFeature* feature_ = nullptr;
+    GivenPaths paths_;
+    QTemporaryDir folder_;
+};
+
+TEST_F(BalanceFeatureTest, TheViewAfterTheWorkedRunShowsTheFiguresTheRunCounted) {
+    BoxWatcher watcher;
+    RunWorkedExample();
+    ASSERT_EQ(Form1->StringGrid2->Cells(1, 1), "6");
+    ClickMenuItem(QStringLiteral("分组(&G)"), QStringLiteral("分组统计(&S)…"));
+    EXPECT_TRUE(watcher.Boxes().empty());
+    BalanceView* view = feature_->View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([view] { return view->isVisible(); }));
+    // A window of its own: the main window's client area keeps its layout.
+    EXPECT_TRUE(view->isWindow());
+    EXPECT_EQ(Form1->ClientRect().size(), QSize(688, 446));
+
+    const TextTableModel& groups = view->GroupTable();
+    ASSERT_EQ(groups.rowCount(), 2);
+    EXPECT_EQ(Row(groups, 0), (Texts{"1组", "3", "610", "203.33", "15.28", "190", "220"}));
+    EXPECT_EQ(Row(groups, 1), (Texts{"2组", "3", "590", "196.67", "15.28", "180", "210"}));
+    const TextTableModel& neighbours = view->NeighbourTable();
+    ASSERT_EQ(neighbours.rowCount(), 1);
+    EXPECT_EQ(Row(neighbours, 0), (Texts{"1组—2组", "0.03389830508", "3.39%", "0.05（5.00%）", "在误差内"}));
+    EXPECT_EQ(view->ReadingTable().rowCount(), 0);
+    EXPECT_TRUE(view->Summary().contains(QStringLiteral("第1次运行"))) << view->Summary().toStdString();
+    EXPECT_TRUE(view->Summary().contains(QStringLiteral("相邻组比较")));
+    EXPECT_TRUE(view->Verdict().contains(QStringLiteral("3.39%"))) << view->Verdict().toStdString();
+
+    const StripPlotData& plot = view->Plot().Data();
+    ASSERT_EQ(plot.columns.size(), 2u);
+    EXPECT_EQ(plot.columns[0].values, (std::vector<double>{190, 220, 200}));
+    EXPECT_EQ(plot.columns[1].values, (std::vector<double>{180, 200, 210}));
+    EXPECT_DOUBLE_EQ(plot.columns[1].mean, 590.0 / 3);
+
+    // Closing and opening again from the result grid's context menu.
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([view] { return !view->isVisible(); }));
+    QMenu* context = GridContextMenu(*Form1->StringGrid2);
+    QWidget* cells = Form1->StringGrid2->viewport();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 20), cells->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(cells, &rightClick);
+    ASSERT_TRUE(WaitFor([context] { return context->isVisible(); }));
+    QTest::mouseClick(context, Qt::LeftButton, {},
+                      context->actionGeometry(FindAction(context, QStringLiteral("分组统计(&S)…"))).center());
+    EXPECT_TRUE(WaitFor([view] { return view->isVisible(); }));
+}
+
+TEST_F(BalanceFeatureTest, WeightsNotReadWholeAreListedWithTheValueCounted) {
+    Run("4", "2", "1", {"a", "b", "c", "d"}, {"25kg", "2,5", "3O", "30"});
+    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    BalanceView* view = feature_->View();
+    ASSERT_NE(view, nullptr);
+    const TextTableModel& readings = view->ReadingTable();
+    ASSERT_EQ(readings.rowCount(), 3);
+    EXPECT_EQ((Texts{Row(readings, 0)[0], Row(readings, 0)[2], Row(readings, 0)[3]}), (Texts{"1", "25kg", "25"}));
+    EXPECT_EQ((Texts{Row(readings, 1)[0], Row(readings, 1)[2], Row(readings, 1)[3]}), (Texts{"2", "2,5", "2"}));
+    EXPECT_EQ((Texts{Row(readings, 2)[0], Row(readings, 2)[2], Row(readings, 2)[3]}), (Texts{"3", "3O", "3"}));
+    EXPECT_TRUE(view->Tabs().tabText(2).contains(QStringLiteral("3")));
+}
+
+TEST_F(BalanceFeatureTest, OnlyNeighboursComparedPassesSumsOf100_96_92WithAWarningTheStricterTestDoesNot) {
+    const Texts ids{"1", "2", "3"};
+    const Texts weights{"100", "96", "92"};
+    BoxWatcher watcher;
+    // The first run after start deals 1, 2, 3: sums 100, 96, 92.
+    Run("3", "3", "0.05", ids, weights);
+    ASSERT_TRUE(watcher.Boxes().empty());
+    ASSERT_NE(feature_->LatestRecord(), nullptr);
+    EXPECT_EQ(feature_->LatestRecord()->rule, core::BalanceRule::kNeighbouringGroups);
+    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    const BalanceFeature& feature = *feature_;
+    ASSERT_NE(feature.View(), nullptr);
+    const QString verdict = feature.View()->Verdict();
+    EXPECT_TRUE(verdict.contains(QStringLiteral("8.70%"))) << verdict.toStdString();
+    EXPECT_TRUE(verdict.contains(QStringLiteral("所有组两两比较"))) << verdict.toStdString();
+
+    // Switched on from the menu, the same roster never passes at 0.05 ...
+    EXPECT_FALSE(feature_->EveryPairOption()->isChecked());
+    ClickMenuItem(QStringLiteral("分组(&G)"), QStringLiteral("所有组两两比较"));
+    ASSERT_TRUE(feature_->EveryPairOption()->isChecked());
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(watcher.Texts(), Texts{core::kMsgTooManyAttempts});
+    EXPECT_EQ(Status(), "第100001次分组");
+    EXPECT_EQ(feature_->LatestRecord(), nullptr);
+    // ... the figures on screen belonged to the run before: they are gone ...
+    EXPECT_FALSE(feature.View()->isVisible());
+    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    EXPECT_EQ(watcher.Texts().back(), kMsgLastRunWithoutGroups);
+
+    // ... and passes at 0.1, the record saying which test it used.
+    TypeAndTab(Form1->Edit3, "0.1");
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_NE(feature_->LatestRecord(), nullptr);
+    EXPECT_EQ(feature_->LatestRecord()->rule, core::BalanceRule::kEveryPair);
+    EXPECT_EQ(feature_->LatestRecord()->runNumber, 3);
+}
+
+TEST_F(BalanceFeatureTest, TheStricterTestIsOffInEveryNewWindow) {
+    feature_->EveryPairOption()->setChecked(true);
+    form_ = std::make_unique<TForm1>();
+    Form1 = form_.get();
+    AttachWindowFeatures(*Form1);
+    EXPECT_FALSE(Form1->findChild<BalanceFeature*>()->EveryPairOption()->isChecked());
+}
+
+TEST_F(BalanceFeatureTest, CommandsSayWhenThereIsNoRunWithGroups) {
+    BoxWatcher watcher;
+    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    Command(QStringLiteral("运行记录另存为PDF(&D)…"))->trigger();
+    EXPECT_EQ(watcher.Texts(), (Texts{kMsgNoRunYet, kMsgNoRunYet}));
+
+    RunWorkedExample();
+    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    ASSERT_TRUE(feature_->View()->isVisible());
+    // All weights 0: the first attempt's test stops the run with an error.
+    TypeAndTab(Form1->Edit1, "2");
+    FillRoster({"1", "2"}, {"0", "0"});
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_EQ(watcher.Texts().back(), "Invalid floating point operation.");
+    EXPECT_FALSE(feature_->View()->isVisible());
+    EXPECT_EQ(feature_->LatestRun(), nullptr);
+    for (const char* command : {"分组统计(&S)…", "保存运行记录(&R)…", "打印运行记录(&P)…"}) {
+        Command(QString::fromUtf8(command))->trigger();
+        EXPECT_EQ(watcher.Texts().back(), kMsgLastRunWithoutGroups) << command;
+    }
+    EXPECT_EQ(paths_.asked, 0);
+}
+
+TEST_F(BalanceFeatureTest, TheRecordSavedAsPdfIsAPdfOfAtLeastOnePage) {
+    RunWorkedExample();
+    BoxWatcher watcher;
+    paths_.savePath = InFolder(QStringLiteral("记录"));  // no suffix: .pdf is added
+    Command(QStringLiteral("运行记录另存为PDF(&D)…"))->trigger();
+    EXPECT_TRUE(watcher.Boxes().empty());
+    const QString pdf = InFolder(QStringLiteral("记录.pdf"));
+    EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF-"));
+    EXPECT_GE(PdfPages(pdf), 1) << "pdfinfo (poppler-utils) reads the file";
+
+    // A folder that does not exist: a message names the file, nothing crashes.
+    paths_.savePath = InFolder(QStringLiteral("无此目录/记录.pdf"));
+    Command(QStringLiteral("运行记录另存为PDF(&D)…"))->trigger();
+    ASSERT_EQ(watcher.Texts().size(), 1u);
+    EXPECT_EQ(watcher.Texts()[0], ("无法写入文件：" + paths_.savePath).toStdString());
+}
+
+TEST_F(BalanceFeatureTest, ThePrintPreviewShowsTheRecord) {
+    RunWorkedExample();
+    int pages = -1;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (preview == nullptr) return;
+        auto* widget = preview->findChild<QPrintPreviewWidget*>();
+        if (widget == nullptr || widget->pageCount() == 0) return;
+        pages = widget->pageCount();
+        preview->reject();
+    });
+    poll.start();
+    QTest::keyClick(Form1->Button1, Qt::Key_P, Qt::ControlModifier);  // the Print shortcut
+    EXPECT_GE(pages, 1);
+}
+
+TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsReportedOrRefused) {
+    RunWorkedExample();
+    BoxWatcher watcher;
+    paths_.savePath = InFolder(QStringLiteral("run.json"));
+    Command(QStringLiteral("保存运行记录(&R)…"))->trigger();
+    ASSERT_TRUE(watcher.Boxes().empty());
+    const QByteArray saved = ReadAll(paths_.savePath);
+    ASSERT_FALSE(saved.isEmpty());
+
+    paths_.openPath = paths_.savePath;
+    Command(QStringLiteral("核对运行记录(&V)…"))->trigger();
+    ASSERT_EQ(watcher.Texts().size(), 1u);
+    EXPECT_EQ(watcher.Texts()[0], "记录与重算结果一致");
+
+    // Another starting seed leads the core to other groups; every other edit
+    // breaks what the file itself must hold together.
+    const int seedAt = saved.indexOf("\"seedAtStart\"");
+    ASSERT_GE(seedAt, 0) << saved.left(400).toStdString();
+    QByteArray otherSeed = saved;
+    otherSeed.replace(seedAt, 16, "\"seedAtStart\": 7");  // "seedAtStart": 0 -> 7
+    QByteArray otherMember = saved;
+    otherMember.replace("\"6\"", "\"5\"");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool refused;
+    } cases[] = {
+        {"seed.json", otherSeed, false},
+        {"member.json", otherMember, true},
+        {"truncated.json", saved.left(saved.size() / 2), true},
+        {"other.json", "{\"name\": \"something else\"}", true},
+        {"binary.json", QByteArray("\x00\xff\x01PK", 5), true},
+        {"empty.json", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        paths_.openPath = InFolder(QString::fromUtf8(c.name));
+        WriteAll(paths_.openPath, c.bytes);
+        Command(QStringLiteral("核对运行记录(&V)…"))->trigger();
+        const QString line = QString::fromStdString(watcher.Texts().back());
+        EXPECT_NE(line, QStringLiteral("记录与重算结果一致"));
+        EXPECT_FALSE(line.contains(QLatin1Char('\n'))) << line.toStdString();
+        EXPECT_EQ(line.startsWith(QStringLiteral("“%1”不是可以核对的运行记录：").arg(QString::fromUtf8(c.name))),
+                  c.refused)
+            << line.toStdString();
+    }
+    paths_.openPath = InFolder(QStringLiteral("missing.json"));
+    Command(QStringLiteral("核对运行记录(&V)…"))->trigger();
+    EXPECT_EQ(watcher.Texts().back(), "无法读取文件“missing.json”。");
+}
+
+TEST_F(BalanceFeatureTest, ThePlotIsSavedAsPngAndSvgFromItsButton) {
+    RunWorkedExample();
+    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    BalanceView* view = feature_->View();
+    ASSERT_TRUE(WaitFor([view] { return view->isVisible(); }));
+    auto* save = view->findChild<QPushButton*>(QStringLiteral("savePicture"));
+    ASSERT_NE(save, nullptr);
+
+    paths_.savePath = InFolder(QStringLiteral("plot.png"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    const QImage png(paths_.savePath);
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.size(), view->Plot().ExportSize());
+    // Dots of the plot's colour on the white ground.
+    int coloured = 0;
+    for (int y = 0; y < png.height(); ++y) {
+        for (int x = 0; x < png.width(); ++x) {
+            const QColor c = png.pixelColor(x, y);
+            if (c.blue() > c.red() + 40) ++coloured;
+        }
+    }
+    EXPECT_GT(coloured, 6 * 10);
+
+    paths_.savePath = InFolder(QStringLiteral("plot.svg"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    const QByteArray svg = ReadAll(paths_.savePath);
+    EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
+    EXPECT_GE(svg.count("<circle") + svg.count("<path") + svg.count("<ellipse"), 6);
+
+    BoxWatcher watcher;
+    paths_.savePath = InFolder(QStringLiteral("plot.bmp"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(watcher.Texts(), Texts{("图片只能保存为 .png 或 .svg 文件：" + paths_.savePath).toStdString()});
+}
+
+TEST_F(BalanceFeatureTest, AThousandGroupsScrollInThePlotAndFillTheTables) {
+    Texts ids, weights;
+    for (int s = 1; s <= 10000; ++s) {
+        ids.push_back(std::to_string(s));
+        weights.push_back(std::to_string(180 + (s * 37) % 81));
+    }
+    Run("10000", "1000", "1", ids, weights);
+    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    BalanceView* view = feature_->View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GroupTable().rowCount(), 1000);
+    EXPECT_EQ(view->NeighbourTable().rowCount(), 999);
+    EXPECT_EQ(view->GroupTable().Text(999, 0), QStringLiteral("1000组"));
+    QScrollBar* bar = view->Plot().horizontalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_GE(view->Plot().ExportSize().width(), 1000 * kStripPlotMinColumnWidth);
+}
+
+}  // namespace
