@@ -47,8 +47,11 @@ struct NeighbourDeviation {
     std::int32_t firstGroup = 0;   // g, from 1
     std::int32_t secondGroup = 0;  // g + 1
     DeviationKind kind = DeviationKind::kValue;
-    core::Extended deviation = 0;  // when kind is kValue: the extended value compared
-    bool exceedsTolerance = false;  // deviation > tolerance, the test's own comparison
+    // The extended value the test compared; +infinity for a division by zero,
+    // NaN for 0 / 0.
+    core::Extended deviation = 0;
+    // deviation > tolerance, the test's own comparison (never true for NaN).
+    bool exceedsTolerance = false;
 };
 
 // The largest difference between any two groups: the largest deviation
@@ -58,8 +61,10 @@ struct LargestDifference {
     bool present = false;  // false with fewer than two groups
     std::int32_t largerGroup = 0;   // p, from 1: the dividend
     std::int32_t smallerGroup = 0;  // q, from 1: the divisor
+    // With a zero sum: the first group summing to 0 as divisor, a group that
+    // does not as dividend (kDivisionByZero), or another zero group (kUndefined).
     DeviationKind kind = DeviationKind::kValue;
-    core::Extended deviation = 0;
+    core::Extended deviation = 0;  // as in NeighbourDeviation
     bool exceedsTolerance = false;
     // Exceeds the tolerance although the run passed: only possible when the
     // run compared neighbouring groups only.
@@ -93,7 +98,9 @@ struct BalanceFigures {
 
 // The figures of a run's outcome, in time linear in subjects and groups.
 // Never throws for an outcome a run produced; zero sums are reported through
-// DeviationKind instead of raising.
+// DeviationKind instead of raising. Throws std::invalid_argument for an
+// outcome no run can produce (picks or rows out of range, more groups than
+// subjects).
 BalanceFigures ComputeFigures(const core::GroupingOutcome& outcome);
 
 }  // namespace balance
