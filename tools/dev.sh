@@ -18,10 +18,14 @@ packages=(
     qt6-base-dev
     libgl-dev
     fonts-noto-cjk
+    # the balance view's picture as SVG
+    qt6-svg-dev
     # headless runs and screenshots
     xvfb
     xauth
     imagemagick
+    # page count of the record's PDF in the window tests
+    poppler-utils
 )
 
 missing=()

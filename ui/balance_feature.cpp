@@ -220,3 +220,9 @@ QString BalanceFeature::VerifyFile(const QString& path) const {
 void AttachBalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& resultGridMenu) {
     new BalanceFeature(form, menus, resultGridMenu);
 }
+
+BalanceFeature* FindBalanceFeature(const TForm1& form) {
+    // Found by name: the class has no meta-object of its own to find it by.
+    return dynamic_cast<BalanceFeature*>(
+        form.findChild<QObject*>(QStringLiteral("balanceFeature"), Qt::FindDirectChildrenOnly));
+}

@@ -23,7 +23,7 @@ inline constexpr const char* kMsgLastRunWithoutGroups =
 // The balance of a run and its record, beside the main window: the stricter
 // test as a menu option, the figures view, and the run record to print, to
 // save as PDF or as a file, and to verify later. Lives as long as the window,
-// as its child; find it with form.findChild<BalanceFeature*>().
+// as its child; FindBalanceFeature finds it.
 class BalanceFeature : public QObject, public GroupingRunHooks {
 public:
     // Puts the commands into the menus and the result grid's context menu and
@@ -74,3 +74,6 @@ private:
 };
 
 void AttachBalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& resultGridMenu);
+
+// The feature attached to `form`, or null.
+BalanceFeature* FindBalanceFeature(const TForm1& form);

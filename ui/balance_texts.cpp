@@ -1,5 +1,6 @@
 #include "ui/balance_texts.h"
 
+#include <QLocale>
 #include <cmath>
 
 #include "balance/figure_text.h"
@@ -38,7 +39,8 @@ QString Percent(balance::DeviationKind kind, core::Extended deviation) {
 }
 
 QString Tolerance(double tolerance) {
-    const QString value = std::isfinite(tolerance) ? QString::number(tolerance, 'g', 17) : Fixed(tolerance, 0);
+    const QString value =
+        std::isfinite(tolerance) ? QString::number(tolerance, 'g', QLocale::FloatingPointShortest) : Fixed(tolerance, 0);
     return value + QStringLiteral("（") + FromUtf8(balance::PercentText(tolerance, 2)) + QStringLiteral("）");
 }
 

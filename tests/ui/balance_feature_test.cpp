@@ -89,7 +89,7 @@ protected:
     void SetUp() override {
         FormTest::SetUp();
         AttachWindowFeatures(*Form1);
-        feature_ = Form1->findChild<BalanceFeature*>();
+        feature_ = FindBalanceFeature(*Form1);
         ASSERT_NE(feature_, nullptr);
         feature_->SetFileDialogs(paths_);
         ASSERT_TRUE(folder_.isValid());
@@ -139,6 +139,12 @@ protected:
         Texts texts;
         for (int c = 0; c < table.columnCount(); ++c) texts.push_back(table.Text(row, c).toStdString());
         return texts;
+    }
+
+    // The view is a window of its own and takes the activation when it opens.
+    static void BackToTheWindow() {
+        Form1->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
     }
 
     QString InFolder(const QString& name) const { return QDir(folder_.path()).filePath(name); }
@@ -235,6 +241,7 @@ TEST_F(BalanceFeatureTest, OnlyNeighboursComparedPassesSumsOf100_96_92WithAWarni
     EXPECT_EQ(watcher.Texts().back(), kMsgLastRunWithoutGroups);
 
     // ... and passes at 0.1, the record saying which test it used.
+    BackToTheWindow();
     TypeAndTab(Form1->Edit3, "0.1");
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     ASSERT_NE(feature_->LatestRecord(), nullptr);
@@ -247,7 +254,7 @@ TEST_F(BalanceFeatureTest, TheStricterTestIsOffInEveryNewWindow) {
     form_ = std::make_unique<TForm1>();
     Form1 = form_.get();
     AttachWindowFeatures(*Form1);
-    EXPECT_FALSE(Form1->findChild<BalanceFeature*>()->EveryPairOption()->isChecked());
+    EXPECT_FALSE(FindBalanceFeature(*Form1)->EveryPairOption()->isChecked());
 }
 
 TEST_F(BalanceFeatureTest, CommandsSayWhenThereIsNoRunWithGroups) {
@@ -255,10 +262,13 @@ TEST_F(BalanceFeatureTest, CommandsSayWhenThereIsNoRunWithGroups) {
     Command(QStringLiteral("分组统计(&S)…"))->trigger();
     Command(QStringLiteral("运行记录另存为PDF(&D)…"))->trigger();
     EXPECT_EQ(watcher.Texts(), (Texts{kMsgNoRunYet, kMsgNoRunYet}));
+    BackToTheWindow();
 
     RunWorkedExample();
     Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    ASSERT_NE(feature_->View(), nullptr);
     ASSERT_TRUE(feature_->View()->isVisible());
+    BackToTheWindow();
     // All weights 0: the first attempt's test stops the run with an error.
     TypeAndTab(Form1->Edit1, "2");
     FillRoster({"1", "2"}, {"0", "0"});
