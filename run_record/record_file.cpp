@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -133,37 +134,175 @@ Json FiguresJson(const balance::BalanceFigures& figures) {
             {"repeatedIds", std::move(repeated)}};
 }
 
-Json RecordJson(const RunRecord& record) {
-    Json roster = Json::array();
-    for (std::size_t r = 0; r < record.roster.size(); ++r) {
-        roster.push_back({{"row", r + 1}, {"id", TextValue(record.roster[r].id)},
-                          {"weight", TextValue(record.roster[r].weight)}});
-    }
-    Json groups = Json::array();
-    for (std::size_t g = 0; g < record.groups.size(); ++g) {
-        Json members = Json::array();
-        for (const RecordedMember& m : record.groups[g].members) {
-            members.push_back({{"row", m.row}, {"id", TextValue(m.id)}, {"weight", TextValue(m.weight)}});
+// ---- Writing: by hand, one roster row or member a line --------------------------
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += '"';
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 15];
+        } else {
+            out += c;
         }
-        groups.push_back({{"group", g + 1}, {"members", std::move(members)}});
     }
-    return {{"format", kRecordFormatName},
-            {"version", kRecordFormatVersion},
-            {"dateTime", TextValue(record.dateTime)},
-            {"programVersion", TextValue(record.programVersion)},
-            {"runNumber", record.runNumber},
-            {"seedAtStart", record.seedAtStart},
-            {"seedAtEnd", record.seedAtEnd},
-            {"tolerance", {{"text", TextValue(record.toleranceText)}, {"value", DoubleText(record.tolerance)}}},
-            {"total", {{"text", TextValue(record.totalText)}, {"value", record.total}}},
-            {"groupCount", {{"text", TextValue(record.groupCountText)}, {"value", record.groupCount}}},
-            {"rule", RuleName(record.rule)},
-            {"attempts", record.attempts},
-            {"failures", record.failures},
-            {"rosterSha256", record.rosterSha256},
-            {"roster", std::move(roster)},
-            {"groups", std::move(groups)},
-            {"figures", FiguresJson(record.figures)}};
+    out += '"';
+}
+
+void AppendText(std::string& out, const std::string& text) {
+    if (IsValidUtf8(text)) {
+        AppendEscaped(out, text);
+        return;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += "{\"hex\": \"";
+    for (unsigned char c : text) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    out += "\"}";
+}
+
+class Writer {
+public:
+    std::string& out;
+
+    Writer& Key(const char* name) {
+        out += '"';
+        out += name;
+        out += "\": ";
+        return *this;
+    }
+    Writer& Text(const std::string& text) {
+        AppendText(out, text);
+        return *this;
+    }
+    Writer& Ascii(const std::string& text) {  // texts this program made: digits, names
+        AppendEscaped(out, text);
+        return *this;
+    }
+    template <typename Integer>
+    Writer& Number(Integer value) {
+        out += std::to_string(value);
+        return *this;
+    }
+    Writer& Bool(bool value) {
+        out += value ? "true" : "false";
+        return *this;
+    }
+    Writer& Raw(const char* text) {
+        out += text;
+        return *this;
+    }
+};
+
+void WriteOptionalDouble(Writer& w, const std::optional<double>& value) {
+    if (value) w.Ascii(DoubleText(*value));
+    else w.Raw("null");
+}
+
+void WriteOptionalInt(Writer& w, const std::optional<std::int32_t>& value) {
+    if (value) w.Number(*value);
+    else w.Raw("null");
+}
+
+// Members in the order FiguresJson gives them: the reader compares the two.
+void WriteFigures(Writer& w, const balance::BalanceFigures& figures) {
+    w.Raw("{\n\t\t\"groups\": [");
+    for (std::size_t i = 0; i < figures.groups.size(); ++i) {
+        const balance::GroupFigures& g = figures.groups[i];
+        w.Raw(i ? ",\n\t\t\t{" : "\n\t\t\t{").Key("group").Number(g.group).Raw(", ");
+        w.Key("members").Number(g.memberCount).Raw(", ").Key("sum").Ascii(DoubleText(g.sum)).Raw(", ").Key("mean");
+        WriteOptionalDouble(w, g.mean);
+        w.Raw(", ").Key("standardDeviation");
+        WriteOptionalDouble(w, g.standardDeviation);
+        w.Raw(", ").Key("minimum");
+        WriteOptionalInt(w, g.minimum);
+        w.Raw(", ").Key("maximum");
+        WriteOptionalInt(w, g.maximum);
+        w.Raw("}");
+    }
+    w.Raw("\n\t\t],\n\t\t\"neighbours\": [");
+    for (std::size_t i = 0; i < figures.neighbours.size(); ++i) {
+        const balance::NeighbourDeviation& n = figures.neighbours[i];
+        w.Raw(i ? ",\n\t\t\t{" : "\n\t\t\t{").Key("groups").Raw("[").Number(n.firstGroup).Raw(", ");
+        w.Number(n.secondGroup).Raw("], ").Key("kind").Ascii(KindName(n.kind)).Raw(", ");
+        w.Key("deviation").Ascii(ExtendedText(n.deviation)).Raw(", ").Key("exceedsTolerance").Bool(n.exceedsTolerance);
+        w.Raw("}");
+    }
+    w.Raw("\n\t\t],\n\t\t").Key("largestDifference");
+    if (figures.largest.present) {
+        const balance::LargestDifference& l = figures.largest;
+        w.Raw("{").Key("groups").Raw("[").Number(l.largerGroup).Raw(", ").Number(l.smallerGroup).Raw("], ");
+        w.Key("kind").Ascii(KindName(l.kind)).Raw(", ").Key("deviation").Ascii(ExtendedText(l.deviation)).Raw(", ");
+        w.Key("exceedsTolerance").Bool(l.exceedsTolerance).Raw(", ");
+        w.Key("exceedsAlthoughPassed").Bool(l.exceedsAlthoughPassed).Raw("}");
+    } else {
+        w.Raw("null");
+    }
+    w.Raw(",\n\t\t\"partlyReadWeights\": [");
+    for (std::size_t i = 0; i < figures.partlyRead.size(); ++i) {
+        const balance::PartlyReadWeight& p = figures.partlyRead[i];
+        w.Raw(i ? ",\n\t\t\t{" : "\n\t\t\t{").Key("row").Number(p.row).Raw(", ").Key("text").Text(p.text).Raw(", ");
+        w.Key("counted").Number(p.counted).Raw(", ").Key("errorPos").Number(p.errorPos).Raw("}");
+    }
+    w.Raw("\n\t\t],\n\t\t\"repeatedIds\": [");
+    for (std::size_t i = 0; i < figures.repeatedIds.size(); ++i) {
+        const balance::RepeatedIdRow& r = figures.repeatedIds[i];
+        w.Raw(i ? ",\n\t\t\t{" : "\n\t\t\t{").Key("row").Number(r.row).Raw(", ");
+        w.Key("countedRow").Number(r.countedRow).Raw("}");
+    }
+    w.Raw("\n\t\t]\n\t}");
+}
+
+std::string WriteRecord(const RunRecord& record) {
+    std::string out;
+    std::size_t estimate = 4096 + 160 * record.figures.groups.size();
+    for (const RecordedRow& row : record.roster) estimate += 2 * (row.id.size() + row.weight.size()) + 96;
+    out.reserve(estimate);
+    Writer w{out};
+    w.Raw("{\n\t").Key("format").Ascii(kRecordFormatName).Raw(",\n\t");
+    w.Key("version").Number(kRecordFormatVersion).Raw(",\n\t");
+    w.Key("dateTime").Text(record.dateTime).Raw(",\n\t");
+    w.Key("programVersion").Text(record.programVersion).Raw(",\n\t");
+    w.Key("runNumber").Number(record.runNumber).Raw(",\n\t");
+    w.Key("seedAtStart").Number(record.seedAtStart).Raw(",\n\t");
+    w.Key("seedAtEnd").Number(record.seedAtEnd).Raw(",\n\t");
+    w.Key("tolerance").Raw("{").Key("text").Text(record.toleranceText).Raw(", ");
+    w.Key("value").Ascii(DoubleText(record.tolerance)).Raw("},\n\t");
+    w.Key("total").Raw("{").Key("text").Text(record.totalText).Raw(", ").Key("value").Number(record.total);
+    w.Raw("},\n\t");
+    w.Key("groupCount").Raw("{").Key("text").Text(record.groupCountText).Raw(", ");
+    w.Key("value").Number(record.groupCount).Raw("},\n\t");
+    w.Key("rule").Ascii(RuleName(record.rule)).Raw(",\n\t");
+    w.Key("attempts").Number(record.attempts).Raw(",\n\t");
+    w.Key("failures").Number(record.failures).Raw(",\n\t");
+    w.Key("rosterSha256").Text(record.rosterSha256).Raw(",\n\t");
+    w.Key("roster").Raw("[");
+    for (std::size_t r = 0; r < record.roster.size(); ++r) {
+        w.Raw(r ? ",\n\t\t{" : "\n\t\t{").Key("row").Number(r + 1).Raw(", ");
+        w.Key("id").Text(record.roster[r].id).Raw(", ").Key("weight").Text(record.roster[r].weight).Raw("}");
+    }
+    w.Raw("\n\t],\n\t").Key("groups").Raw("[");
+    for (std::size_t g = 0; g < record.groups.size(); ++g) {
+        w.Raw(g ? ",\n\t\t{" : "\n\t\t{").Key("group").Number(g + 1).Raw(", ").Key("members").Raw("[");
+        const auto& members = record.groups[g].members;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            w.Raw(m ? ",\n\t\t\t{" : "\n\t\t\t{").Key("row").Number(members[m].row).Raw(", ");
+            w.Key("id").Text(members[m].id).Raw(", ").Key("weight").Text(members[m].weight).Raw("}");
+        }
+        w.Raw("\n\t\t]}");
+    }
+    w.Raw("\n\t],\n\t").Key("figures");
+    WriteFigures(w, record.figures);
+    w.Raw("\n}\n");
+    return out;
 }
 
 // ---- Reading, every fault named ---------------------------------------------------
@@ -225,17 +364,14 @@ std::int64_t ReadMember(const Json& object, const char* name, const std::string&
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 
-// Names the first top-level member that differs from what the record's
-// contents give when written again.
-void CompareWithRewritten(const Json& parsed, const Json& rewritten) {
-    for (auto it = parsed.begin(); it != parsed.end(); ++it) {
-        if (!rewritten.contains(it.key())) Refuse("记录中有本程序不认识的" + Quoted(it.key()) + "项。");
-    }
-    for (auto it = rewritten.begin(); it != rewritten.end(); ++it) {
-        const Json& original = parsed.at(it.key());
-        if (original == it.value()) continue;
-        if (it.key() == "figures") Refuse("记录中的统计数字与分组不符：" + Quoted("figures") + "项被改动过。");
-        Refuse("记录中" + Quoted(it.key()) + "项与其余内容不符，可能被改动过。");
+// Every expected member has been read: an object holding more has one this
+// program does not know.
+void NoOtherMembers(const Json& object, std::initializer_list<const char*> names, const std::string& where) {
+    if (object.size() == names.size()) return;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool known = false;
+        for (const char* name : names) known = known || it.key() == name;
+        if (!known) Refuse("记录中有本程序不认识的" + Quoted(where + it.key()) + "项。");
     }
 }
 
@@ -314,11 +450,13 @@ RunRecord ReadRecord(const Json& root, const Sha256Function& sha256) {
     if (DoubleText(record.tolerance) != toleranceValue.get<std::string>()) {
         Refuse("记录中的误差值与误差文字" + Quoted(record.toleranceText) + "不符。");
     }
+    NoOtherMembers(tolerance, {"text", "value"}, "tolerance.");
     for (const char* name : {"total", "groupCount"}) {
         const Json& item = Member(root, name, "");
         RequireObject(item, name);
         const std::string text = ReadText(Member(item, "text", std::string(name) + "."), std::string(name) + ".text");
         const std::int64_t value = ReadMember(item, "value", std::string(name) + ".", kInt32Min, kInt32Max);
+        NoOtherMembers(item, {"text", "value"}, std::string(name) + ".");
         if (core::ParseInteger(text).value != value) {
             Refuse("记录中" + Quoted(std::string(name) + ".value") + "项与其文字" + Quoted(text) + "不符。");
         }
@@ -348,6 +486,7 @@ RunRecord ReadRecord(const Json& root, const Sha256Function& sha256) {
         }
         record.roster.push_back({ReadText(Member(roster[r], "id", where), where + "id"),
                                  ReadText(Member(roster[r], "weight", where), where + "weight")});
+        NoOtherMembers(roster[r], {"row", "id", "weight"}, where);
     }
     if (RosterSha256(record.roster, sha256) != record.rosterSha256) {
         Refuse("名单的SHA-256校验值与记录不符：名单或校验值被改动过。");
@@ -363,6 +502,7 @@ RunRecord ReadRecord(const Json& root, const Sha256Function& sha256) {
         }
         const Json& members = Member(groups[g], "members", where);
         RequireArray(members, where + "members");
+        NoOtherMembers(groups[g], {"group", "members"}, where);
         RecordedGroup group;
         group.members.reserve(members.size());
         for (std::size_t m = 0; m < members.size(); ++m) {
@@ -371,6 +511,7 @@ RunRecord ReadRecord(const Json& root, const Sha256Function& sha256) {
             group.members.push_back({static_cast<std::uint32_t>(ReadMember(members[m], "row", at, 0, 0xFFFFFFFF)),
                                      ReadText(Member(members[m], "id", at), at + "id"),
                                      ReadText(Member(members[m], "weight", at), at + "weight")});
+            NoOtherMembers(members[m], {"row", "id", "weight"}, at);
         }
         record.groups.push_back(std::move(group));
     }
@@ -378,15 +519,19 @@ RunRecord ReadRecord(const Json& root, const Sha256Function& sha256) {
     const core::GroupingOutcome outcome = OutcomeOf(record);
     CheckMemberTexts(record, outcome);
     record.figures = balance::ComputeFigures(outcome);
-    Member(root, "figures", "");
-    CompareWithRewritten(root, RecordJson(record));
+    if (Member(root, "figures", "") != FiguresJson(record.figures)) {
+        Refuse("记录中的统计数字与分组不符：" + Quoted("figures") + "项被改动过。");
+    }
+    NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart", "seedAtEnd",
+                          "tolerance", "total", "groupCount", "rule", "attempts", "failures", "rosterSha256",
+                          "roster", "groups", "figures"}, "");
     return record;
 }
 
 }  // namespace
 
 std::string SaveRecord(const RunRecord& record) {
-    return RecordJson(record).dump(1, '\t', false, nlohmann::json::error_handler_t::strict) + "\n";
+    return WriteRecord(record);
 }
 
 RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) {

@@ -72,13 +72,14 @@ Verification VerifyRecord(const RunRecord& record) {
             const bool recomputed = n < outcome->picks.size();
             const bool recorded = m < members.size();
             if (!recomputed && !recorded) break;
-            const std::string where = "第" + std::to_string(g + 1) + "组第" + std::to_string(m + 1) + "个成员";
-            if (!recomputed) return {false, kDiffers + where + "在记录中有，重算中没有。"};
+            // Built only when needed: a matching member costs a comparison, no text.
+            const auto where = [g, m] { return "第" + std::to_string(g + 1) + "组第" + std::to_string(m + 1) + "个成员"; };
+            if (!recomputed) return {false, kDiffers + where() + "在记录中有，重算中没有。"};
             const std::uint32_t row = outcome->picks[n];
             const core::RosterRowReading& shown = outcome->roster[outcome->roster[row - 1].countedRow - 1];
-            if (!recorded) return {false, kDiffers + where + "在记录中没有，重算为" + MemberText(shown.idText, row) + "。"};
+            if (!recorded) return {false, kDiffers + where() + "在记录中没有，重算为" + MemberText(shown.idText, row) + "。"};
             if (members[m].row != row || members[m].id != shown.idText || members[m].weight != shown.weightText) {
-                return {false, kDiffers + where + "记录为" + MemberText(members[m].id, members[m].row) + "，重算为" +
+                return {false, kDiffers + where() + "记录为" + MemberText(members[m].id, members[m].row) + "，重算为" +
                                    MemberText(shown.idText, row) + "。"};
             }
         }
