@@ -338,15 +338,29 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsReportedOrRefused
     ASSERT_GE(seedAt, 0) << saved.left(400).toStdString();
     QByteArray otherSeed = saved;
     otherSeed.replace(seedAt, 16, "\"seedAtStart\": 7");  // "seedAtStart": 0 -> 7
-    QByteArray otherMember = saved;
-    otherMember.replace("\"6\"", "\"5\"");
+    // Two members trade groups in the record's groups.
+    const qsizetype groupsAt = saved.indexOf("\"groups\": [");
+    ASSERT_GE(groupsAt, 0);
+    auto trade = [&](const QByteArray& first, const QByteArray& second) {
+        QByteArray groups = saved.mid(groupsAt);
+        groups.replace(first, "@").replace(second, first).replace("@", second);
+        return saved.left(groupsAt) + groups;
+    };
+    // Subjects 3 and 4 weigh the same: the figures still fit, the core's groups do not.
+    const QByteArray sameWeight =
+        trade(R"({"row": 3, "id": "3", "weight": "200"})", R"({"row": 4, "id": "4", "weight": "200"})");
+    const QByteArray otherWeight =
+        trade(R"({"row": 6, "id": "6", "weight": "190"})", R"({"row": 1, "id": "1", "weight": "180"})");
+    ASSERT_NE(sameWeight, saved);
+    ASSERT_NE(otherWeight, saved);
     const struct {
         const char* name;
         QByteArray bytes;
         bool refused;
     } cases[] = {
         {"seed.json", otherSeed, false},
-        {"member.json", otherMember, true},
+        {"same-weight.json", sameWeight, false},
+        {"other-weight.json", otherWeight, true},
         {"truncated.json", saved.left(saved.size() / 2), true},
         {"other.json", "{\"name\": \"something else\"}", true},
         {"binary.json", QByteArray("\x00\xff\x01PK", 5), true},
@@ -359,6 +373,9 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsReportedOrRefused
         Command(QStringLiteral("核对运行记录(&V)…"))->trigger();
         const QString line = QString::fromStdString(watcher.Texts().back());
         EXPECT_NE(line, QStringLiteral("记录与重算结果一致"));
+        if (!c.refused) {
+            EXPECT_TRUE(line.startsWith(QStringLiteral("记录与重算结果不一致"))) << line.toStdString();
+        }
         EXPECT_FALSE(line.contains(QLatin1Char('\n'))) << line.toStdString();
         EXPECT_EQ(line.startsWith(QStringLiteral("“%1”不是可以核对的运行记录：").arg(QString::fromUtf8(c.name))),
                   c.refused)
