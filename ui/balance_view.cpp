@@ -35,7 +35,6 @@ QTableView* MakeTable(TextTableModel* model, QWidget* parent) {
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     // Column widths from the first rows only: a thousand groups cost no more.
     view->horizontalHeader()->setResizeContentsPrecision(64);
-    view->horizontalHeader()->setStretchLastSection(true);
     return view;
 }
 

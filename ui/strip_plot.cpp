@@ -21,11 +21,14 @@ const QColor kGridColour(225, 225, 225);
 constexpr int kRightMargin = 10;
 constexpr double kDotRadius = 2.6;
 
-// The value range shown and its tick marks at 1, 2 or 5 times a power of ten.
+// The value range shown, a little wider than the values so that no dot sits
+// on the frame, and its tick marks at multiples of 1, 2 or 5 times a power of ten.
 struct ValueScale {
     double low = 0.0;
     double high = 1.0;
     double step = 0.2;
+    double firstTick = 0.0;
+    int ticks = 6;
 };
 
 ValueScale ScaleFor(const StripPlotData& data, int plotHeight, int lineHeight) {
@@ -52,25 +55,28 @@ ValueScale ScaleFor(const StripPlotData& data, int plotHeight, int lineHeight) {
         low -= pad;
         high += pad;
     }
-    const int wantedTicks = std::clamp(plotHeight / std::max(1, 3 * lineHeight), 2, 10);
-    const double rough = (high - low) / wantedTicks;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-    double step = magnitude;
-    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-        step = factor * magnitude;
-        if (step >= rough) break;
-    }
+    const double margin = (high - low) * 0.06;
     ValueScale scale;
-    scale.step = step;
-    scale.low = std::floor(low / step) * step;
-    scale.high = std::ceil(high / step) * step;
-    if (!std::isfinite(scale.low) || !std::isfinite(scale.high) || scale.high <= scale.low) {
+    scale.low = low - margin;
+    scale.high = high + margin;
+    if (!std::isfinite(scale.low) || !std::isfinite(scale.high)) {
         scale.low = low;
         scale.high = high;
-        scale.step = high - low;
     }
+    const int wantedTicks = std::clamp(plotHeight / std::max(1, 2 * lineHeight + lineHeight / 2), 2, 10);
+    const double rough = (scale.high - scale.low) / wantedTicks;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
+        scale.step = factor * magnitude;
+        if (scale.step >= rough) break;
+    }
+    scale.firstTick = std::ceil(scale.low / scale.step) * scale.step;
+    const double count = std::floor((scale.high - scale.firstTick) / scale.step) + 1;
+    scale.ticks = std::isfinite(count) ? static_cast<int>(std::clamp(count, 0.0, 50.0)) : 0;
     return scale;
 }
+
+double Tick(const ValueScale& scale, int k) { return scale.firstTick + k * scale.step; }
 
 QString TickText(double value, double step) {
     const int decimals = step >= 1.0 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step))));
@@ -95,8 +101,8 @@ struct Layout {
 
 int AxisWidth(const StripPlotData& data, const QFontMetrics& metrics, const ValueScale& scale) {
     int widest = 0;
-    for (double v = scale.low; v <= scale.high + scale.step / 2; v += scale.step) {
-        widest = std::max(widest, metrics.horizontalAdvance(TickText(v, scale.step)));
+    for (int k = 0; k < scale.ticks; ++k) {
+        widest = std::max(widest, metrics.horizontalAdvance(TickText(Tick(scale, k), scale.step)));
     }
     // Tick labels, the tick marks, and the axis title turned on its side.
     return widest + 8 + (data.valueAxisTitle.isEmpty() ? 4 : metrics.height() + 8);
@@ -156,7 +162,8 @@ void PaintLegend(QPainter& painter, const Layout& layout, const StripPlotData& d
 void PaintValueAxis(QPainter& painter, const Layout& layout, const StripPlotData& data, QSize size) {
     const QFontMetrics metrics(layout.font);
     const ValueScale& s = layout.scale;
-    for (double v = s.low; v <= s.high + s.step / 2; v += s.step) {
+    for (int k = 0; k < s.ticks; ++k) {
+        const double v = Tick(s, k);
         const double y = layout.Y(v);
         painter.setPen(kGridColour);
         painter.drawLine(QPointF(layout.axisLeft, y), QPointF(layout.plotRight, y));
