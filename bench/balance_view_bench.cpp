@@ -21,6 +21,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -159,6 +161,26 @@ Figures Measure(const Case& c, int repetitions) {
     return {Median(record), Median(first), Median(again), Median(scrolled), Median(png)};
 }
 
+// The record of the worked example as PDF, and the menus with their new items.
+void GrabRecordAndMenus(const QString& folder) {
+    const std::unique_ptr<TForm1> form = GroupedWindow(Worked());
+    BalanceFeature* feature = FindBalanceFeature(*form);
+    if (feature == nullptr) return;
+    QString error;
+    const QString pdf = QDir(folder).filePath(QStringLiteral("record-worked.pdf"));
+    if (feature->WritePdf(pdf, &error)) std::printf("saved %s\n", pdf.toLocal8Bit().constData());
+    for (QAction* action : form->MenuBar()->actions()) {
+        QMenu* menu = action->menu();
+        if (menu == nullptr || menu->isEmpty()) continue;
+        menu->popup(form->mapToGlobal(QPoint(0, 0)));
+        (void)QTest::qWaitForWindowExposed(menu);
+        const QString path = QDir(folder).filePath(QStringLiteral("menu-%1.png").arg(menu->title().left(2)));
+        menu->grab().save(path);
+        menu->hide();
+        std::printf("saved %s\n", path.toLocal8Bit().constData());
+    }
+}
+
 void Grab(const Case& c, const QString& folder, const QString& name, int tab = 0) {
     const std::unique_ptr<TForm1> form = GroupedWindow(c);
     BalanceFeature* feature = FindBalanceFeature(*form);
@@ -195,6 +217,7 @@ int main(int argc, char** argv) {
         Grab({"partly", {"a", "b", "c", "d", "b"}, {"25kg", "2,5", "3O", "30", "1"}, "1", "0.05"}, grabFolder,
              QStringLiteral("view-partly-read.png"), 2);
         Grab(Large(), grabFolder, QStringLiteral("view-1000-groups.png"));
+        GrabRecordAndMenus(grabFolder);
         return 0;
     }
 

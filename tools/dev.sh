@@ -53,7 +53,8 @@ case "${1:-}" in
         ctest --preset default -j "$(nproc)" ;;
     bench)
         build/default/bench/grouping_bench
-        build/default/bench/window_bench ;;
+        build/default/bench/window_bench
+        build/default/bench/balance_view_bench ;;
     build)
         ;;
     *)

@@ -39,9 +39,9 @@ QString Percent(balance::DeviationKind kind, core::Extended deviation) {
 }
 
 QString Tolerance(double tolerance) {
-    const QString value =
-        std::isfinite(tolerance) ? QString::number(tolerance, 'g', QLocale::FloatingPointShortest) : Fixed(tolerance, 0);
-    return value + QStringLiteral("（") + FromUtf8(balance::PercentText(tolerance, 2)) + QStringLiteral("）");
+    if (!std::isfinite(tolerance)) return Fixed(tolerance, 0);
+    return QString::number(tolerance, 'g', QLocale::FloatingPointShortest) + QStringLiteral("（") +
+           FromUtf8(balance::PercentText(tolerance, 2)) + QStringLiteral("）");
 }
 
 QString RuleName(core::BalanceRule rule) {

@@ -211,6 +211,21 @@ TEST_F(BalanceFeatureTest, WeightsNotReadWholeAreListedWithTheValueCounted) {
     EXPECT_TRUE(view->Tabs().tabText(2).contains(QStringLiteral("3")));
 }
 
+TEST_F(BalanceFeatureTest, AGroupWhoseSumIsZeroShowsTheDifferenceThatCannotBeComputed) {
+    // Group 1 receives the subject weighing 0: |1 - 0/10| = 1 passes a tolerance of 5.
+    BoxWatcher watcher;
+    Run("2", "2", "5", {"a", "b"}, {"10", "0"});
+    ASSERT_EQ(watcher.Texts(), Texts{"误差不能＞1!"});  // from leaving the tolerance box
+    ASSERT_NE(feature_->LatestRun(), nullptr);
+    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    BalanceView* view = feature_->View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Row(view->GroupTable(), 0), (Texts{"1组", "1", "0", "0.00", "—", "0", "0"}));
+    EXPECT_EQ(Row(view->NeighbourTable(), 0)[1], "1");
+    EXPECT_TRUE(view->Verdict().contains(QStringLiteral("无法计算"))) << view->Verdict().toStdString();
+    EXPECT_FALSE(view->Plot().grab().isNull());
+}
+
 TEST_F(BalanceFeatureTest, OnlyNeighboursComparedPassesSumsOf100_96_92WithAWarningTheStricterTestDoesNot) {
     const Texts ids{"1", "2", "3"};
     const Texts weights{"100", "96", "92"};
