@@ -49,6 +49,7 @@ case "${1:-}" in
         ctest --preset default -j "$(nproc)" ;;
     bench)
         build/default/bench/grouping_bench
+        build/default/bench/record_bench
         build/default/bench/window_bench ;;
     build)
         ;;
