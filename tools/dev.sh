@@ -53,6 +53,7 @@ case "${1:-}" in
         ctest --preset default -j "$(nproc)" ;;
     bench)
         build/default/bench/grouping_bench
+        build/default/bench/record_bench
         build/default/bench/window_bench
         build/default/bench/balance_view_bench ;;
     build)

@@ -80,6 +80,27 @@ TEST(RecordFile, RoundTripAfterFailedAttemptsFromALaterSeed) {
     ExpectSameRecord(run_record::ParseRecord(run_record::SaveRecord(record), kSha256), record);
 }
 
+// A roster without subject rows in one group: the one run that passes without
+// placing anybody.
+TEST(RecordFile, RoundTripOfARunWithoutSubjects) {
+    const auto record = RecordOfRun({"0.05", "0", "1"}, testing_support::MemoryRoster());
+    ASSERT_EQ(record.groups.size(), 1u);
+    EXPECT_TRUE(record.groups[0].members.empty());
+    ExpectSameRecord(run_record::ParseRecord(run_record::SaveRecord(record), kSha256), record);
+}
+
+TEST(RecordFile, DeeplyNestedOrHugeTextIsRefusedWithoutCrashing) {
+    const std::string nested = std::string(200000, '[') + std::string(200000, ']');
+    EXPECT_THROW(run_record::ParseRecord(nested, kSha256), run_record::RecordError);
+    const std::string huge(run_record::kMaxRecordFileBytes + 1, ' ');
+    try {
+        run_record::ParseRecord(huge, kSha256);
+        ADD_FAILURE() << "accepted";
+    } catch (const run_record::RecordError& e) {
+        EXPECT_STREQ(e.what(), "文件超过64 MB，不是本程序的分组记录。");
+    }
+}
+
 // ---- Refused files ---------------------------------------------------------------
 
 struct RefusedCase {

@@ -14,6 +14,21 @@ namespace {
 using record_testing::kSha256;
 using record_testing::RecordOfRun;
 
+namespace bench_like {
+// 600 subjects of 180 to 260 g: hundreds of attempts at tolerance 0.005.
+testing_support::MemoryRoster Roster600() {
+    std::vector<testing_support::Subject> subjects;
+    std::uint32_t state = 7;
+    for (int s = 1; s <= 600; ++s) {
+        state = state * 1664525u + 1013904223u;
+        std::string id = "S";  // not "S" + text: GCC 12 warns falsely about that (-Wrestrict)
+        id += std::to_string(s);
+        subjects.push_back({std::move(id), std::to_string(180 + (state >> 16) % 81)});
+    }
+    return testing_support::MemoryRoster(std::move(subjects));
+}
+}  // namespace bench_like
+
 const auto kTwelve = testing_support::NumberedRoster({"181", "245", "199", "230", "210", "190", "222", "205", "187",
                                                       "240", "201", "216"});
 
@@ -58,10 +73,12 @@ TEST(VerifyRecord, AnEditedSeedOrTestIsCaught) {
 
     auto loose = RecordOfRun({"0.05", "3", "3"}, testing_support::NumberedRoster({"92", "96", "100"}));
     loose.rule = core::BalanceRule::kEveryPair;  // the stricter test never passes 100, 96, 92
-    const auto verification = run_record::VerifyRecord(loose);
-    EXPECT_FALSE(verification.matches);
-    EXPECT_EQ(verification.line, std::string("记录与重算结果不一致：重算没有得到分组（提示“") +
-                                     core::kMsgTooManyAttempts + "”）。");
+    EXPECT_EQ(run_record::VerifyRecord(loose).line,
+              "记录与重算结果不一致：记录为1次尝试，但重算的第1次尝试没有通过检验。");
+    loose.attempts = core::kMaxFailedAttempts + 1;
+    loose.failures = core::kMaxFailedAttempts;
+    EXPECT_EQ(run_record::VerifyRecord(loose).line, std::string("记录与重算结果不一致：重算没有得到分组（提示“") +
+                                                        core::kMsgTooManyAttempts + "”）。");
 
     auto zeros = RecordOfRun({"0.05", "2", "2"}, testing_support::NumberedRoster({"10", "10"}));
     zeros.roster = {{"1", "0"}, {"2", "0"}};
@@ -72,6 +89,16 @@ TEST(VerifyRecord, AnEditedSeedOrTestIsCaught) {
     attempts.attempts = 2;
     attempts.failures = 1;
     EXPECT_EQ(run_record::VerifyRecord(attempts).line, "记录与重算结果不一致：分组相同，但重算用了1次尝试，记录为2次。");
+}
+
+// A record claiming fewer attempts than the run needs: the recomputation
+// stops one attempt past the claim instead of running on.
+TEST(VerifyRecord, StopsOnceTheRecordedAttemptsAreExceeded) {
+    auto record = RecordOfRun({"0.005", "600", "6"}, bench_like::Roster600());
+    ASSERT_GT(record.attempts, 100);
+    record.attempts = 3;
+    record.failures = 2;
+    EXPECT_EQ(run_record::VerifyRecord(record).line, "记录与重算结果不一致：记录为3次尝试，但重算的第3次尝试没有通过检验。");
 }
 
 TEST(RecordText, NamesEveryPartOfTheRecord) {
