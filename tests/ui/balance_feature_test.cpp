@@ -27,6 +27,7 @@
 #include "ui/balance_view.h"
 #include "ui/file_dialogs.h"
 #include "ui/grid_context_menu.h"
+#include "ui/run_record_sheet.h"
 #include "ui/strip_plot.h"
 #include "ui/text_table_model.h"
 #include "ui/window_features.h"
@@ -313,6 +314,22 @@ TEST_F(BalanceFeatureTest, TheRecordSavedAsPdfIsAPdfOfAtLeastOnePage) {
     Command(QStringLiteral("运行记录另存为PDF(&D)…"))->trigger();
     ASSERT_EQ(watcher.Texts().size(), 1u);
     EXPECT_EQ(watcher.Texts()[0], ("无法写入文件：" + paths_.savePath).toStdString());
+}
+
+TEST_F(BalanceFeatureTest, TheRecordSplitsIntoCaptionsAndValuesForASpreadsheet) {
+    RunWorkedExample();
+    ASSERT_NE(feature_->LatestRecord(), nullptr);
+    const auto lines = RecordSheetLines(*feature_->LatestRecord());
+    ASSERT_GT(lines.size(), 10u);
+    auto valueOf = [&](const std::string& caption) {
+        for (const auto& [key, value] : lines) {
+            if (key == caption) return value;
+        }
+        return std::string("(none)");
+    };
+    EXPECT_EQ(valueOf("起始随机种子"), "0");
+    EXPECT_EQ(valueOf("检验方式"), "相邻组比较");
+    for (const auto& [key, value] : lines) EXPECT_FALSE(key.empty() && value.empty());
 }
 
 TEST_F(BalanceFeatureTest, ThePrintPreviewShowsTheRecord) {
