@@ -21,6 +21,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -113,6 +115,7 @@ double UntilPainted(const std::function<void()>& command, const std::function<QW
 }
 
 double Median(std::vector<double> values) {
+    if (values.empty()) return std::numeric_limits<double>::quiet_NaN();
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
@@ -125,7 +128,8 @@ std::string Sha256(std::string_view bytes) {
 }
 
 struct Figures {
-    double record = 0, firstView = 0, againView = 0, scrolled = 0, png = 0;
+    double record = 0, firstView = 0, againView = 0, scrolled = 0, png = 0, pdf = 0;
+    int pdfPages = 0;
 };
 
 Figures Measure(const Case& c, int repetitions) {
@@ -153,12 +157,26 @@ Figures Measure(const Case& c, int repetitions) {
         first.push_back(UntilPainted([feature] { feature->ShowFigures(); }, viewport));
         again.push_back(UntilPainted([feature] { feature->ShowFigures(); }, viewport));
         QScrollBar* bar = feature->View()->Plot().horizontalScrollBar();
-        scrolled.push_back(UntilPainted([bar] { bar->setValue(bar->value() == 0 ? bar->maximum() : 0); }, viewport));
+        // A plot whose groups all fit does not scroll.
+        if (bar->maximum() > 0) {
+            scrolled.push_back(
+                UntilPainted([bar] { bar->setValue(bar->value() == 0 ? bar->maximum() : 0); }, viewport));
+        }
         clock.restart();
         feature->View()->Plot().SavePng(pngPath);
         png.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
-    return {Median(record), Median(first), Median(again), Median(scrolled), Median(png)};
+    // Once: the record as PDF, for scale (not a figure the view waits for).
+    const QString pdfPath = QDir(folder.path()).filePath(QStringLiteral("record.pdf"));
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    const bool written = feature->WritePdf(pdfPath, &error);
+    const double pdf = written ? static_cast<double>(clock.nsecsElapsed()) / 1e6 : -1;
+    QFile file(pdfPath);
+    int pages = 0;
+    if (file.open(QIODevice::ReadOnly)) pages = static_cast<int>(file.readAll().count("/Type /Page\n"));
+    return {Median(record), Median(first), Median(again), Median(scrolled), Median(png), pdf, pages};
 }
 
 // The record of the worked example as PDF, and the menus with their new items.
@@ -225,8 +243,8 @@ int main(int argc, char** argv) {
                 "view again", "plot scroll", "plot PNG", repetitions);
     for (const Case& c : {Worked(), Large()}) {
         const Figures f = Measure(c, repetitions);
-        std::printf("%-14s %12.2f %12.2f %12.2f %12.2f %12.2f\n", c.name, f.record, f.firstView, f.againView,
-                    f.scrolled, f.png);
+        std::printf("%-14s %12.2f %12.2f %12.2f %12.2f %12.2f   record PDF %.0f ms, %d pages\n", c.name, f.record,
+                    f.firstView, f.againView, f.scrolled, f.png, f.pdf, f.pdfPages);
     }
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSaveFile>
-#include <QTimeZone>
 #include <exception>
 
 #include "run_record/record_file.h"
@@ -149,7 +148,7 @@ void BalanceFeature::PrintRecord() {
 
 void BalanceFeature::SaveRecordAsPdf() {
     if (const QString missing = MissingRunMessage(); !missing.isEmpty()) return Tell(missing);
-    QString path = fileDialogs_->SavePath(&form_, QStringLiteral("运行记录另存为PDF"),
+    const QString path = fileDialogs_->SavePath(&form_, QStringLiteral("运行记录另存为PDF"),
                                           SuggestedName(QStringLiteral("运行记录"), QStringLiteral("pdf")), kPdfFilter);
     if (path.isEmpty()) return;
     QString error;
@@ -158,10 +157,9 @@ void BalanceFeature::SaveRecordAsPdf() {
 
 void BalanceFeature::SaveRecordFile() {
     if (const QString missing = MissingRunMessage(); !missing.isEmpty()) return Tell(missing);
-    QString chosen;
-    QString path =
-        fileDialogs_->SavePath(&form_, QStringLiteral("保存运行记录"),
-                               SuggestedName(QStringLiteral("运行记录"), QStringLiteral("json")), kRecordFilter, &chosen);
+    const QString path = fileDialogs_->SavePath(&form_, QStringLiteral("保存运行记录"),
+                                                SuggestedName(QStringLiteral("运行记录"), QStringLiteral("json")),
+                                                kRecordFilter);
     if (path.isEmpty()) return;
     QString error;
     if (!WriteRecordFile(WithSuffix(path, QStringLiteral("json")), &error)) Tell(error);
