@@ -176,6 +176,9 @@ BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(pa
     savePicture->setObjectName(QStringLiteral("savePicture"));
     QPushButton* close = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("close"));
+    // Enter closes the view; saving a picture asks for a file and takes a click.
+    savePicture->setAutoDefault(false);
+    close->setDefault(true);
     connect(savePicture, &QPushButton::clicked, this, [this] { AskAndSavePicture(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
