@@ -16,12 +16,17 @@ packages=(
     libbenchmark-dev
     # the run record's JSON file
     nlohmann-json3-dev
+    # the XLSX export, and reading it back in its test
+    libxlsxwriter-dev
+    python3-openpyxl
     # the window
     qt6-base-dev
     libgl-dev
     fonts-noto-cjk
     # the balance view's picture as SVG
     qt6-svg-dev
+    # Qt's own texts (edit box menus, file dialogs) in Chinese
+    qt6-translations-l10n
     # headless runs and screenshots
     xvfb
     xauth
@@ -56,6 +61,9 @@ case "${1:-}" in
         build/default/bench/record_bench
         build/default/bench/window_bench
         build/default/bench/balance_view_bench ;;
+        build/default/bench/window_bench
+        build/default/bench/roster_io_bench
+        build/default/bench/roster_window_bench ;;
     build)
         ;;
     *)

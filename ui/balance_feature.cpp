@@ -73,16 +73,20 @@ BalanceFeature::BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& re
     everyPair_->setCheckable(true);
     everyPair_->setChecked(false);  // off at every start; nothing is kept between starts
     everyPair_->setStatusTip(QStringLiteral("勾选后，每次尝试要求任意两组体重和的偏差都在误差范围以内"));
-    auto* figures = new QAction(QStringLiteral("分组统计(&S)…"), this);
+    auto* figures = new QAction(QStringLiteral("分组统计(&S)..."), this);
+    figures->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(figures, &QAction::triggered, this, [this] { ShowFigures(); });
-    auto* print = new QAction(QStringLiteral("打印运行记录(&P)…"), this);
+    auto* print = new QAction(QStringLiteral("打印运行记录(&P)..."), this);
     print->setShortcut(QKeySequence::Print);
     connect(print, &QAction::triggered, this, [this] { PrintRecord(); });
-    auto* pdf = new QAction(QStringLiteral("运行记录另存为PDF(&D)…"), this);
+    auto* pdf = new QAction(QStringLiteral("运行记录另存为PDF(&D)..."), this);
+    pdf->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     connect(pdf, &QAction::triggered, this, [this] { SaveRecordAsPdf(); });
-    auto* save = new QAction(QStringLiteral("保存运行记录(&R)…"), this);
+    auto* save = new QAction(QStringLiteral("保存运行记录(&R)..."), this);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(save, &QAction::triggered, this, [this] { SaveRecordFile(); });
-    auto* verify = new QAction(QStringLiteral("核对运行记录(&V)…"), this);
+    auto* verify = new QAction(QStringLiteral("核对运行记录(&V)..."), this);
+    verify->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     connect(verify, &QAction::triggered, this, [this] { VerifyRecordFile(); });
     for (QAction* action : {figures, print, pdf, save, verify}) action->setObjectName(action->text());
 
@@ -95,8 +99,6 @@ BalanceFeature::BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& re
     menus.file->addAction(verify);
     resultGridMenu.addSeparator();
     resultGridMenu.addActions({figures, save, pdf, print});
-    // The shortcut works wherever the focus is in the window.
-    form.addAction(print);
 
     form.RunHooks = this;
 }

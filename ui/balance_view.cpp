@@ -172,7 +172,7 @@ BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(pa
     layout->addWidget(splitter, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* savePicture = buttons->addButton(QStringLiteral("保存图片…"), QDialogButtonBox::ActionRole);
+    QPushButton* savePicture = buttons->addButton(QStringLiteral("保存图片..."), QDialogButtonBox::ActionRole);
     savePicture->setObjectName(QStringLiteral("savePicture"));
     QPushButton* close = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("close"));

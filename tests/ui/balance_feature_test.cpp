@@ -22,11 +22,10 @@
 
 #include "box_watcher.h"
 #include "core/grouping_run.h"
-#include "form_fixture.h"
+#include "featured_form_fixture.h"
 #include "ui/balance_feature.h"
 #include "ui/balance_view.h"
 #include "ui/file_dialogs.h"
-#include "ui/grid_context_menu.h"
 #include "ui/run_record_sheet.h"
 #include "ui/strip_plot.h"
 #include "ui/text_table_model.h"
@@ -35,7 +34,8 @@
 namespace {
 
 using ui_testing::BoxWatcher;
-using ui_testing::FormTest;
+using ui_testing::FeaturedFormTest;
+using ui_testing::PopupWatcher;
 using ui_testing::WaitFor;
 using Texts = std::vector<std::string>;
 
@@ -85,11 +85,10 @@ int PdfPages(const QString& path) {
     return -1;
 }
 
-class BalanceFeatureTest : public FormTest {
+class BalanceFeatureTest : public FeaturedFormTest {
 protected:
     void SetUp() override {
-        FormTest::SetUp();
-        AttachWindowFeatures(*Form1);
+        FeaturedFormTest::SetUp();
         feature_ = FindBalanceFeature(*Form1);
         ASSERT_NE(feature_, nullptr);
         feature_->SetFileDialogs(paths_);
@@ -159,7 +158,7 @@ TEST_F(BalanceFeatureTest, TheViewAfterTheWorkedRunShowsTheFiguresTheRunCounted)
     BoxWatcher watcher;
     RunWorkedExample();
     ASSERT_EQ(Form1->StringGrid2->Cells(1, 1), "6");
-    ClickMenuItem(QStringLiteral("分组(&G)"), QStringLiteral("分组统计(&S)…"));
+    ClickMenuItem(QStringLiteral("分组(&G)"), QStringLiteral("分组统计(&S)..."));
     EXPECT_TRUE(watcher.Boxes().empty());
     BalanceView* view = feature_->View();
     ASSERT_NE(view, nullptr);
@@ -189,19 +188,21 @@ TEST_F(BalanceFeatureTest, TheViewAfterTheWorkedRunShowsTheFiguresTheRunCounted)
     // Closing and opening again from the result grid's context menu.
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([view] { return !view->isVisible(); }));
-    QMenu* context = GridContextMenu(*Form1->StringGrid2);
+    PopupWatcher context([](QMenu* menu) {
+        QAction* figures = FindAction(menu, QStringLiteral("分组统计(&S)..."));
+        ASSERT_NE(figures, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(figures).center());
+    });
     QWidget* cells = Form1->StringGrid2->viewport();
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 20), cells->mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(cells, &rightClick);
-    ASSERT_TRUE(WaitFor([context] { return context->isVisible(); }));
-    QTest::mouseClick(context, Qt::LeftButton, {},
-                      context->actionGeometry(FindAction(context, QStringLiteral("分组统计(&S)…"))).center());
+    EXPECT_TRUE(context.Seen());
     EXPECT_TRUE(WaitFor([view] { return view->isVisible(); }));
 }
 
 TEST_F(BalanceFeatureTest, WeightsNotReadWholeAreListedWithTheValueCounted) {
     Run("4", "2", "1", {"a", "b", "c", "d"}, {"25kg", "2,5", "3O", "30"});
-    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    Command(QStringLiteral("分组统计(&S)..."))->trigger();
     BalanceView* view = feature_->View();
     ASSERT_NE(view, nullptr);
     const TextTableModel& readings = view->ReadingTable();
@@ -218,7 +219,7 @@ TEST_F(BalanceFeatureTest, AGroupWhoseSumIsZeroShowsTheDifferenceThatCannotBeCom
     Run("2", "2", "5", {"a", "b"}, {"10", "0"});
     ASSERT_EQ(watcher.Texts(), Texts{"误差不能＞1!"});  // from leaving the tolerance box
     ASSERT_NE(feature_->LatestRun(), nullptr);
-    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    Command(QStringLiteral("分组统计(&S)..."))->trigger();
     BalanceView* view = feature_->View();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Row(view->GroupTable(), 0), (Texts{"1组", "1", "0", "0.00", "—", "0", "0"}));
@@ -236,7 +237,7 @@ TEST_F(BalanceFeatureTest, OnlyNeighboursComparedPassesSumsOf100_96_92WithAWarni
     ASSERT_TRUE(watcher.Boxes().empty());
     ASSERT_NE(feature_->LatestRecord(), nullptr);
     EXPECT_EQ(feature_->LatestRecord()->rule, core::BalanceRule::kNeighbouringGroups);
-    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    Command(QStringLiteral("分组统计(&S)..."))->trigger();
     const BalanceFeature& feature = *feature_;
     ASSERT_NE(feature.View(), nullptr);
     const QString verdict = feature.View()->Verdict();
@@ -253,7 +254,7 @@ TEST_F(BalanceFeatureTest, OnlyNeighboursComparedPassesSumsOf100_96_92WithAWarni
     EXPECT_EQ(feature_->LatestRecord(), nullptr);
     // ... the figures on screen belonged to the run before: they are gone ...
     EXPECT_FALSE(feature.View()->isVisible());
-    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    Command(QStringLiteral("分组统计(&S)..."))->trigger();
     EXPECT_EQ(watcher.Texts().back(), kMsgLastRunWithoutGroups);
 
     // ... and passes at 0.1, the record saying which test it used.
@@ -275,13 +276,13 @@ TEST_F(BalanceFeatureTest, TheStricterTestIsOffInEveryNewWindow) {
 
 TEST_F(BalanceFeatureTest, CommandsSayWhenThereIsNoRunWithGroups) {
     BoxWatcher watcher;
-    Command(QStringLiteral("分组统计(&S)…"))->trigger();
-    Command(QStringLiteral("运行记录另存为PDF(&D)…"))->trigger();
+    Command(QStringLiteral("分组统计(&S)..."))->trigger();
+    Command(QStringLiteral("运行记录另存为PDF(&D)..."))->trigger();
     EXPECT_EQ(watcher.Texts(), (Texts{kMsgNoRunYet, kMsgNoRunYet}));
     BackToTheWindow();
 
     RunWorkedExample();
-    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    Command(QStringLiteral("分组统计(&S)..."))->trigger();
     ASSERT_NE(feature_->View(), nullptr);
     ASSERT_TRUE(feature_->View()->isVisible());
     BackToTheWindow();
@@ -292,7 +293,7 @@ TEST_F(BalanceFeatureTest, CommandsSayWhenThereIsNoRunWithGroups) {
     ASSERT_EQ(watcher.Texts().back(), "Invalid floating point operation.");
     EXPECT_FALSE(feature_->View()->isVisible());
     EXPECT_EQ(feature_->LatestRun(), nullptr);
-    for (const char* command : {"分组统计(&S)…", "保存运行记录(&R)…", "打印运行记录(&P)…"}) {
+    for (const char* command : {"分组统计(&S)...", "保存运行记录(&R)...", "打印运行记录(&P)..."}) {
         Command(QString::fromUtf8(command))->trigger();
         EXPECT_EQ(watcher.Texts().back(), kMsgLastRunWithoutGroups) << command;
     }
@@ -303,7 +304,7 @@ TEST_F(BalanceFeatureTest, TheRecordSavedAsPdfIsAPdfOfAtLeastOnePage) {
     RunWorkedExample();
     BoxWatcher watcher;
     paths_.savePath = InFolder(QStringLiteral("记录"));  // no suffix: .pdf is added
-    Command(QStringLiteral("运行记录另存为PDF(&D)…"))->trigger();
+    Command(QStringLiteral("运行记录另存为PDF(&D)..."))->trigger();
     EXPECT_TRUE(watcher.Boxes().empty());
     const QString pdf = InFolder(QStringLiteral("记录.pdf"));
     EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF-"));
@@ -311,7 +312,7 @@ TEST_F(BalanceFeatureTest, TheRecordSavedAsPdfIsAPdfOfAtLeastOnePage) {
 
     // A folder that does not exist: a message names the file, nothing crashes.
     paths_.savePath = InFolder(QStringLiteral("无此目录/记录.pdf"));
-    Command(QStringLiteral("运行记录另存为PDF(&D)…"))->trigger();
+    Command(QStringLiteral("运行记录另存为PDF(&D)..."))->trigger();
     ASSERT_EQ(watcher.Texts().size(), 1u);
     EXPECT_EQ(watcher.Texts()[0], ("无法写入文件：" + paths_.savePath).toStdString());
 }
@@ -330,6 +331,27 @@ TEST_F(BalanceFeatureTest, TheRecordSplitsIntoCaptionsAndValuesForASpreadsheet) 
     EXPECT_EQ(valueOf("起始随机种子"), "0");
     EXPECT_EQ(valueOf("检验方式"), "相邻组比较");
     for (const auto& [key, value] : lines) EXPECT_FALSE(key.empty() && value.empty());
+}
+
+TEST_F(BalanceFeatureTest, TheExportedWorkbookCarriesTheLatestRecord) {
+    RunWorkedExample();
+    const QString path = InFolder(QStringLiteral("groups.xlsx"));
+    ASSERT_TRUE(Commands().ExportXlsx(path.toStdString()));
+    // The record sheet's rows as caption TAB value, read back by openpyxl.
+    const char* script =
+        "import sys, openpyxl\n"
+        "sheet = openpyxl.load_workbook(sys.argv[1])['运行记录']\n"
+        "for row in sheet.iter_rows(values_only=True):\n"
+        "    sys.stdout.buffer.write(('%s\\t%s\\n' % (row[0], '' if row[1] is None else row[1])).encode('utf-8'))\n";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList rows = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const auto lines = RecordSheetLines(*feature_->LatestRecord());
+    ASSERT_EQ(static_cast<std::size_t>(rows.size()), lines.size());
+    EXPECT_TRUE(rows.contains(QStringLiteral("起始随机种子\t0"))) << rows.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("检验方式\t相邻组比较")));
 }
 
 TEST_F(BalanceFeatureTest, ThePrintPreviewShowsTheRecord) {
@@ -354,13 +376,13 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsReportedOrRefused
     RunWorkedExample();
     BoxWatcher watcher;
     paths_.savePath = InFolder(QStringLiteral("run.json"));
-    Command(QStringLiteral("保存运行记录(&R)…"))->trigger();
+    Command(QStringLiteral("保存运行记录(&R)..."))->trigger();
     ASSERT_TRUE(watcher.Boxes().empty());
     const QByteArray saved = ReadAll(paths_.savePath);
     ASSERT_FALSE(saved.isEmpty());
 
     paths_.openPath = paths_.savePath;
-    Command(QStringLiteral("核对运行记录(&V)…"))->trigger();
+    Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
     ASSERT_EQ(watcher.Texts().size(), 1u);
     EXPECT_EQ(watcher.Texts()[0], "记录与重算结果一致");
 
@@ -402,7 +424,7 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsReportedOrRefused
         SCOPED_TRACE(c.name);
         paths_.openPath = InFolder(QString::fromUtf8(c.name));
         WriteAll(paths_.openPath, c.bytes);
-        Command(QStringLiteral("核对运行记录(&V)…"))->trigger();
+        Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
         const QString line = QString::fromStdString(watcher.Texts().back());
         EXPECT_NE(line, QStringLiteral("记录与重算结果一致"));
         if (!c.refused) {
@@ -414,13 +436,13 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsReportedOrRefused
             << line.toStdString();
     }
     paths_.openPath = InFolder(QStringLiteral("missing.json"));
-    Command(QStringLiteral("核对运行记录(&V)…"))->trigger();
+    Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
     EXPECT_EQ(watcher.Texts().back(), "无法读取文件“missing.json”。");
 }
 
 TEST_F(BalanceFeatureTest, ThePlotIsSavedAsPngAndSvgFromItsButton) {
     RunWorkedExample();
-    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    Command(QStringLiteral("分组统计(&S)..."))->trigger();
     BalanceView* view = feature_->View();
     ASSERT_TRUE(WaitFor([view] { return view->isVisible(); }));
     auto* save = view->findChild<QPushButton*>(QStringLiteral("savePicture"));
@@ -460,7 +482,7 @@ TEST_F(BalanceFeatureTest, AThousandGroupsScrollInThePlotAndFillTheTables) {
         weights.push_back(std::to_string(180 + (s * 37) % 81));
     }
     Run("10000", "1000", "1", ids, weights);
-    Command(QStringLiteral("分组统计(&S)…"))->trigger();
+    Command(QStringLiteral("分组统计(&S)..."))->trigger();
     BalanceView* view = feature_->View();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GroupTable().rowCount(), 1000);
