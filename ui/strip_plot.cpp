@@ -68,7 +68,7 @@ ValueScale ScaleFor(const StripPlotData& data, int plotHeight, int lineHeight) {
     const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
     for (double factor : {1.0, 2.0, 5.0, 10.0}) {
         scale.step = factor * magnitude;
-        if (scale.step >= rough) break;
+        if (scale.step >= rough * 0.6) break;  // a few more ticks rather than fewer
     }
     scale.firstTick = std::ceil(scale.low / scale.step) * scale.step;
     const double count = std::floor((scale.high - scale.firstTick) / scale.step) + 1;
