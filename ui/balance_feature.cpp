@@ -72,7 +72,6 @@ BalanceFeature::BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& re
     everyPair_ = new QAction(QStringLiteral("所有组两两比较"), this);
     everyPair_->setCheckable(true);
     everyPair_->setChecked(false);  // off at every start; nothing is kept between starts
-    everyPair_->setStatusTip(QStringLiteral("勾选后，每次尝试要求任意两组体重和的偏差都在误差范围以内"));
     auto* figures = new QAction(QStringLiteral("分组统计(&S)..."), this);
     figures->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(figures, &QAction::triggered, this, [this] { ShowFigures(); });
@@ -121,6 +120,7 @@ void BalanceFeature::RunEnded(std::optional<core::GroupingOutcome> outcome) {
     context.runNumber = runs_;
     run_record::RunRecord record = run_record::MakeRecord(*outcome, context, &Sha256);
     latest_.emplace(KeptRun{std::move(*outcome), std::move(record)});
+    // An open view follows the runs; the focus stays where the run left it.
     if (view_ != nullptr && view_->isVisible()) view_->ShowRun(*latest_);
 }
 
@@ -141,6 +141,9 @@ void BalanceFeature::ShowFigures() {
     if (const QString missing = MissingRunMessage(); !missing.isEmpty()) return Tell(missing);
     if (view_ == nullptr) view_ = new BalanceView(&form_, *fileDialogs_);
     view_->ShowRun(*latest_);
+    view_->show();
+    view_->raise();
+    view_->activateWindow();
 }
 
 void BalanceFeature::PrintRecord() {

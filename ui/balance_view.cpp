@@ -222,9 +222,6 @@ void BalanceView::ShowRun(const KeptRun& run) {
     for (QTableView* view : {groupView_, neighbourView_, readingView_}) FitColumns(view);
 
     plot_->SetData(PlotData(run));
-    show();
-    raise();
-    activateWindow();
 }
 
 bool BalanceView::SavePicture(const QString& path, QString* error) const {

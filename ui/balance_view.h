@@ -22,7 +22,7 @@ class BalanceView : public QDialog {
 public:
     BalanceView(QWidget* parent, FileDialogs& fileDialogs);
 
-    // Fills the view with the run's figures.
+    // Fills the view with the run's figures; showing it is the caller's.
     void ShowRun(const KeptRun& run);
 
     // Writes the plot as PNG or SVG, by the path's suffix; on failure returns

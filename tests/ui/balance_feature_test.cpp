@@ -200,6 +200,25 @@ TEST_F(BalanceFeatureTest, TheViewAfterTheWorkedRunShowsTheFiguresTheRunCounted)
     EXPECT_TRUE(WaitFor([view] { return view->isVisible(); }));
 }
 
+TEST_F(BalanceFeatureTest, AnOpenViewFollowsTheNextRunAndTheFocusStaysOnTheButton) {
+    RunWorkedExample();
+    Command(QStringLiteral("分组统计(&S)..."))->trigger();
+    BalanceView* view = feature_->View();
+    ASSERT_TRUE(WaitFor([view] { return view->isActiveWindow(); }));
+    BackToTheWindow();
+    Form1->Button1->setFocus();
+    ASSERT_TRUE(WaitFor([] { return Form1->Button1->hasFocus(); }));
+    QTest::keyClick(Form1->Button1, Qt::Key_Space);  // the second run draws on from where the first stopped
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->Summary().contains(QStringLiteral("第2次运行"))) << view->Summary().toStdString();
+    const std::string sum1 = view->GroupTable().Text(0, 2).toStdString();
+    const std::string sum2 = view->GroupTable().Text(1, 2).toStdString();
+    EXPECT_EQ(std::stoi(sum1) + std::stoi(sum2), 1200);
+    QApplication::processEvents();
+    EXPECT_TRUE(Form1->isActiveWindow());
+    EXPECT_TRUE(Form1->Button1->hasFocus());
+}
+
 TEST_F(BalanceFeatureTest, WeightsNotReadWholeAreListedWithTheValueCounted) {
     Run("4", "2", "1", {"a", "b", "c", "d"}, {"25kg", "2,5", "3O", "30"});
     Command(QStringLiteral("分组统计(&S)..."))->trigger();
