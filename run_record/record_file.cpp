@@ -261,7 +261,7 @@ void WriteFigures(Writer& w, const balance::BalanceFigures& figures) {
     w.Raw("\n\t\t]\n\t}");
 }
 
-std::string WriteRecord(const RunRecord& record) {
+std::string WriteRecord(const RunRecord& record, bool withContentHash) {
     std::string out;
     std::size_t estimate = 4096 + 160 * record.figures.groups.size();
     for (const RecordedRow& row : record.roster) estimate += 2 * (row.id.size() + row.weight.size()) + 96;
@@ -301,6 +301,7 @@ std::string WriteRecord(const RunRecord& record) {
     }
     w.Raw("\n\t],\n\t").Key("figures");
     WriteFigures(w, record.figures);
+    if (withContentHash) w.Raw(",\n\t").Key("contentSha256").Text(record.contentSha256);
     w.Raw("\n}\n");
     return out;
 }
@@ -522,16 +523,36 @@ RunRecord ReadRecord(const Json& root, const Sha256Function& sha256) {
     if (Member(root, "figures", "") != FiguresJson(record.figures)) {
         Refuse("记录中的统计数字与分组不符：" + Quoted("figures") + "项被改动过。");
     }
+    const Json& contentHash = Member(root, "contentSha256", "");
+    if (!contentHash.is_string()) Refuse("记录中" + Quoted("contentSha256") + "项的类型不对。");
+    record.contentSha256 = contentHash.get<std::string>();
     NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart", "seedAtEnd",
                           "tolerance", "total", "groupCount", "rule", "attempts", "failures", "rosterSha256",
-                          "roster", "groups", "figures"}, "");
+                          "roster", "groups", "figures", "contentSha256"}, "");
+    // Last, so that the checks above name what an edit broke where they can;
+    // this one catches edits of what nothing else ties together (date, version…).
+    if (ContentSha256(record, sha256) != record.contentSha256) {
+        Refuse("记录内容与其SHA-256校验值不符：记录在保存后被改动过。");
+    }
     return record;
 }
 
 }  // namespace
 
+std::string ContentSha256(const RunRecord& record, const Sha256Function& sha256) {
+    const std::string digest = sha256(WriteRecord(record, false));
+    if (digest.size() != 32) throw std::invalid_argument("the SHA-256 function must return 32 bytes");
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : digest) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
 std::string SaveRecord(const RunRecord& record) {
-    return WriteRecord(record);
+    return WriteRecord(record, true);
 }
 
 RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) {

@@ -42,6 +42,7 @@ void ExpectSameRecord(const run_record::RunRecord& a, const run_record::RunRecor
         }
     }
     EXPECT_EQ(a.rosterSha256, b.rosterSha256);
+    EXPECT_EQ(a.contentSha256, b.contentSha256);
     EXPECT_EQ(run_record::SaveRecord(a), run_record::SaveRecord(b));  // the figures too
 }
 
@@ -50,6 +51,24 @@ TEST(RecordFile, RoundTripOfTheWorkedRun) {
     const std::string text = run_record::SaveRecord(record);
     EXPECT_NE(text.find("\"format\": \"subject-grouping-run-record\""), std::string::npos);
     ExpectSameRecord(run_record::ParseRecord(text, kSha256), record);
+}
+
+// The content hash covers the file's text as written, less its own member.
+TEST(RecordFile, ContentHashIsTheDigestOfTheTextWithoutIt) {
+    const auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
+    std::string text = run_record::SaveRecord(record);
+    const std::string member = ",\n\t\"contentSha256\": \"" + record.contentSha256 + "\"";
+    const auto at = text.find(member);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(at + member.size(), text.size() - 3);  // written last, before "\n}\n"
+    text.erase(at, member.size());
+    EXPECT_EQ(record.contentSha256, run_record::ContentSha256(record, kSha256));
+    run_record::RunRecord unsealed = record;
+    unsealed.contentSha256.clear();
+    EXPECT_EQ(run_record::ContentSha256(unsealed, kSha256), record.contentSha256);  // not part of itself
+    std::string hex;
+    for (unsigned char c : kSha256(text)) hex += {"0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
+    EXPECT_EQ(hex, record.contentSha256);
 }
 
 // Texts of every kind reach the file and come back byte for byte.
@@ -163,6 +182,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecords, ::testing::Values(
                 "记录中有本程序不认识的“groups[1].members[0].note”项。"},
     RefusedCase{"HexThatIsNotHex", Edited([](Json& j) { j["roster"][0]["id"] = Json{{"hex", "zz"}}; }),
                 "记录中“roster[0].id”项的值无效。"},
+    RefusedCase{"DateTimeEdited", Edited([](Json& j) { j["dateTime"] = "2026-12-21 08:00:00"; }),
+                "记录内容与其SHA-256校验值不符：记录在保存后被改动过。"},
+    RefusedCase{"SeedEdited", Edited([](Json& j) { j["seedAtStart"] = 1; }),
+                "记录内容与其SHA-256校验值不符：记录在保存后被改动过。"},
+    RefusedCase{"ContentHashMissing", Edited([](Json& j) { j.erase("contentSha256"); }),
+                "记录不完整：缺少“contentSha256”项。"},
     RefusedCase{"WeightEdited", Edited([](Json& j) { j["roster"][0]["weight"] = "181"; }),
                 "名单的SHA-256校验值与记录不符：名单或校验值被改动过。"},
     RefusedCase{"HashEdited", Edited([](Json& j) { j["rosterSha256"] = std::string(64, '0'); }),
