@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -45,6 +46,11 @@ void ExpectSameRecord(const run_record::RunRecord& a, const run_record::RunRecor
     EXPECT_EQ(a.contentSha256, b.contentSha256);
     EXPECT_EQ(run_record::SaveRecord(a), run_record::SaveRecord(b));  // the figures too
 }
+
+struct MemoryRosterOfAwkwardTexts {
+    testing_support::MemoryRoster roster{{{"a\"1", "25kg"}, {"\\b", "2,5"}, {"鼠\t3", "3O"}, {"a\"1", "20"},
+                                          {"\xB4\xF3", "190"}, {" f ", "-7"}}};
+};
 
 TEST(RecordFile, RoundTripOfTheWorkedRun) {
     const auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
@@ -117,6 +123,28 @@ TEST(RecordFile, DeeplyNestedOrHugeTextIsRefusedWithoutCrashing) {
         ADD_FAILURE() << "accepted";
     } catch (const run_record::RecordError& e) {
         EXPECT_STREQ(e.what(), "文件超过64 MB，不是本程序的分组记录。");
+    }
+}
+
+// Whatever is cut off or changed, the reader refuses with its own error or
+// reads the same record (a change of white space between members); it never
+// crashes nor accepts a different record.
+TEST(RecordFile, EveryTruncationAndByteChangeIsRefusedOrHarmless) {
+    const MemoryRosterOfAwkwardTexts roster;
+    const auto record = RecordOfRun({"1e5120", "6", "3"}, roster.roster);
+    const std::string saved = run_record::SaveRecord(record);
+    for (std::size_t length = 0; length < saved.size() - 2; length += 3) {
+        EXPECT_THROW(run_record::ParseRecord(saved.substr(0, length), kSha256), run_record::RecordError) << length;
+    }
+    std::mt19937 gen(11u);
+    for (int n = 0; n < 400; ++n) {
+        std::string changed = saved;
+        changed[gen() % changed.size()] = static_cast<char>(gen() % 256);
+        try {
+            const auto reread = run_record::ParseRecord(changed, kSha256);
+            EXPECT_EQ(run_record::SaveRecord(reread), saved) << n;
+        } catch (const run_record::RecordError&) {
+        }
     }
 }
 
