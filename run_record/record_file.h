@@ -3,6 +3,7 @@
 // The record saved as a small JSON file, and read back strictly.
 
 #include <cstddef>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,5 +44,14 @@ std::string SaveRecord(const RunRecord& record);
 // order, the counts, the values against their texts, and the figures against
 // the groups. Throws RecordError on the first fault found.
 RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256);
+
+// SaveRecord written to a new file beside `path` and then renamed over it, so
+// that a failed write never leaves a half record under the name. Throws
+// RecordError naming the file when it cannot be written.
+void SaveRecordFile(const std::filesystem::path& path, const RunRecord& record);
+
+// ParseRecord of the file's contents; a file larger than kMaxRecordFileBytes
+// is refused before it is read. Throws RecordError.
+RunRecord LoadRecordFile(const std::filesystem::path& path, const Sha256Function& sha256);
 
 }  // namespace run_record

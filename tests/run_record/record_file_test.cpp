@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <nlohmann/json.hpp>
@@ -242,5 +243,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecords, ::testing::Values(
     RefusedCase{"RuleUnknown", Edited([](Json& j) { j["rule"] = "median"; }), "记录中“rule”项的值无效。"},
     RefusedCase{"RunNumberEdited", Edited([](Json& j) { j["runNumber"] = 0; }), "记录中“runNumber”项的值无效。"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+}  // namespace
+
+namespace {
+
+class RecordFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("run_record_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+    std::filesystem::path directory_;
+};
+
+TEST_F(RecordFileOnDisk, SavedAndLoadedUnderAChineseName) {
+    const auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
+    const auto path = directory_ / "分组记录.json";
+    run_record::SaveRecordFile(path, record);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    ExpectSameRecord(run_record::LoadRecordFile(path, kSha256), record);
+}
+
+TEST_F(RecordFileOnDisk, MissingFileOrDirectoryNamed) {
+    const auto missing = directory_ / "none.json";
+    try {
+        run_record::LoadRecordFile(missing, kSha256);
+        ADD_FAILURE() << "loaded";
+    } catch (const run_record::RecordError& e) {
+        EXPECT_EQ(std::string(e.what()), "无法打开文件“" + missing.string() + "”。");
+    }
+    const auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
+    const auto unwritable = directory_ / "no such directory" / "r.json";
+    try {
+        run_record::SaveRecordFile(unwritable, record);
+        ADD_FAILURE() << "saved";
+    } catch (const run_record::RecordError& e) {
+        EXPECT_EQ(std::string(e.what()), "无法写入文件“" + unwritable.string() + "”。");
+    }
+}
 
 }  // namespace
