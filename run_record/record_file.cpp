@@ -5,18 +5,17 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include <charconv>
 #include <vector>
 
 #include "core/grouping_run.h"
 #include "core/number_text.h"
 #include "core/run_error.h"
+#include "run_record/json_document.h"
 
 namespace run_record {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // ---- Texts: a string when valid UTF-8, else {"hex": …} -----------------------
 
@@ -51,17 +50,6 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-Json TextValue(const std::string& text) {
-    if (IsValidUtf8(text)) return text;
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : text) {
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 15];
-    }
-    return Json{{"hex", hex}};
-}
-
 // ---- Numbers kept exactly as text ----------------------------------------------
 
 std::string DoubleText(double value) {
@@ -76,9 +64,6 @@ std::string ExtendedText(core::Extended value) {
     return text;
 }
 
-Json OptionalDouble(const std::optional<double>& value) { return value ? Json(DoubleText(*value)) : Json(nullptr); }
-Json OptionalInt(const std::optional<std::int32_t>& value) { return value ? Json(*value) : Json(nullptr); }
-
 const char* RuleName(core::BalanceRule rule) {
     return rule == core::BalanceRule::kEveryPair ? "every-pair" : "neighbouring-groups";
 }
@@ -90,48 +75,6 @@ const char* KindName(balance::DeviationKind kind) {
         case balance::DeviationKind::kValue: break;
     }
     return "value";
-}
-
-Json FiguresJson(const balance::BalanceFigures& figures) {
-    Json groups = Json::array();
-    for (const balance::GroupFigures& g : figures.groups) {
-        groups.push_back({{"group", g.group},
-                          {"members", g.memberCount},
-                          {"sum", DoubleText(g.sum)},
-                          {"mean", OptionalDouble(g.mean)},
-                          {"standardDeviation", OptionalDouble(g.standardDeviation)},
-                          {"minimum", OptionalInt(g.minimum)},
-                          {"maximum", OptionalInt(g.maximum)}});
-    }
-    Json neighbours = Json::array();
-    for (const balance::NeighbourDeviation& n : figures.neighbours) {
-        neighbours.push_back({{"groups", {n.firstGroup, n.secondGroup}},
-                              {"kind", KindName(n.kind)},
-                              {"deviation", ExtendedText(n.deviation)},
-                              {"exceedsTolerance", n.exceedsTolerance}});
-    }
-    Json largest = nullptr;
-    if (figures.largest.present) {
-        const balance::LargestDifference& l = figures.largest;
-        largest = {{"groups", {l.largerGroup, l.smallerGroup}},
-                   {"kind", KindName(l.kind)},
-                   {"deviation", ExtendedText(l.deviation)},
-                   {"exceedsTolerance", l.exceedsTolerance},
-                   {"exceedsAlthoughPassed", l.exceedsAlthoughPassed}};
-    }
-    Json partly = Json::array();
-    for (const balance::PartlyReadWeight& p : figures.partlyRead) {
-        partly.push_back({{"row", p.row}, {"text", TextValue(p.text)}, {"counted", p.counted}, {"errorPos", p.errorPos}});
-    }
-    Json repeated = Json::array();
-    for (const balance::RepeatedIdRow& r : figures.repeatedIds) {
-        repeated.push_back({{"row", r.row}, {"countedRow", r.countedRow}});
-    }
-    return {{"groups", std::move(groups)},
-            {"neighbours", std::move(neighbours)},
-            {"largestDifference", std::move(largest)},
-            {"partlyReadWeights", std::move(partly)},
-            {"repeatedIds", std::move(repeated)}};
 }
 
 // ---- Writing: by hand, one roster row or member a line --------------------------
@@ -212,7 +155,6 @@ void WriteOptionalInt(Writer& w, const std::optional<std::int32_t>& value) {
     else w.Raw("null");
 }
 
-// Members in the order FiguresJson gives them: the reader compares the two.
 void WriteFigures(Writer& w, const balance::BalanceFigures& figures) {
     w.Raw("{\n\t\t\"groups\": [");
     for (std::size_t i = 0; i < figures.groups.size(); ++i) {
@@ -312,69 +254,103 @@ std::string WriteRecord(const RunRecord& record, bool withContentHash) {
 
 std::string Quoted(const std::string& name) { return "“" + name + "”"; }
 
-const Json& Member(const Json& object, const char* name, const std::string& where) {
-    const auto it = object.find(name);
-    if (it == object.end()) Refuse("记录不完整：缺少" + Quoted(where + name) + "项。");
-    return *it;
-}
+[[noreturn]] void WrongType(const std::string& name) { Refuse("记录中" + Quoted(name) + "项的类型不对。"); }
+[[noreturn]] void BadValue(const std::string& name) { Refuse("记录中" + Quoted(name) + "项的值无效。"); }
 
-void RequireObject(const Json& value, const std::string& name) {
-    if (!value.is_object()) Refuse("记录中" + Quoted(name) + "项的类型不对。");
-}
+using json::Node;
+using json::Type;
 
-void RequireArray(const Json& value, const std::string& name) {
-    if (!value.is_array()) Refuse("记录中" + Quoted(name) + "项的类型不对。");
-}
+// The document with the names of the members read, for the messages.
+class Reader {
+public:
+    explicit Reader(const json::Document& document) : doc(document) {}
 
-std::string ReadText(const Json& value, const std::string& name) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_object() && value.size() == 1 && value.contains("hex") && value["hex"].is_string()) {
-        const std::string hex = value["hex"].get<std::string>();
+    Node Member(Node object, const char* name, const std::string& where) const {
+        const std::optional<Node> value = doc.Find(object, name);
+        if (!value) Refuse("记录不完整：缺少" + Quoted(where + name) + "项。");
+        return *value;
+    }
+
+    void Require(Node value, Type type, const std::string& name) const {
+        if (doc.TypeOf(value) != type) WrongType(name);
+    }
+
+    Node Object(Node parent, const char* name, const std::string& where) const {
+        const Node value = Member(parent, name, where);
+        Require(value, Type::kObject, where + name);
+        return value;
+    }
+
+    Node Array(Node parent, const char* name, const std::string& where) const {
+        const Node value = Member(parent, name, where);
+        Require(value, Type::kArray, where + name);
+        return value;
+    }
+
+    std::string String(Node value, const std::string& name) const {
+        Require(value, Type::kString, name);
+        return std::string(doc.Text(value));
+    }
+
+    // A string, or {"hex": "…"} for bytes that are not UTF-8.
+    std::string Text(Node value, const std::string& name) const {
+        if (doc.TypeOf(value) == Type::kString) return std::string(doc.Text(value));
+        if (doc.TypeOf(value) != Type::kObject || doc.Size(value) != 1 || doc.KeyAt(value, 0) != "hex" ||
+            doc.TypeOf(doc.ValueAt(value, 0)) != Type::kString) {
+            WrongType(name);
+        }
+        const std::string_view hex = doc.Text(doc.ValueAt(value, 0));
         auto digit = [](char c) {
             if (c >= '0' && c <= '9') return c - '0';
             if (c >= 'a' && c <= 'f') return c - 'a' + 10;
             return -1;
         };
+        if (hex.size() % 2 != 0) BadValue(name);
         std::string bytes;
-        if (hex.size() % 2 != 0) Refuse("记录中" + Quoted(name) + "项的值无效。");
+        bytes.reserve(hex.size() / 2);
         for (std::size_t i = 0; i < hex.size(); i += 2) {
             const int high = digit(hex[i]), low = digit(hex[i + 1]);
-            if (high < 0 || low < 0) Refuse("记录中" + Quoted(name) + "项的值无效。");
+            if (high < 0 || low < 0) BadValue(name);
             bytes += static_cast<char>(high * 16 + low);
         }
         return bytes;
     }
-    Refuse("记录中" + Quoted(name) + "项的类型不对。");
-}
 
-std::int64_t ReadInteger(const Json& value, const std::string& name, std::int64_t low, std::int64_t high) {
-    if (!value.is_number_integer()) Refuse("记录中" + Quoted(name) + "项的类型不对。");
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(high)) {
-        Refuse("记录中" + Quoted(name) + "项的值无效。");
+    std::int64_t Integer(Node value, const std::string& name, std::int64_t low, std::int64_t high) const {
+        Require(value, Type::kNumber, name);
+        const std::string_view text = doc.Text(value);
+        if (text.find_first_of(".eE") != std::string_view::npos) WrongType(name);
+        std::int64_t number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error != std::errc() || end != text.data() + text.size() || number < low || number > high) BadValue(name);
+        return number;
     }
-    const auto number = value.get<std::int64_t>();
-    if (number < low || number > high) Refuse("记录中" + Quoted(name) + "项的值无效。");
-    return number;
-}
 
-std::int64_t ReadMember(const Json& object, const char* name, const std::string& where, std::int64_t low,
-                        std::int64_t high) {
-    return ReadInteger(Member(object, name, where), where + name, low, high);
-}
+    std::int64_t IntegerMember(Node object, const char* name, const std::string& where, std::int64_t low,
+                               std::int64_t high) const {
+        return Integer(Member(object, name, where), where + name, low, high);
+    }
+
+    std::string TextMember(Node object, const char* name, const std::string& where) const {
+        return Text(Member(object, name, where), where + name);
+    }
+
+    // Every expected member has been read: an object holding more has one
+    // this program does not know.
+    void NoOtherMembers(Node object, std::initializer_list<const char*> names, const std::string& where) const {
+        if (doc.Size(object) == names.size()) return;
+        for (std::uint32_t m = 0; m < doc.Size(object); ++m) {
+            bool known = false;
+            for (const char* name : names) known = known || doc.KeyAt(object, m) == name;
+            if (!known) Refuse("记录中有本程序不认识的" + Quoted(where + std::string(doc.KeyAt(object, m))) + "项。");
+        }
+    }
+
+    const json::Document& doc;
+};
 
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
-
-// Every expected member has been read: an object holding more has one this
-// program does not know.
-void NoOtherMembers(const Json& object, std::initializer_list<const char*> names, const std::string& where) {
-    if (object.size() == names.size()) return;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        bool known = false;
-        for (const char* name : names) known = known || it.key() == name;
-        if (!known) Refuse("记录中有本程序不认识的" + Quoted(where + it.key()) + "项。");
-    }
-}
 
 void CheckGroups(const RunRecord& record) {
     const std::size_t rows = record.roster.size();
@@ -420,115 +396,123 @@ void CheckMemberTexts(const RunRecord& record, const core::GroupingOutcome& outc
     }
 }
 
-RunRecord ReadRecord(const Json& root, const Sha256Function& sha256) {
-    if (!root.is_object() || !root.contains("format")) Refuse("文件不是本程序的分组记录（没有格式名）。");
-    const Json& format = root["format"];
-    if (!format.is_string() || format.get<std::string>() != kRecordFormatName) {
-        Refuse("文件不是本程序的分组记录（格式名为" + (format.is_string() ? Quoted(format.get<std::string>()) : format.dump()) + "）。");
+std::string Indexed(const char* name, std::size_t index) {
+    return std::string(name) + "[" + std::to_string(index) + "]";
+}
+
+RunRecord ReadRecord(const json::Document& doc, const Sha256Function& sha256) {
+    const Reader in(doc);
+    const Node root = doc.Root();
+    const std::optional<Node> format = doc.Find(root, "format");
+    if (!format) Refuse("文件不是本程序的分组记录（没有格式名）。");
+    if (doc.TypeOf(*format) != Type::kString || doc.Text(*format) != kRecordFormatName) {
+        const std::string shown = doc.TypeOf(*format) == Type::kString ? Quoted(std::string(doc.Text(*format))) : "无效";
+        Refuse("文件不是本程序的分组记录（格式名为" + shown + "）。");
     }
-    const Json& version = Member(root, "version", "");
-    if (!version.is_number_integer() || version.get<std::int64_t>() != kRecordFormatVersion) {
-        Refuse("记录的格式版本为" + version.dump() + "，本程序只能读取版本" + std::to_string(kRecordFormatVersion) + "。");
+    const Node version = in.Member(root, "version", "");
+    if (doc.TypeOf(version) != Type::kNumber || doc.Text(version) != std::to_string(kRecordFormatVersion)) {
+        const std::string shown = doc.TypeOf(version) == Type::kNumber ? std::string(doc.Text(version)) : "无效";
+        Refuse("记录的格式版本为" + shown + "，本程序只能读取版本" + std::to_string(kRecordFormatVersion) + "。");
     }
 
     RunRecord record;
-    record.dateTime = ReadText(Member(root, "dateTime", ""), "dateTime");
-    record.programVersion = ReadText(Member(root, "programVersion", ""), "programVersion");
-    record.runNumber = ReadMember(root, "runNumber", "", 1, std::numeric_limits<std::int64_t>::max());
-    record.seedAtStart = static_cast<std::uint32_t>(ReadMember(root, "seedAtStart", "", 0, 0xFFFFFFFF));
-    record.seedAtEnd = static_cast<std::uint32_t>(ReadMember(root, "seedAtEnd", "", 0, 0xFFFFFFFF));
+    record.dateTime = in.TextMember(root, "dateTime", "");
+    record.programVersion = in.TextMember(root, "programVersion", "");
+    record.runNumber = in.IntegerMember(root, "runNumber", "", 1, std::numeric_limits<std::int64_t>::max());
+    record.seedAtStart = static_cast<std::uint32_t>(in.IntegerMember(root, "seedAtStart", "", 0, 0xFFFFFFFF));
+    record.seedAtEnd = static_cast<std::uint32_t>(in.IntegerMember(root, "seedAtEnd", "", 0, 0xFFFFFFFF));
 
-    const Json& tolerance = Member(root, "tolerance", "");
-    RequireObject(tolerance, "tolerance");
-    record.toleranceText = ReadText(Member(tolerance, "text", "tolerance."), "tolerance.text");
-    const Json& toleranceValue = Member(tolerance, "value", "tolerance.");
-    if (!toleranceValue.is_string()) Refuse("记录中" + Quoted("tolerance.value") + "项的类型不对。");
+    const Node tolerance = in.Object(root, "tolerance", "");
+    record.toleranceText = in.TextMember(tolerance, "text", "tolerance.");
+    const std::string toleranceValue = in.String(in.Member(tolerance, "value", "tolerance."), "tolerance.value");
+    in.NoOtherMembers(tolerance, {"text", "value"}, "tolerance.");
     try {
         record.tolerance = core::ParseReal(record.toleranceText).value;
     } catch (const core::RunError&) {
         Refuse("记录中的误差文字" + Quoted(record.toleranceText) + "无法读成数值。");
     }
-    if (DoubleText(record.tolerance) != toleranceValue.get<std::string>()) {
+    if (DoubleText(record.tolerance) != toleranceValue) {
         Refuse("记录中的误差值与误差文字" + Quoted(record.toleranceText) + "不符。");
     }
-    NoOtherMembers(tolerance, {"text", "value"}, "tolerance.");
     for (const char* name : {"total", "groupCount"}) {
-        const Json& item = Member(root, name, "");
-        RequireObject(item, name);
-        const std::string text = ReadText(Member(item, "text", std::string(name) + "."), std::string(name) + ".text");
-        const std::int64_t value = ReadMember(item, "value", std::string(name) + ".", kInt32Min, kInt32Max);
-        NoOtherMembers(item, {"text", "value"}, std::string(name) + ".");
+        const std::string where = std::string(name) + ".";
+        const Node item = in.Object(root, name, "");
+        const std::string text = in.TextMember(item, "text", where);
+        const std::int64_t value = in.IntegerMember(item, "value", where, kInt32Min, kInt32Max);
+        in.NoOtherMembers(item, {"text", "value"}, where);
         if (core::ParseInteger(text).value != value) {
-            Refuse("记录中" + Quoted(std::string(name) + ".value") + "项与其文字" + Quoted(text) + "不符。");
+            Refuse("记录中" + Quoted(where + "value") + "项与其文字" + Quoted(text) + "不符。");
         }
-        (std::string_view(name) == "total" ? record.totalText : record.groupCountText) = text;
-        (std::string_view(name) == "total" ? record.total : record.groupCount) = static_cast<std::int32_t>(value);
+        const bool total = std::string_view(name) == "total";
+        (total ? record.totalText : record.groupCountText) = text;
+        (total ? record.total : record.groupCount) = static_cast<std::int32_t>(value);
     }
-    const Json& rule = Member(root, "rule", "");
-    if (rule == "neighbouring-groups") record.rule = core::BalanceRule::kNeighbouringGroups;
-    else if (rule == "every-pair") record.rule = core::BalanceRule::kEveryPair;
-    else Refuse("记录中" + Quoted("rule") + "项的值无效。");
-    record.attempts = static_cast<std::int32_t>(ReadMember(root, "attempts", "", 1, core::kMaxFailedAttempts + 1));
-    record.failures = static_cast<std::int32_t>(ReadMember(root, "failures", "", 0, core::kMaxFailedAttempts));
+    const std::string rule = in.String(in.Member(root, "rule", ""), "rule");
+    if (rule == "neighbouring-groups") {
+        record.rule = core::BalanceRule::kNeighbouringGroups;
+    } else if (rule == "every-pair") {
+        record.rule = core::BalanceRule::kEveryPair;
+    } else {
+        BadValue("rule");
+    }
+    record.attempts = static_cast<std::int32_t>(in.IntegerMember(root, "attempts", "", 1, core::kMaxFailedAttempts + 1));
+    record.failures = static_cast<std::int32_t>(in.IntegerMember(root, "failures", "", 0, core::kMaxFailedAttempts));
     if (record.attempts != record.failures + 1) Refuse("记录中的尝试次数与失败次数不符。");
+    record.rosterSha256 = in.String(in.Member(root, "rosterSha256", ""), "rosterSha256");
 
-    const Json& hash = Member(root, "rosterSha256", "");
-    if (!hash.is_string()) Refuse("记录中" + Quoted("rosterSha256") + "项的类型不对。");
-    record.rosterSha256 = hash.get<std::string>();
-
-    const Json& roster = Member(root, "roster", "");
-    RequireArray(roster, "roster");
-    record.roster.reserve(roster.size());
-    for (std::size_t r = 0; r < roster.size(); ++r) {
-        const std::string where = "roster[" + std::to_string(r) + "].";
-        RequireObject(roster[r], "roster[" + std::to_string(r) + "]");
-        if (ReadMember(roster[r], "row", where, 1, kInt32Max) != static_cast<std::int64_t>(r + 1)) {
-            Refuse("记录中" + Quoted(where + "row") + "项的值无效。");
+    const Node roster = in.Array(root, "roster", "");
+    record.roster.reserve(doc.Size(roster));
+    for (std::uint32_t r = 0; r < doc.Size(roster); ++r) {
+        const Node row = doc.Item(roster, r);
+        const std::string where = Indexed("roster", r) + ".";
+        in.Require(row, Type::kObject, Indexed("roster", r));
+        if (in.IntegerMember(row, "row", where, 1, kInt32Max) != static_cast<std::int64_t>(r) + 1) {
+            BadValue(where + "row");
         }
-        record.roster.push_back({ReadText(Member(roster[r], "id", where), where + "id"),
-                                 ReadText(Member(roster[r], "weight", where), where + "weight")});
-        NoOtherMembers(roster[r], {"row", "id", "weight"}, where);
+        record.roster.push_back({in.TextMember(row, "id", where), in.TextMember(row, "weight", where)});
+        in.NoOtherMembers(row, {"row", "id", "weight"}, where);
     }
     if (RosterSha256(record.roster, sha256) != record.rosterSha256) {
         Refuse("名单的SHA-256校验值与记录不符：名单或校验值被改动过。");
     }
 
-    const Json& groups = Member(root, "groups", "");
-    RequireArray(groups, "groups");
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const std::string where = "groups[" + std::to_string(g) + "].";
-        RequireObject(groups[g], "groups[" + std::to_string(g) + "]");
-        if (ReadMember(groups[g], "group", where, 1, kInt32Max) != static_cast<std::int64_t>(g + 1)) {
-            Refuse("记录中" + Quoted(where + "group") + "项的值无效。");
+    const Node groups = in.Array(root, "groups", "");
+    for (std::uint32_t g = 0; g < doc.Size(groups); ++g) {
+        const Node group = doc.Item(groups, g);
+        const std::string where = Indexed("groups", g) + ".";
+        in.Require(group, Type::kObject, Indexed("groups", g));
+        if (in.IntegerMember(group, "group", where, 1, kInt32Max) != static_cast<std::int64_t>(g) + 1) {
+            BadValue(where + "group");
         }
-        const Json& members = Member(groups[g], "members", where);
-        RequireArray(members, where + "members");
-        NoOtherMembers(groups[g], {"group", "members"}, where);
-        RecordedGroup group;
-        group.members.reserve(members.size());
-        for (std::size_t m = 0; m < members.size(); ++m) {
-            const std::string at = where + "members[" + std::to_string(m) + "].";
-            RequireObject(members[m], where + "members[" + std::to_string(m) + "]");
-            group.members.push_back({static_cast<std::uint32_t>(ReadMember(members[m], "row", at, 0, 0xFFFFFFFF)),
-                                     ReadText(Member(members[m], "id", at), at + "id"),
-                                     ReadText(Member(members[m], "weight", at), at + "weight")});
-            NoOtherMembers(members[m], {"row", "id", "weight"}, at);
+        const Node members = in.Array(group, "members", where);
+        in.NoOtherMembers(group, {"group", "members"}, where);
+        RecordedGroup recorded;
+        recorded.members.reserve(doc.Size(members));
+        for (std::uint32_t m = 0; m < doc.Size(members); ++m) {
+            const Node member = doc.Item(members, m);
+            const std::string at = where + Indexed("members", m) + ".";
+            in.Require(member, Type::kObject, where + Indexed("members", m));
+            recorded.members.push_back({static_cast<std::uint32_t>(in.IntegerMember(member, "row", at, 0, 0xFFFFFFFF)),
+                                        in.TextMember(member, "id", at), in.TextMember(member, "weight", at)});
+            in.NoOtherMembers(member, {"row", "id", "weight"}, at);
         }
-        record.groups.push_back(std::move(group));
+        record.groups.push_back(std::move(recorded));
     }
     CheckGroups(record);
     const core::GroupingOutcome outcome = OutcomeOf(record);
     CheckMemberTexts(record, outcome);
     record.figures = balance::ComputeFigures(outcome);
-    if (Member(root, "figures", "") != FiguresJson(record.figures)) {
+    std::string figuresText;
+    Writer figuresWriter{figuresText};
+    WriteFigures(figuresWriter, record.figures);
+    const json::Document expected(figuresText);
+    if (!doc.Equal(in.Member(root, "figures", ""), expected, expected.Root())) {
         Refuse("记录中的统计数字与分组不符：" + Quoted("figures") + "项被改动过。");
     }
-    const Json& contentHash = Member(root, "contentSha256", "");
-    if (!contentHash.is_string()) Refuse("记录中" + Quoted("contentSha256") + "项的类型不对。");
-    record.contentSha256 = contentHash.get<std::string>();
-    NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart", "seedAtEnd",
-                          "tolerance", "total", "groupCount", "rule", "attempts", "failures", "rosterSha256",
-                          "roster", "groups", "figures", "contentSha256"}, "");
+    record.contentSha256 = in.String(in.Member(root, "contentSha256", ""), "contentSha256");
+    in.NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart",
+                             "seedAtEnd", "tolerance", "total", "groupCount", "rule", "attempts", "failures",
+                             "rosterSha256", "roster", "groups", "figures", "contentSha256"}, "");
     // Last, so that the checks above name what an edit broke where they can;
     // this one catches edits of what nothing else ties together (date, version…).
     if (ContentSha256(record, sha256) != record.contentSha256) {
@@ -558,16 +542,13 @@ std::string SaveRecord(const RunRecord& record) {
 RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) {
     if (text.size() > kMaxRecordFileBytes) Refuse("文件超过64 MB，不是本程序的分组记录。");
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) Refuse("文件是空的，不是分组记录。");
-    Json root;
     try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        Refuse("文件不是完整的JSON文本（第" + std::to_string(e.byte) + "字节处出错），可能被截断或改动过。");
-    }
-    try {
-        return ReadRecord(root, sha256);
-    } catch (const Json::exception&) {
-        Refuse("记录的结构不对，可能被改动过。");
+        const json::Document document(text);
+        return ReadRecord(document, sha256);
+    } catch (const json::SyntaxError& e) {
+        Refuse("文件不是完整的JSON文本（第" + std::to_string(e.Position()) + "字节处出错），可能被截断或改动过。");
+    } catch (const json::DuplicateKey& e) {
+        Refuse("记录中" + Quoted(e.Key()) + "项出现了不止一次。");
     } catch (const std::invalid_argument&) {
         Refuse("记录的分组与名单不符，可能被改动过。");
     }

@@ -14,7 +14,7 @@ packages=(
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
-    # the run record's JSON file
+    # the run record tests edit saved records with it
     nlohmann-json3-dev
     # the window
     qt6-base-dev
