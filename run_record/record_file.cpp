@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
-#include <charconv>
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
 #include <vector>
 
 #include "core/grouping_run.h"
 #include "core/number_text.h"
 #include "core/run_error.h"
-#include "run_record/json_document.h"
 
 namespace run_record {
 
@@ -257,49 +257,67 @@ std::string Quoted(const std::string& name) { return "“" + name + "”"; }
 [[noreturn]] void WrongType(const std::string& name) { Refuse("记录中" + Quoted(name) + "项的类型不对。"); }
 [[noreturn]] void BadValue(const std::string& name) { Refuse("记录中" + Quoted(name) + "项的值无效。"); }
 
-using json::Node;
-using json::Type;
+using Value = rapidjson::Value;
 
-// The document with the names of the members read, for the messages.
+// RapidJSON's reader is told to parse iteratively, but comparing and walking
+// values recurse: nesting is bounded before the text is parsed. The record
+// itself nests four deep.
+constexpr int kMaxNesting = 32;
+
+// The 0-based offset of the bracket that opens one level too many, or npos.
+std::size_t TooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Reads members by name and says which one is wrong.
 class Reader {
 public:
-    explicit Reader(const json::Document& document) : doc(document) {}
-
-    Node Member(Node object, const char* name, const std::string& where) const {
-        const std::optional<Node> value = doc.Find(object, name);
-        if (!value) Refuse("记录不完整：缺少" + Quoted(where + name) + "项。");
-        return *value;
+    const Value& Member(const Value& object, const char* name, const std::string& where) const {
+        const auto it = object.FindMember(name);
+        if (it == object.MemberEnd()) Refuse("记录不完整：缺少" + Quoted(where + name) + "项。");
+        return it->value;
     }
 
-    void Require(Node value, Type type, const std::string& name) const {
-        if (doc.TypeOf(value) != type) WrongType(name);
-    }
-
-    Node Object(Node parent, const char* name, const std::string& where) const {
-        const Node value = Member(parent, name, where);
-        Require(value, Type::kObject, where + name);
+    const Value& Object(const Value& parent, const char* name, const std::string& where) const {
+        const Value& value = Member(parent, name, where);
+        if (!value.IsObject()) WrongType(where + name);
         return value;
     }
 
-    Node Array(Node parent, const char* name, const std::string& where) const {
-        const Node value = Member(parent, name, where);
-        Require(value, Type::kArray, where + name);
+    const Value& Array(const Value& parent, const char* name, const std::string& where) const {
+        const Value& value = Member(parent, name, where);
+        if (!value.IsArray()) WrongType(where + name);
         return value;
     }
 
-    std::string String(Node value, const std::string& name) const {
-        Require(value, Type::kString, name);
-        return std::string(doc.Text(value));
+    std::string String(const Value& value, const std::string& name) const {
+        if (!value.IsString()) WrongType(name);
+        return std::string(value.GetString(), value.GetStringLength());
     }
 
     // A string, or {"hex": "…"} for bytes that are not UTF-8.
-    std::string Text(Node value, const std::string& name) const {
-        if (doc.TypeOf(value) == Type::kString) return std::string(doc.Text(value));
-        if (doc.TypeOf(value) != Type::kObject || doc.Size(value) != 1 || doc.KeyAt(value, 0) != "hex" ||
-            doc.TypeOf(doc.ValueAt(value, 0)) != Type::kString) {
+    std::string Text(const Value& value, const std::string& name) const {
+        if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
+        if (!value.IsObject() || value.MemberCount() != 1 || !value.HasMember("hex") || !value["hex"].IsString()) {
             WrongType(name);
         }
-        const std::string_view hex = doc.Text(doc.ValueAt(value, 0));
+        const std::string_view hex(value["hex"].GetString(), value["hex"].GetStringLength());
         auto digit = [](char c) {
             if (c >= '0' && c <= '9') return c - '0';
             if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -316,37 +334,42 @@ public:
         return bytes;
     }
 
-    std::int64_t Integer(Node value, const std::string& name, std::int64_t low, std::int64_t high) const {
-        Require(value, Type::kNumber, name);
-        const std::string_view text = doc.Text(value);
-        if (text.find_first_of(".eE") != std::string_view::npos) WrongType(name);
-        std::int64_t number = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (error != std::errc() || end != text.data() + text.size() || number < low || number > high) BadValue(name);
+    std::int64_t Integer(const Value& value, const std::string& name, std::int64_t low, std::int64_t high) const {
+        if (value.IsUint64() && !value.IsInt64()) BadValue(name);  // beyond any range here
+        if (!value.IsInt64()) WrongType(name);
+        const std::int64_t number = value.GetInt64();
+        if (number < low || number > high) BadValue(name);
         return number;
     }
 
-    std::int64_t IntegerMember(Node object, const char* name, const std::string& where, std::int64_t low,
+    std::int64_t IntegerMember(const Value& object, const char* name, const std::string& where, std::int64_t low,
                                std::int64_t high) const {
         return Integer(Member(object, name, where), where + name, low, high);
     }
 
-    std::string TextMember(Node object, const char* name, const std::string& where) const {
+    std::string TextMember(const Value& object, const char* name, const std::string& where) const {
         return Text(Member(object, name, where), where + name);
     }
 
     // Every expected member has been read: an object holding more has one
-    // this program does not know.
-    void NoOtherMembers(Node object, std::initializer_list<const char*> names, const std::string& where) const {
-        if (doc.Size(object) == names.size()) return;
-        for (std::uint32_t m = 0; m < doc.Size(object); ++m) {
+    // this program does not know, or one of them twice.
+    void NoOtherMembers(const Value& object, std::initializer_list<const char*> names,
+                        const std::string& where) const {
+        if (object.MemberCount() == names.size()) return;
+        for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+            const std::string key(it->name.GetString(), it->name.GetStringLength());
             bool known = false;
-            for (const char* name : names) known = known || doc.KeyAt(object, m) == name;
-            if (!known) Refuse("记录中有本程序不认识的" + Quoted(where + std::string(doc.KeyAt(object, m))) + "项。");
+            for (const char* name : names) known = known || key == name;
+            if (!known) Refuse("记录中有本程序不认识的" + Quoted(where + key) + "项。");
+        }
+        for (const char* name : names) {
+            int count = 0;
+            for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+                count += std::string_view(it->name.GetString(), it->name.GetStringLength()) == name ? 1 : 0;
+            }
+            if (count > 1) Refuse("记录中" + Quoted(where + name) + "项出现了不止一次。");
         }
     }
-
-    const json::Document& doc;
 };
 
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
@@ -400,18 +423,18 @@ std::string Indexed(const char* name, std::size_t index) {
     return std::string(name) + "[" + std::to_string(index) + "]";
 }
 
-RunRecord ReadRecord(const json::Document& doc, const Sha256Function& sha256) {
-    const Reader in(doc);
-    const Node root = doc.Root();
-    const std::optional<Node> format = doc.Find(root, "format");
-    if (!format) Refuse("文件不是本程序的分组记录（没有格式名）。");
-    if (doc.TypeOf(*format) != Type::kString || doc.Text(*format) != kRecordFormatName) {
-        const std::string shown = doc.TypeOf(*format) == Type::kString ? Quoted(std::string(doc.Text(*format))) : "无效";
+RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
+    const Reader in;
+    if (!root.IsObject() || !root.HasMember("format")) Refuse("文件不是本程序的分组记录（没有格式名）。");
+    const Value& format = root["format"];
+    if (!format.IsString() || std::string_view(format.GetString(), format.GetStringLength()) != kRecordFormatName) {
+        const std::string shown =
+            format.IsString() ? Quoted(std::string(format.GetString(), format.GetStringLength())) : "无效";
         Refuse("文件不是本程序的分组记录（格式名为" + shown + "）。");
     }
-    const Node version = in.Member(root, "version", "");
-    if (doc.TypeOf(version) != Type::kNumber || doc.Text(version) != std::to_string(kRecordFormatVersion)) {
-        const std::string shown = doc.TypeOf(version) == Type::kNumber ? std::string(doc.Text(version)) : "无效";
+    const Value& version = in.Member(root, "version", "");
+    if (!version.IsInt64() || version.GetInt64() != kRecordFormatVersion) {
+        const std::string shown = version.IsInt64() ? std::to_string(version.GetInt64()) : "无效";
         Refuse("记录的格式版本为" + shown + "，本程序只能读取版本" + std::to_string(kRecordFormatVersion) + "。");
     }
 
@@ -422,7 +445,7 @@ RunRecord ReadRecord(const json::Document& doc, const Sha256Function& sha256) {
     record.seedAtStart = static_cast<std::uint32_t>(in.IntegerMember(root, "seedAtStart", "", 0, 0xFFFFFFFF));
     record.seedAtEnd = static_cast<std::uint32_t>(in.IntegerMember(root, "seedAtEnd", "", 0, 0xFFFFFFFF));
 
-    const Node tolerance = in.Object(root, "tolerance", "");
+    const Value& tolerance = in.Object(root, "tolerance", "");
     record.toleranceText = in.TextMember(tolerance, "text", "tolerance.");
     const std::string toleranceValue = in.String(in.Member(tolerance, "value", "tolerance."), "tolerance.value");
     in.NoOtherMembers(tolerance, {"text", "value"}, "tolerance.");
@@ -436,7 +459,7 @@ RunRecord ReadRecord(const json::Document& doc, const Sha256Function& sha256) {
     }
     for (const char* name : {"total", "groupCount"}) {
         const std::string where = std::string(name) + ".";
-        const Node item = in.Object(root, name, "");
+        const Value& item = in.Object(root, name, "");
         const std::string text = in.TextMember(item, "text", where);
         const std::int64_t value = in.IntegerMember(item, "value", where, kInt32Min, kInt32Max);
         in.NoOtherMembers(item, {"text", "value"}, where);
@@ -460,12 +483,12 @@ RunRecord ReadRecord(const json::Document& doc, const Sha256Function& sha256) {
     if (record.attempts != record.failures + 1) Refuse("记录中的尝试次数与失败次数不符。");
     record.rosterSha256 = in.String(in.Member(root, "rosterSha256", ""), "rosterSha256");
 
-    const Node roster = in.Array(root, "roster", "");
-    record.roster.reserve(doc.Size(roster));
-    for (std::uint32_t r = 0; r < doc.Size(roster); ++r) {
-        const Node row = doc.Item(roster, r);
+    const Value& roster = in.Array(root, "roster", "");
+    record.roster.reserve(roster.Size());
+    for (rapidjson::SizeType r = 0; r < roster.Size(); ++r) {
+        const Value& row = roster[r];
         const std::string where = Indexed("roster", r) + ".";
-        in.Require(row, Type::kObject, Indexed("roster", r));
+        if (!row.IsObject()) WrongType(Indexed("roster", r));
         if (in.IntegerMember(row, "row", where, 1, kInt32Max) != static_cast<std::int64_t>(r) + 1) {
             BadValue(where + "row");
         }
@@ -476,22 +499,22 @@ RunRecord ReadRecord(const json::Document& doc, const Sha256Function& sha256) {
         Refuse("名单的SHA-256校验值与记录不符：名单或校验值被改动过。");
     }
 
-    const Node groups = in.Array(root, "groups", "");
-    for (std::uint32_t g = 0; g < doc.Size(groups); ++g) {
-        const Node group = doc.Item(groups, g);
+    const Value& groups = in.Array(root, "groups", "");
+    for (rapidjson::SizeType g = 0; g < groups.Size(); ++g) {
+        const Value& group = groups[g];
         const std::string where = Indexed("groups", g) + ".";
-        in.Require(group, Type::kObject, Indexed("groups", g));
+        if (!group.IsObject()) WrongType(Indexed("groups", g));
         if (in.IntegerMember(group, "group", where, 1, kInt32Max) != static_cast<std::int64_t>(g) + 1) {
             BadValue(where + "group");
         }
-        const Node members = in.Array(group, "members", where);
+        const Value& members = in.Array(group, "members", where);
         in.NoOtherMembers(group, {"group", "members"}, where);
         RecordedGroup recorded;
-        recorded.members.reserve(doc.Size(members));
-        for (std::uint32_t m = 0; m < doc.Size(members); ++m) {
-            const Node member = doc.Item(members, m);
+        recorded.members.reserve(members.Size());
+        for (rapidjson::SizeType m = 0; m < members.Size(); ++m) {
+            const Value& member = members[m];
             const std::string at = where + Indexed("members", m) + ".";
-            in.Require(member, Type::kObject, where + Indexed("members", m));
+            if (!member.IsObject()) WrongType(where + Indexed("members", m));
             recorded.members.push_back({static_cast<std::uint32_t>(in.IntegerMember(member, "row", at, 0, 0xFFFFFFFF)),
                                         in.TextMember(member, "id", at), in.TextMember(member, "weight", at)});
             in.NoOtherMembers(member, {"row", "id", "weight"}, at);
@@ -505,8 +528,9 @@ RunRecord ReadRecord(const json::Document& doc, const Sha256Function& sha256) {
     std::string figuresText;
     Writer figuresWriter{figuresText};
     WriteFigures(figuresWriter, record.figures);
-    const json::Document expected(figuresText);
-    if (!doc.Equal(in.Member(root, "figures", ""), expected, expected.Root())) {
+    rapidjson::Document expected;
+    expected.Parse(figuresText.data(), figuresText.size());
+    if (expected.HasParseError() || in.Member(root, "figures", "") != expected) {
         Refuse("记录中的统计数字与分组不符：" + Quoted("figures") + "项被改动过。");
     }
     record.contentSha256 = in.String(in.Member(root, "contentSha256", ""), "contentSha256");
@@ -542,13 +566,16 @@ std::string SaveRecord(const RunRecord& record) {
 RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) {
     if (text.size() > kMaxRecordFileBytes) Refuse("文件超过64 MB，不是本程序的分组记录。");
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) Refuse("文件是空的，不是分组记录。");
+    const auto syntax = [](std::size_t offset) {
+        return "文件不是完整的JSON文本（第" + std::to_string(offset + 1) + "字节处出错），可能被截断或改动过。";
+    };
+    if (const std::size_t deep = TooDeepAt(text); deep != std::string_view::npos) Refuse(syntax(deep));
+    rapidjson::Document document;
+    constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
+    document.Parse<kFlags>(text.data(), text.size());
+    if (document.HasParseError()) Refuse(syntax(document.GetErrorOffset()));
     try {
-        const json::Document document(text);
         return ReadRecord(document, sha256);
-    } catch (const json::SyntaxError& e) {
-        Refuse("文件不是完整的JSON文本（第" + std::to_string(e.Position()) + "字节处出错），可能被截断或改动过。");
-    } catch (const json::DuplicateKey& e) {
-        Refuse("记录中" + Quoted(e.Key()) + "项出现了不止一次。");
     } catch (const std::invalid_argument&) {
         Refuse("记录的分组与名单不符，可能被改动过。");
     }

@@ -14,7 +14,8 @@ packages=(
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
-    # the run record tests edit saved records with it
+    # the run record's JSON file; its tests edit saved records with nlohmann-json
+    rapidjson-dev
     nlohmann-json3-dev
     # the window
     qt6-base-dev
