@@ -85,8 +85,8 @@ private:
 
 // Once, when the run has passed: the run's reading of the roster and the picks
 // of the passing attempt. Kept out of the attempts' loop.
-[[gnu::noinline, gnu::cold]] void FillOutcome(GroupingOutcome& outcome, const RosterSnapshot& roster, const Dealer& dealer,
-                 std::int32_t failures, std::uint32_t seedAtEnd) {
+[[gnu::noinline, gnu::cold]] void FillOutcome(GroupingOutcome& outcome, const RosterSnapshot& roster,
+                                              const Dealer& dealer, std::int32_t failures, std::uint32_t seedAtEnd) {
     outcome.attempts = failures + 1;
     outcome.failures = failures;
     outcome.seedAtEnd = seedAtEnd;
@@ -154,18 +154,9 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
 void GroupingRun(const std::string& toleranceText, const std::string& totalText,
                  const std::string& groupCountText, const Roster& roster, ResultTable& result,
                  const RunSinks& sinks, RandomSource& random, const RunOptions& options) {
-    // The outcome is prepared before anything can fail and handed over only
-    // when the run passes, so a run that ends otherwise leaves it empty.
+    // Emptied first and handed over only when the run passes, so a run that
+    // ends otherwise leaves no outcome.
     if (options.outcome) options.outcome->reset();
-    std::optional<GroupingOutcome> outcome;
-    if (options.outcome) {
-        outcome.emplace();
-        outcome->toleranceText = toleranceText;
-        outcome->totalText = totalText;
-        outcome->groupCountText = groupCountText;
-        outcome->rule = options.rule;
-        outcome->seedAtStart = random.Seed();
-    }
     const double tolerance = ParseReal(toleranceText).value;
     const std::int32_t total = ParseInteger(totalText).value;
     const std::int32_t groupCount = ParseInteger(groupCountText).value;
@@ -189,10 +180,17 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
     try {
         RosterSnapshot snapshot;
         if (!snapshot.ReadChecked(roster, sinks)) return;
-        if (outcome) {
+        std::optional<GroupingOutcome> outcome;
+        if (options.outcome) {  // nothing has been drawn yet: the seed is the run's first
+            outcome.emplace();
+            outcome->toleranceText = toleranceText;
+            outcome->totalText = totalText;
+            outcome->groupCountText = groupCountText;
             outcome->tolerance = tolerance;
             outcome->total = total;
             outcome->groupCount = groupCount;
+            outcome->rule = options.rule;
+            outcome->seedAtStart = random.Seed();
         }
         if (options.rule == BalanceRule::kEveryPair) {
             RunAttempts<BalanceRule::kEveryPair>(snapshot, groupCount, tolerance, result, sinks, random, outcome);

@@ -14,7 +14,8 @@ packages=(
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
-    # the run record's JSON file
+    # the run record's JSON file; its tests edit saved records with nlohmann-json
+    rapidjson-dev
     nlohmann-json3-dev
     # the XLSX export, and reading it back in its test
     libxlsxwriter-dev

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 
@@ -48,18 +47,25 @@ TEST(VerifyRecord, AGenuineRecordMatches) {
     }
 }
 
-// Two subjects of equal weight swapped between groups: the file is consistent
-// in itself (same roster, same sums), only re-running the allocation shows it.
+// Two subjects of equal weight swapped between groups and the content hash
+// computed anew: the file is consistent in itself (same roster, same sums, a
+// matching hash), only re-running the allocation shows the edit.
 TEST(VerifyRecord, AnEditedGroupIsCaught) {
-    const auto roster = testing_support::NumberedRoster({"180", "220", "200", "200", "210", "190"});
-    const auto record = RecordOfRun({"0.05", "6", "2"}, roster);
+    const auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
     // Rows 3 and 4 both weigh 200: row 3 is group 1's third member, row 4 group 2's second.
     ASSERT_EQ(record.groups[0].members[2].row, 3u);
     ASSERT_EQ(record.groups[1].members[1].row, 4u);
-    nlohmann::ordered_json json = nlohmann::ordered_json::parse(run_record::SaveRecord(record));
-    std::swap(json["groups"][0]["members"][2], json["groups"][1]["members"][1]);
-    const auto edited = run_record::ParseRecord(json.dump(), kSha256);  // accepted as a file
-    const auto verification = run_record::VerifyRecord(edited);
+    auto edited = record;
+    std::swap(edited.groups[0].members[2], edited.groups[1].members[1]);
+    try {
+        run_record::ParseRecord(run_record::SaveRecord(edited), kSha256);
+        ADD_FAILURE() << "an edit without a new content hash was accepted";
+    } catch (const run_record::RecordError& e) {
+        EXPECT_STREQ(e.what(), "记录内容与其SHA-256校验值不符：记录在保存后被改动过。");
+    }
+    edited.contentSha256 = run_record::ContentSha256(edited, kSha256);
+    const auto reread = run_record::ParseRecord(run_record::SaveRecord(edited), kSha256);
+    const auto verification = run_record::VerifyRecord(reread);
     EXPECT_FALSE(verification.matches);
     EXPECT_EQ(verification.line,
               "记录与重算结果不一致：第1组第3个成员记录为“4”（名单第4行），重算为“3”（名单第3行）。");
