@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSaveFile>
 #include <exception>
+#include <filesystem>
 
 #include "run_record/record_file.h"
 #include "run_record/verify_record.h"
@@ -56,6 +56,8 @@ std::string ProgramVersion() {
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 void Tell(const QString& text) { ShowMessage(text.toStdString()); }
+
+std::filesystem::path LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The path with `suffix` added when the user typed a name without one.
 QString WithSuffix(QString path, const QString& suffix) {
@@ -184,14 +186,13 @@ bool BalanceFeature::WriteRecordFile(const QString& path, QString* error) const 
         if (error != nullptr) *error = MissingRunMessage();
         return false;
     }
-    const std::string text = run_record::SaveRecord(latest_->record);
-    QSaveFile file(path);  // an existing file is replaced only by a complete record
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(text.data(), static_cast<qint64>(text.size())) ==
-                             static_cast<qint64>(text.size()) &&
-                         file.commit();
-    if (!written && error != nullptr) *error = QStringLiteral("无法写入文件：%1").arg(path);
-    return written;
+    try {
+        run_record::SaveRecordFile(LocalPath(path), latest_->record);
+        return true;
+    } catch (const run_record::RecordError& failed) {
+        if (error != nullptr) *error = QString::fromUtf8(failed.what());
+        return false;
+    }
 }
 
 bool BalanceFeature::WritePdf(const QString& path, QString* error) const {
@@ -204,19 +205,13 @@ bool BalanceFeature::WritePdf(const QString& path, QString* error) const {
 
 QString BalanceFeature::VerifyFile(const QString& path) const {
     const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("无法读取文件“%1”。").arg(name);
-    // One byte past the limit is enough for the library to refuse the size.
-    const QByteArray bytes = file.read(static_cast<qint64>(run_record::kMaxRecordFileBytes) + 1);
-    if (file.error() != QFileDevice::NoError) return QStringLiteral("无法读取文件“%1”。").arg(name);
     try {
-        const run_record::RunRecord record =
-            run_record::ParseRecord(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), &Sha256);
+        const run_record::RunRecord record = run_record::LoadRecordFile(LocalPath(path), &Sha256);
         return FromUtf8(run_record::VerifyRecord(record).line);
     } catch (const run_record::RecordError& refused) {
-        return QStringLiteral("“%1”不是可以核对的运行记录：%2").arg(name, QString::fromUtf8(refused.what()));
+        return QStringLiteral("无法核对“%1”：%2").arg(name, QString::fromUtf8(refused.what()));
     } catch (const std::bad_alloc&) {
-        return QStringLiteral("“%1”太大，内存不足，无法核对。").arg(name);
+        return QStringLiteral("无法核对“%1”：内存不足。").arg(name);
     }
 }
 

@@ -235,7 +235,7 @@ bool BalanceView::SavePicture(const QString& path, QString* error) const {
         if (error != nullptr) *error = QStringLiteral("图片只能保存为 .png 或 .svg 文件：%1").arg(path);
         return false;
     }
-    if (!saved && error != nullptr) *error = QStringLiteral("无法写入文件：%1").arg(path);
+    if (!saved && error != nullptr) *error = QStringLiteral("无法写入文件“%1”。").arg(path);
     return saved;
 }
 

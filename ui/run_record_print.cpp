@@ -55,7 +55,7 @@ std::unique_ptr<QTextDocument> RecordDocument(const run_record::RunRecord& recor
 bool WriteRecordPdf(const run_record::RunRecord& record, const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error != nullptr) *error = QStringLiteral("无法写入文件：%1").arg(path);
+        if (error != nullptr) *error = QStringLiteral("无法写入文件“%1”。").arg(path);
         return false;
     }
     {
@@ -68,7 +68,7 @@ bool WriteRecordPdf(const run_record::RunRecord& record, const QString& path, QS
     }
     file.close();
     if (file.error() != QFileDevice::NoError) {
-        if (error != nullptr) *error = QStringLiteral("无法写入文件：%1").arg(path);
+        if (error != nullptr) *error = QStringLiteral("无法写入文件“%1”。").arg(path);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -22,6 +23,7 @@
 
 #include "box_watcher.h"
 #include "core/grouping_run.h"
+#include "run_record/record_file.h"
 #include "featured_form_fixture.h"
 #include "ui/balance_feature.h"
 #include "ui/balance_view.h"
@@ -61,6 +63,12 @@ QAction* FindAction(QWidget* menu, const QString& text) {
         if (action->text() == text) return action;
     }
     return nullptr;
+}
+
+std::string Sha256OfQt(std::string_view bytes) {
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                    QCryptographicHash::Sha256)
+        .toStdString();
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -333,7 +341,7 @@ TEST_F(BalanceFeatureTest, TheRecordSavedAsPdfIsAPdfOfAtLeastOnePage) {
     paths_.savePath = InFolder(QStringLiteral("无此目录/记录.pdf"));
     Command(QStringLiteral("运行记录另存为PDF(&D)..."))->trigger();
     ASSERT_EQ(watcher.Texts().size(), 1u);
-    EXPECT_EQ(watcher.Texts()[0], ("无法写入文件：" + paths_.savePath).toStdString());
+    EXPECT_EQ(watcher.Texts()[0], ("无法写入文件“" + paths_.savePath + "”。").toStdString());
 }
 
 TEST_F(BalanceFeatureTest, TheRecordSplitsIntoCaptionsAndValuesForASpreadsheet) {
@@ -391,7 +399,7 @@ TEST_F(BalanceFeatureTest, ThePrintPreviewShowsTheRecord) {
     EXPECT_GE(pages, 1);
 }
 
-TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsReportedOrRefused) {
+TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsRefusedOrReportedDifferent) {
     RunWorkedExample();
     BoxWatcher watcher;
     paths_.savePath = InFolder(QStringLiteral("run.json"));
@@ -405,58 +413,61 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsReportedOrRefused
     ASSERT_EQ(watcher.Texts().size(), 1u);
     EXPECT_EQ(watcher.Texts()[0], "记录与重算结果一致");
 
-    // Another starting seed leads the core to other groups; every other edit
-    // breaks what the file itself must hold together.
-    const int seedAt = saved.indexOf("\"seedAtStart\"");
-    ASSERT_GE(seedAt, 0) << saved.left(400).toStdString();
-    QByteArray otherSeed = saved;
-    otherSeed.replace(seedAt, 16, "\"seedAtStart\": 7");  // "seedAtStart": 0 -> 7
-    // Two members trade groups in the record's groups.
-    const qsizetype groupsAt = saved.indexOf("\"groups\": [");
-    ASSERT_GE(groupsAt, 0);
-    auto trade = [&](const QByteArray& first, const QByteArray& second) {
-        QByteArray groups = saved.mid(groupsAt);
-        groups.replace(first, "@").replace(second, first).replace("@", second);
-        return saved.left(groupsAt) + groups;
+    auto verify = [&](const char* name, const QByteArray& bytes) {
+        paths_.openPath = InFolder(QString::fromUtf8(name));
+        WriteAll(paths_.openPath, bytes);
+        Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
+        return QString::fromStdString(watcher.Texts().back());
     };
-    // Subjects 3 and 4 weigh the same: the figures still fit, the core's groups do not.
-    const QByteArray sameWeight =
-        trade(R"({"row": 3, "id": "3", "weight": "200"})", R"({"row": 4, "id": "4", "weight": "200"})");
-    const QByteArray otherWeight =
-        trade(R"({"row": 6, "id": "6", "weight": "190"})", R"({"row": 1, "id": "1", "weight": "180"})");
-    ASSERT_NE(sameWeight, saved);
-    ASSERT_NE(otherWeight, saved);
+
+    // Edited by hand, truncated or not a record at all: refused, saying why.
+    const qsizetype groupsAt = saved.indexOf("\"groups\": [");
+    ASSERT_GE(groupsAt, 0) << saved.left(400).toStdString();
+    QByteArray traded = saved.mid(groupsAt);  // subjects 6 and 1 trade groups
+    traded.replace(R"({"row": 6, "id": "6", "weight": "190"})", "@")
+        .replace(R"({"row": 1, "id": "1", "weight": "180"})", R"({"row": 6, "id": "6", "weight": "190"})")
+        .replace("@", R"({"row": 1, "id": "1", "weight": "180"})");
+    traded.prepend(saved.left(groupsAt));
+    ASSERT_NE(traded, saved);
     const struct {
         const char* name;
         QByteArray bytes;
-        bool refused;
-    } cases[] = {
-        {"seed.json", otherSeed, false},
-        {"same-weight.json", sameWeight, false},
-        {"other-weight.json", otherWeight, true},
-        {"truncated.json", saved.left(saved.size() / 2), true},
-        {"other.json", "{\"name\": \"something else\"}", true},
-        {"binary.json", QByteArray("\x00\xff\x01PK", 5), true},
-        {"empty.json", "", true},
+    } refused[] = {
+        {"traded.json", traded},
+        {"truncated.json", saved.left(saved.size() / 2)},
+        {"other.json", "{\"name\": \"something else\"}"},
+        {"binary.json", QByteArray("\x00\xff\x01PK", 5)},
+        {"empty.json", ""},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
-        paths_.openPath = InFolder(QString::fromUtf8(c.name));
-        WriteAll(paths_.openPath, c.bytes);
-        Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
-        const QString line = QString::fromStdString(watcher.Texts().back());
-        EXPECT_NE(line, QStringLiteral("记录与重算结果一致"));
-        if (!c.refused) {
-            EXPECT_TRUE(line.startsWith(QStringLiteral("记录与重算结果不一致"))) << line.toStdString();
-        }
+        const QString line = verify(c.name, c.bytes);
+        const QString prefix = QStringLiteral("无法核对“%1”：").arg(QString::fromUtf8(c.name));
+        EXPECT_TRUE(line.startsWith(prefix)) << line.toStdString();
+        EXPECT_GT(line.size(), prefix.size() + 4) << line.toStdString();  // and says why
         EXPECT_FALSE(line.contains(QLatin1Char('\n'))) << line.toStdString();
-        EXPECT_EQ(line.startsWith(QStringLiteral("“%1”不是可以核对的运行记录：").arg(QString::fromUtf8(c.name))),
-                  c.refused)
-            << line.toStdString();
     }
-    paths_.openPath = InFolder(QStringLiteral("missing.json"));
+    paths_.openPath = InFolder(QStringLiteral("none.json"));
     Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
-    EXPECT_EQ(watcher.Texts().back(), "无法读取文件“missing.json”。");
+    EXPECT_TRUE(QString::fromStdString(watcher.Texts().back()).startsWith(QStringLiteral("无法核对“none.json”：无法打开文件")))
+        << watcher.Texts().back();
+
+    // Forged with care, every digest recomputed: the file holds together, but
+    // the core's run from its seed does not give its groups.
+    run_record::RunRecord otherSeed = *feature_->LatestRecord();
+    otherSeed.seedAtStart = 7;
+    run_record::RunRecord swapped = *feature_->LatestRecord();
+    // Subjects 3 and 4 weigh the same, so the figures still fit the groups.
+    ASSERT_EQ(swapped.groups[0].members[2].row, 3u);
+    ASSERT_EQ(swapped.groups[1].members[1].row, 4u);
+    std::swap(swapped.groups[0].members[2], swapped.groups[1].members[1]);
+    for (auto* forged : {&otherSeed, &swapped}) {
+        forged->contentSha256 = run_record::ContentSha256(*forged, &Sha256OfQt);
+        const std::string text = run_record::SaveRecord(*forged);
+        const QString line = verify(forged == &otherSeed ? "seed.json" : "swapped.json",
+                                    QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+        EXPECT_TRUE(line.startsWith(QStringLiteral("记录与重算结果不一致"))) << line.toStdString();
+    }
 }
 
 TEST_F(BalanceFeatureTest, ThePlotIsSavedAsPngAndSvgFromItsButton) {
