@@ -196,14 +196,15 @@ RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
     if (!root.IsObject() || !root.HasMember("format")) Refuse("文件不是本程序的分组记录（没有格式名）。");
     const Value& format = root["format"];
     if (!format.IsString() || std::string_view(format.GetString(), format.GetStringLength()) != kRecordFormatName) {
-        const std::string shown =
-            format.IsString() ? Quoted(std::string(format.GetString(), format.GetStringLength())) : "无效";
-        Refuse("文件不是本程序的分组记录（格式名为" + shown + "）。");
+        if (!format.IsString()) Refuse("文件不是本程序的分组记录（格式名无效）。");
+        Refuse("文件不是本程序的分组记录（格式名为" + Quoted(std::string(format.GetString(), format.GetStringLength())) +
+               "）。");
     }
     const Value& version = in.Member(root, "version", "");
     if (!version.IsInt64() || version.GetInt64() != kRecordFormatVersion) {
-        const std::string shown = version.IsInt64() ? std::to_string(version.GetInt64()) : "无效";
-        Refuse("记录的格式版本为" + shown + "，本程序只能读取版本" + std::to_string(kRecordFormatVersion) + "。");
+        const std::string readable = "本程序只能读取版本" + std::to_string(kRecordFormatVersion) + "。";
+        if (!version.IsInt64()) Refuse("记录的格式版本无效，" + readable);
+        Refuse("记录的格式版本为" + std::to_string(version.GetInt64()) + "，" + readable);
     }
 
     RunRecord record;

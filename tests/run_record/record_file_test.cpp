@@ -199,6 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecords, ::testing::Values(
                 "文件不是本程序的分组记录（没有格式名）。"},
     RefusedCase{"AnotherFormat", Edited([](Json& j) { j["format"] = "table-export"; }),
                 "文件不是本程序的分组记录（格式名为“table-export”）。"},
+    RefusedCase{"FormatNameNotText", Edited([](Json& j) { j["format"] = 7; }), "文件不是本程序的分组记录（格式名无效）。"},
+    RefusedCase{"VersionNotANumber", Edited([](Json& j) { j["version"] = "1"; }), "记录的格式版本无效，本程序只能读取版本1。"},
     RefusedCase{"WrongVersion", Edited([](Json& j) { j["version"] = 2; }), "记录的格式版本为2，本程序只能读取版本1。"},
     RefusedCase{"MissingMember", Edited([](Json& j) { j.erase("seedAtStart"); }), "记录不完整：缺少“seedAtStart”项。"},
     RefusedCase{"MissingNestedMember", Edited([](Json& j) { j["tolerance"].erase("text"); }),

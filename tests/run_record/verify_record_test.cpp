@@ -119,4 +119,13 @@ TEST(RecordText, NamesEveryPartOfTheRecord) {
     EXPECT_NE(text.find(record.rosterSha256), std::string::npos);
 }
 
+TEST(RecordText, TypedTextsStayOnTheirLineAndVisible) {
+    const testing_support::MemoryRoster roster({{"a\tb\nc", "10"}, {"\xB4\xF3", "10"}, {"鼠", "10"}});
+    const auto record = RecordOfRun({"0.05", "3", "1"}, roster);
+    const std::string text = run_record::FormatRecordText(record);
+    EXPECT_NE(text.find("1\ta␉b␊c\t10\n"), std::string::npos);
+    EXPECT_NE(text.find("2\t\\xB4\\xF3\t10\n"), std::string::npos);
+    EXPECT_NE(text.find("3\t鼠\t10\n"), std::string::npos);
+}
+
 }  // namespace
