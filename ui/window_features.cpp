@@ -1,6 +1,7 @@
 #include "ui/window_features.h"
 
 #include "ui/Unit1.h"
+#include "ui/about_command.h"
 #include "ui/balance_feature.h"
 #include "ui/roster_commands.h"
 #include "ui/run_record_sheet.h"
@@ -21,6 +22,7 @@ void AttachWindowFeatures(TForm1& form) {
         }
         return items;
     });
+    AddAboutCommand(form, menus);
     // Last, so that it stays the file menu's last item.
     AddExitCommand(form, menus);
 }

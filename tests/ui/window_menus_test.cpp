@@ -140,4 +140,18 @@ TEST_F(FeaturedFormTest, TheExitItemClosesTheWindow) {
     EXPECT_TRUE(WaitFor([] { return !Form1->isVisible(); }));
 }
 
+TEST_F(FeaturedFormTest, TheHelpMenuTellsTheProgramsVersionAndKeys) {
+    QMenu* help = BarMenu("帮助");
+    ASSERT_NE(help, nullptr);
+    ASSERT_EQ(Texts(Items(help)), std::vector<QString>{"关于随机分组(&A)..."});
+    BoxWatcher watcher;
+    help->actions().front()->trigger();
+    ASSERT_EQ(watcher.Boxes().size(), 1u);
+    const std::string& text = watcher.Boxes()[0].text;
+    EXPECT_EQ(watcher.Boxes()[0].title, "关于随机分组");
+    EXPECT_NE(text.find("随机分组 " + QCoreApplication::applicationVersion().toStdString()), std::string::npos);
+    EXPECT_NE(text.find("Ctrl+V"), std::string::npos);
+    EXPECT_TRUE(Form1->isVisible());
+}
+
 }  // namespace
