@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/run_error.h"
+#include "ui/platform/accessibility.h"
 #include "ui/platform/application_title.h"
 #include "ui/platform/form.h"
 #include "ui/platform/message_boxes.h"
@@ -50,6 +51,7 @@ void TApplication::Initialize() {
     // One look on every desktop, independent of the session's theme.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) setStyle(fusion);
     setWindowIcon(GroupsIcon());
+    InstallAccessibility();
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) {

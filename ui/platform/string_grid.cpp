@@ -1,5 +1,7 @@
 #include "ui/platform/string_grid.h"
 
+#include "ui/platform/accessibility.h"
+
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -285,6 +287,7 @@ void TStringGrid::LoadEditor() {
     const QString text = QString::fromStdString(store_.Get(curCol_, curRow_));
     if (editor_->text() != text) editor_->setText(text);
     editor_->selectAll();
+    AnnounceCellEditor(editor_);
 }
 
 void TStringGrid::PlaceEditor() {
