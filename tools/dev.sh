@@ -22,6 +22,14 @@ packages=(
     xvfb
     xauth
     imagemagick
+    # the accessibility test: a private session bus, the accessibility bus and
+    # the system Python's AT-SPI bindings
+    dbus
+    dbus-daemon
+    at-spi2-core
+    python3
+    python3-gi
+    gir1.2-atspi-2.0
 )
 
 missing=()

@@ -62,6 +62,9 @@ void TApplication::Adopt(std::unique_ptr<TForm> form) {
 void TApplication::Run() {
     if (mainForm_ == nullptr) return;
     mainForm_->Show();
+    // Desktops activate a new window themselves; a bare X session (a kiosk,
+    // a test display) would leave it without the keyboard.
+    mainForm_->activateWindow();
     exec();
 }
 
