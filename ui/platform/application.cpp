@@ -1,13 +1,12 @@
 #include "ui/platform/application.h"
 
 #include <QEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QStyleFactory>
 #include <exception>
 #include <new>
 
 #include "core/run_error.h"
+#include "grouping_version.h"
 #include "ui/platform/accessibility.h"
 #include "ui/platform/application_title.h"
 #include "ui/platform/form.h"
@@ -17,14 +16,13 @@ TApplication* Application = nullptr;
 
 namespace {
 
-// The program's icon: three blocks of equal height, the groups of the result.
+// The program's icon, in the sizes the desktop's menu shows it in.
 QIcon GroupsIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const QColor colours[] = {QColor(0x2f, 0x6f, 0xb5), QColor(0x3f, 0x9f, 0x5f), QColor(0xc8, 0x6f, 0x2f)};
-    for (int i = 0; i < 3; ++i) painter.fillRect(2 + i * 10, 6, 8, 20, colours[i]);
-    return QIcon(pixmap);
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/%1x%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
 }
 
 // What Qt is given instead of the real command line; must outlive the application.
@@ -40,6 +38,7 @@ TApplication::TApplication(int&, char** argv) : QApplication(OnlyProgramName(arg
     Application = this;
     installEventFilter(this);
     title_ = DefaultApplicationTitle(applicationFilePath());
+    setApplicationVersion(QStringLiteral(GROUPING_VERSION));
 }
 
 TApplication::~TApplication() {
