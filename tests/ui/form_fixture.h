@@ -27,6 +27,7 @@ protected:
         form_ = std::make_unique<TForm1>();
         Form1 = form_.get();
         Form1->Show();
+        Form1->activateWindow();  // as the program does; also where no window manager would
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
         ASSERT_TRUE(WaitFor([] { return Form1->Edit1->hasFocus(); }));
     }

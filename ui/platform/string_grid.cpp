@@ -1,6 +1,7 @@
 #include "ui/platform/string_grid.h"
 
 #include "ui/platform/accessibility.h"
+#include "ui/platform/cell_editor_selection.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -122,6 +123,7 @@ TStringGrid::TStringGrid(QWidget* parent)
     editor_->setFrame(false);
     editor_->hide();
     editor_->installEventFilter(this);
+    new KeepSelectionOnActivation(editor_);
     connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
         store_.Set(curCol_, curRow_, text.toStdString());
         model_->CellChanged(curCol_, curRow_);
