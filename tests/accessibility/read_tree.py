@@ -217,6 +217,19 @@ check(result.get_row_at_index(index) == 1 and result.get_column_at_index(index) 
       "a member's cell knows its row 1 and column 2")
 check(member.get_name() in [str(i) for i in range(1, 7)], "the cell reads a subject ID: %r" % member.get_name())
 
+# A run-time error shows in the error box, an alert as well.
+tolerance = edits[2]
+tolerance.grab_focus()
+check(wait_for(lambda: has_state(tolerance, Atspi.StateType.FOCUSED)), "the tolerance box takes the focus")
+tolerance.set_text_contents("1e400")
+key(TAB)
+box = wait_for(alert)
+if check(box is not None, "the error shows as an alert"):
+    texts = [n.get_name() for n in walk(box) if n.get_role() == Atspi.Role.LABEL]
+    check("Floating point overflow." in texts, "the alert reads the error: %r" % texts)
+key(RETURN)
+check(wait_for(lambda: alert() is None), "Enter dismisses the error box")
+
 focus_listener.deregister("object:state-changed:focused")
 name_listener.deregister("object:property-change:accessible-name")
 if failures:
