@@ -1,11 +1,11 @@
 #include "ui/platform/status_bar.h"
 
-#include "ui/platform/accessibility.h"
-
 #include <QPainter>
 #include <algorithm>
 #include <QSizeGrip>
 #include <qdrawutil.h>
+
+#include "ui/platform/accessibility.h"
 
 namespace {
 constexpr int kPanelGap = 2;

@@ -1,8 +1,5 @@
 #include "ui/platform/string_grid.h"
 
-#include "ui/platform/accessibility.h"
-#include "ui/platform/cell_editor_selection.h"
-
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,6 +7,9 @@
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
+
+#include "ui/platform/accessibility.h"
+#include "ui/platform/cell_editor_selection.h"
 
 // Presents the grid's store to the view: the first fixed row as the heading
 // (the horizontal header), everything else as model cells.
