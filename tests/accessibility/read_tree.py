@@ -159,6 +159,7 @@ if check(editor is not None, "entering the roster focuses a cell"):
     check(has_state(editor, Atspi.StateType.EDITABLE) and has_state(editor, Atspi.StateType.FOCUSED),
           "the focused cell is the editable, focused cell editor")
     check(editor.get_parent().get_name() == "输入编号、体重：", "the editor's cell belongs to the roster")
+    check(editor.get_description() == "编号 第1行", "it tells its column and row: %r" % editor.get_description())
 weights = ["150", "250", "150", "250", "150", "250"]
 for row, weight in enumerate(weights):
     type_text(str(row + 1))

@@ -173,6 +173,8 @@ TEST_F(AccessibilityTest, TheRosterEditorIsTheFocusedEditableCellWithItsText) {
     EXPECT_EQ(cell->columnIndex(), 1);
     ASSERT_EQ(cell->columnHeaderCells().size(), 1);
     EXPECT_EQ(Name(cell->columnHeaderCells().first()), QString("体重"));
+    // Told in words too: the AT-SPI bridge offers no table-cell interface.
+    EXPECT_EQ(editor->text(QAccessible::Description), QString("体重 第2行"));
 
     // Its text can be read and its selection seen: the whole text is selected.
     QAccessibleTextInterface* text = editor->textInterface();

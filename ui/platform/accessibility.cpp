@@ -153,6 +153,14 @@ public:
 
     QString text(QAccessible::Text type) const override {
         if (type == QAccessible::Name || type == QAccessible::Value) return Editor()->text();
+        // Where the cell is, for readers that cannot ask the table: its
+        // column heading and its row as the user counts it, "体重 第2行".
+        if (type == QAccessible::Description && grid_ != nullptr) {
+            const QList<QAccessibleInterface*> headings = columnHeaderCells();
+            const QString heading = headings.isEmpty() ? QString() : headings.first()->text(QAccessible::Name);
+            const QString row = QStringLiteral("第%1行").arg(rowIndex() + 1);
+            return heading.isEmpty() ? row : heading + QLatin1Char(' ') + row;
+        }
         return QAccessibleWidget::text(type);
     }
 
