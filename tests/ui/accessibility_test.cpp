@@ -35,6 +35,11 @@ std::vector<QAccessibleInterface*> Tree(QAccessibleInterface* root) {
     return all;
 }
 
+// Header cells are handed over to the caller; Qt deletes interfaces itself.
+void Release(const QList<QAccessibleInterface*>& interfaces) {
+    for (QAccessibleInterface* iface : interfaces) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
 QString Name(QAccessibleInterface* iface) { return iface != nullptr ? iface->text(QAccessible::Name) : QString(); }
 
 class AccessibilityTest : public FormTest {
@@ -134,9 +139,11 @@ TEST_F(AccessibilityTest, GridCellsKnowTheirRowAndColumnAsTheUserSeesThem) {
     QAccessibleInterface* weight = roster->cellAt(2, 1);
     ASSERT_NE(weight, nullptr);
     EXPECT_EQ(Name(weight), QString("250"));
-    const auto headers = weight->tableCellInterface()->columnHeaderCells();
+    // Handed over to the caller, who deletes them.
+    const QList<QAccessibleInterface*> headers = weight->tableCellInterface()->columnHeaderCells();
     ASSERT_EQ(headers.size(), 1);
     EXPECT_EQ(Name(headers.first()), QString("体重"));
+    Release(headers);
     EXPECT_EQ(Name(roster->cellAt(0, 0)), QString("A1"));
 
     Form1->StringGrid2->SetRowCount(3);
@@ -171,8 +178,10 @@ TEST_F(AccessibilityTest, TheRosterEditorIsTheFocusedEditableCellWithItsText) {
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->rowIndex(), 1);  // the second subject, under the heading
     EXPECT_EQ(cell->columnIndex(), 1);
-    ASSERT_EQ(cell->columnHeaderCells().size(), 1);
-    EXPECT_EQ(Name(cell->columnHeaderCells().first()), QString("体重"));
+    const QList<QAccessibleInterface*> headers = cell->columnHeaderCells();
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(Name(headers.first()), QString("体重"));
+    Release(headers);
     // Told in words too: the AT-SPI bridge offers no table-cell interface.
     EXPECT_EQ(editor->text(QAccessible::Description), QString("体重 第2行"));
 

@@ -156,8 +156,7 @@ public:
         // Where the cell is, for readers that cannot ask the table: its
         // column heading and its row as the user counts it, "体重 第2行".
         if (type == QAccessible::Description && grid_ != nullptr) {
-            const QList<QAccessibleInterface*> headings = columnHeaderCells();
-            const QString heading = headings.isEmpty() ? QString() : headings.first()->text(QAccessible::Name);
+            const QString heading = grid_->model()->headerData(columnIndex(), Qt::Horizontal).toString();
             const QString row = QStringLiteral("第%1行").arg(rowIndex() + 1);
             return heading.isEmpty() ? row : heading + QLatin1Char(' ') + row;
         }
@@ -181,6 +180,7 @@ public:
         return grid_->Row() - (grid_->FixedRows() >= 1 ? 1 : 0);
     }
     bool isSelected() const override { return true; }
+    // As Qt's cells do, these hand over new interfaces that the caller owns.
     QList<QAccessibleInterface*> columnHeaderCells() const override {
         QAccessibleTableCellInterface* cell = ViewCell();
         return cell != nullptr ? cell->columnHeaderCells() : QList<QAccessibleInterface*>();
