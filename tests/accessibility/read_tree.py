@@ -158,7 +158,12 @@ editor = wait_for(focused_cell)
 if check(editor is not None, "entering the roster focuses a cell"):
     check(has_state(editor, Atspi.StateType.EDITABLE) and has_state(editor, Atspi.StateType.FOCUSED),
           "the focused cell is the editable, focused cell editor")
-    check(editor.get_parent().get_name() == "输入编号、体重：", "the editor's cell belongs to the roster")
+    cell_of_editor = editor.get_parent()
+    check(cell_of_editor.get_role() == Atspi.Role.TABLE_CELL and cell_of_editor.get_parent().get_name() == "输入编号、体重：",
+          "the editor stands on a cell of the roster")
+    place = cell_of_editor.get_index_in_parent()
+    check(roster.get_row_at_index(place) == 0 and roster.get_column_at_index(place) == 0,
+          "the roster tells that cell's row 0 and column 0")
     check(editor.get_description() == "编号 第1行", "it tells its column and row: %r" % editor.get_description())
 weights = ["150", "250", "150", "250", "150", "250"]
 for row, weight in enumerate(weights):

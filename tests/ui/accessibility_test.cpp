@@ -173,7 +173,13 @@ TEST_F(AccessibilityTest, TheRosterEditorIsTheFocusedEditableCellWithItsText) {
     EXPECT_TRUE(editor->state().focused);
     EXPECT_TRUE(editor->state().editable);
     EXPECT_EQ(Name(editor), QString("180"));
-    EXPECT_EQ(editor->parent(), Of(rosterGrid));
+    // Its parent is the roster's cell it stands on, which knows its place.
+    QAccessibleInterface* standsOn = editor->parent();
+    ASSERT_NE(standsOn, nullptr);
+    EXPECT_EQ(standsOn, Of(rosterGrid)->tableInterface()->cellAt(1, 1));
+    EXPECT_EQ(standsOn->parent(), Of(rosterGrid));
+    EXPECT_EQ(standsOn->parent()->indexOfChild(standsOn), Of(rosterGrid)->indexOfChild(standsOn));
+    EXPECT_EQ(standsOn->indexOfChild(editor), -1);
     QAccessibleTableCellInterface* cell = editor->tableCellInterface();
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->rowIndex(), 1);  // the second subject, under the heading

@@ -131,7 +131,9 @@ TStringGrid* GridOfEditor(const QWidget* editor) {
 // A grid's cell editor, presented as the editable cell it stands on: the row
 // and column the user sees (the heading row is the column header, the rows
 // below it count from the first subject), the cell's heading and its text,
-// which can be read, selected and changed.
+// which can be read, selected and changed. Its parent is the view's own
+// interface of that cell, which a reader asks for the cell's place in the
+// table; the table itself takes only its own cells as children.
 class CellEditorAccessible : public QAccessibleWidget,
                              public QAccessibleTextInterface,
                              public QAccessibleEditableTextInterface,
@@ -149,7 +151,10 @@ public:
         }
     }
 
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(grid_.data()); }
+    QAccessibleInterface* parent() const override {
+        if (QAccessibleInterface* cell = ViewCellInterface()) return cell;
+        return QAccessible::queryAccessibleInterface(Editor()->parentWidget());
+    }
 
     QString text(QAccessible::Text type) const override {
         if (type == QAccessible::Name || type == QAccessible::Value) return Editor()->text();
@@ -189,7 +194,7 @@ public:
         QAccessibleTableCellInterface* cell = ViewCell();
         return cell != nullptr ? cell->rowHeaderCells() : QList<QAccessibleInterface*>();
     }
-    QAccessibleInterface* table() const override { return parent(); }
+    QAccessibleInterface* table() const override { return QAccessible::queryAccessibleInterface(grid_.data()); }
 
     // Text.
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
@@ -250,10 +255,13 @@ private:
     QLineEdit* Editor() const { return static_cast<QLineEdit*>(widget()); }
 
     // The view's own interface of the cell under the editor.
-    QAccessibleTableCellInterface* ViewCell() const {
-        QAccessibleInterface* grid = parent();
+    QAccessibleInterface* ViewCellInterface() const {
+        QAccessibleInterface* grid = table();
         QAccessibleTableInterface* tableInterface = grid != nullptr ? grid->tableInterface() : nullptr;
-        QAccessibleInterface* cell = tableInterface != nullptr ? tableInterface->cellAt(rowIndex(), columnIndex()) : nullptr;
+        return tableInterface != nullptr ? tableInterface->cellAt(rowIndex(), columnIndex()) : nullptr;
+    }
+    QAccessibleTableCellInterface* ViewCell() const {
+        QAccessibleInterface* cell = ViewCellInterface();
         return cell != nullptr ? cell->tableCellInterface() : nullptr;
     }
 
