@@ -177,15 +177,16 @@ for row, weight in enumerate(weights):
         if row == 0:
             check(moved is not None and text_of(moved) == "", "moving down announces the new, empty cell")
         key(LEFT)
-pump(0.2)
-check(text_of(editor) == "250", "the editor reads the text typed into it: %r" % text_of(editor))
+check(wait_for(lambda: text_of(editor) == "250"), "the editor reads the text typed into it: %r" % text_of(editor))
 
 # The roster as a table: the heading row is the column header, subject 1 is row 0.
 header = roster.get_column_header(1)
 check(header is not None and header.get_name() == "体重", "the roster's second column is headed 体重")
+check(wait_for(lambda: roster.get_n_rows() == 6 and roster.get_accessible_at(5, 1).get_name() == "250"),
+      "the roster has 6 subject rows, the last weight typed in")
 cell = roster.get_accessible_at(0, 1)
 check(cell is not None and cell.get_name() == "150", "roster row 0, column 1 is subject 1's weight")
-check(roster.get_n_rows() == 6 and roster.get_n_columns() == 2, "the roster has 6 subject rows and 2 columns")
+check(roster.get_n_columns() == 2, "the roster has 2 columns")
 
 # Start the run from the grouping button with Enter.
 button = next(n for n in nodes if n.get_role() == Atspi.Role.PUSH_BUTTON)
@@ -206,10 +207,16 @@ if check(box is not None, "the run's message shows as an alert"):
     check(any(n.get_role() == Atspi.Role.PUSH_BUTTON and n.get_name() == "OK" for n in walk(box)),
           "the alert has its OK button")
 check(panels[1].get_name() == "第100001次分组", "the status panel reads the last count: %r" % panels[1].get_name())
+
+
+def panel_events():
+    return [s for s in name_events if s.get_role() == Atspi.Role.LABEL and s.get_parent().get_role() == Atspi.Role.STATUS_BAR]
+
+
+wait_for(panel_events)
 pump(0.3)
-panel_events = [s for s in name_events if s.get_role() == Atspi.Role.LABEL and s.get_parent().get_role() == Atspi.Role.STATUS_BAR]
-check(1 <= len(panel_events) <= 1000,
-      "the panel's changes were announced, paced by the paints (%d events for 100001 texts)" % len(panel_events))
+check(1 <= len(panel_events()) <= 1000,
+      "the panel's changes were announced, paced by the paints (%d events for 100001 texts)" % len(panel_events()))
 key(RETURN)
 check(wait_for(lambda: alert() is None), "Enter dismisses the alert")
 

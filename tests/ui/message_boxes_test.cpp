@@ -98,10 +98,14 @@ TEST_F(FormTest, BoxesHaveNoMinimiseOrMaximiseButtonAndStayWithTheMainWindow) {
         Qt::WindowFlags flags;
         QWidget* owner = nullptr;
         bool ownerMinimised = true;
+        bool boxStaysUp = false;
         watcher.whileOpen = [&](QMessageBox* box) {
             flags = box->windowFlags();
             owner = box->parentWidget();
             ownerMinimised = Form1->isMinimized();
+            // Nor can a desktop shortcut minimise the box away.
+            box->showMinimized();
+            boxStaysUp = QTest::qWaitFor([box] { return !box->isMinimized() && box->isVisible(); }, 2000);
         };
         // Even a main window minimised before the box opens is brought back.
         Form1->showMinimized();
@@ -116,6 +120,7 @@ TEST_F(FormTest, BoxesHaveNoMinimiseOrMaximiseButtonAndStayWithTheMainWindow) {
         EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint)) << error;
         EXPECT_EQ(owner, Form1) << error;
         EXPECT_FALSE(ownerMinimised) << error;
+        EXPECT_TRUE(boxStaysUp) << error;
         Form1->showNormal();
         Form1->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 #include "ui/platform/application.h"
@@ -33,6 +34,15 @@ protected:
             QRect frame = frameGeometry();
             frame.moveCenter(screen->geometry().center());
             move(frame.topLeft());
+        }
+    }
+
+    // The box is the one window that takes input while it is open: a desktop
+    // shortcut that minimises it would leave the program blocked and hidden.
+    void changeEvent(QEvent* event) override {
+        QMessageBox::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+            QTimer::singleShot(0, this, [this] { showNormal(); });
         }
     }
 };
