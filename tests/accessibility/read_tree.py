@@ -210,7 +210,8 @@ check(panels[1].get_name() == "第100001次分组", "the status panel reads the 
 
 
 def panel_events():
-    return [s for s in name_events if s.get_role() == Atspi.Role.LABEL and s.get_parent().get_role() == Atspi.Role.STATUS_BAR]
+    return [s for s in name_events
+            if s.get_role() == Atspi.Role.LABEL and s.get_parent().get_role() == Atspi.Role.STATUS_BAR]
 
 
 wait_for(panel_events)

@@ -14,14 +14,17 @@ failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 ok() { echo "ok   $*"; }
 
-DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; exit 1; }
 root=$work/root/usr
 
 [[ -x $root/bin/grouping ]] && ok "the program is in /usr/bin" || fail "no /usr/bin/grouping"
 
 desktop=$root/share/applications/$id.desktop
 if [[ -f $desktop ]]; then
-    if desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 && ! grep -qE "error|warning" "$work/desktop.log"; then
+    # Hints (such as two main categories, which are wanted) are fine; errors and warnings are not.
+    if desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 &&
+        ! grep -qE "error|warning" "$work/desktop.log"; then
         ok "the desktop entry is valid"
     else
         fail "desktop-file-validate: $(cat "$work/desktop.log")"
