@@ -100,14 +100,17 @@ def on_name_change(event):
     name_events.append(event.source)
 
 
+app = wait_for(find_application, 20.0)
+if not check(app is not None, "the program is on the accessibility bus"):
+    sys.exit(1)
+
+# Registered once the program is on the bus: it learns of listeners
+# registered from then on, while one registered during its start-up can slip
+# between its first look at the registry and its subscription to changes.
 focus_listener = Atspi.EventListener.new(on_focus)
 focus_listener.register("object:state-changed:focused")
 name_listener = Atspi.EventListener.new(on_name_change)
 name_listener.register("object:property-change:accessible-name")
-
-app = wait_for(find_application, 20.0)
-if not check(app is not None, "the program is on the accessibility bus"):
-    sys.exit(1)
 
 frame = wait_for(lambda: next((w for w in children(app) if w.get_role() == Atspi.Role.FRAME), None))
 check(frame is not None and frame.get_name() == "随机分组", "the window is a frame named 随机分组")
