@@ -4,16 +4,13 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include "grouping_version.h"
 #include "ui/Unit1.h"
 #include "ui/window_menus.h"
 
-#ifndef GROUPING_PROJECT_VERSION
-#define GROUPING_PROJECT_VERSION ""
-#endif
-
 QString AboutText() {
     QString version = QCoreApplication::applicationVersion();
-    if (version.isEmpty()) version = QStringLiteral(GROUPING_PROJECT_VERSION);
+    if (version.isEmpty()) version = QStringLiteral(GROUPING_VERSION);
     return QStringLiteral(
                "随机分组 %1\n\n"
                "把受试动物按体重随机分成人数相等的若干组，使相邻两组的体重和之差在误差范围以内。\n\n"

@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "grouping_version.h"
 #include "run_record/record_file.h"
 #include "run_record/verify_record.h"
 #include "ui/Unit1.h"
@@ -20,9 +21,6 @@
 #include "ui/run_record_print.h"
 #include "ui/window_menus.h"
 
-#ifndef GROUPING_PROJECT_VERSION
-#define GROUPING_PROJECT_VERSION ""
-#endif
 
 namespace {
 
@@ -50,7 +48,7 @@ std::string NowText() {
 
 std::string ProgramVersion() {
     const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? std::string(GROUPING_PROJECT_VERSION) : version.toStdString();
+    return version.isEmpty() ? std::string(GROUPING_VERSION) : version.toStdString();
 }
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }

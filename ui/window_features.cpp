@@ -5,9 +5,11 @@
 #include "ui/balance_feature.h"
 #include "ui/roster_commands.h"
 #include "ui/run_record_sheet.h"
+#include "ui/window_accessibility.h"
 #include "ui/window_menus.h"
 
 void AttachWindowFeatures(TForm1& form) {
+    DescribeWindowForScreenReaders(form);
     const WindowMenus menus = AddWindowMenus(form);
     // Each feature module adds its commands here, one call a module.
     AddRosterCommands(form, menus);

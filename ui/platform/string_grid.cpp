@@ -11,6 +11,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ui/platform/accessibility.h"
+#include "ui/platform/cell_editor_selection.h"
+
 // Presents the grid's store to the view: the first fixed row as the heading
 // (the horizontal header), everything else as model cells.
 class GridModel : public QAbstractTableModel {
@@ -130,6 +133,7 @@ TStringGrid::TStringGrid(QWidget* parent)
     editor_->setFrame(false);
     editor_->hide();
     editor_->installEventFilter(this);
+    new KeepSelectionOnActivation(editor_);
     connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (OnEditText) OnEditText(curCol_, curRow_);
         store_.Set(curCol_, curRow_, text.toStdString());
@@ -299,6 +303,7 @@ void TStringGrid::LoadEditor() {
     // history, which belongs to the text it had before.
     editor_->setText(QString::fromStdString(store_.Get(curCol_, curRow_)));
     editor_->selectAll();
+    AnnounceCellEditor(editor_);
 }
 
 void TStringGrid::PlaceEditor() {
