@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing on a Debian 12 machine, builds, then either starts the
-# program ("run"), runs every test ("test") or the benchmarks ("bench").
+# program ("run"), runs every test ("test"), the benchmarks ("bench") or builds
+# the Debian package into build/package ("package").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,9 @@ packages=(
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
+    # the run record's JSON file; its tests edit saved records with nlohmann-json
+    rapidjson-dev
+    nlohmann-json3-dev
     # the XLSX export, and reading it back in its test
     libxlsxwriter-dev
     python3-openpyxl
@@ -21,12 +25,35 @@ packages=(
     qt6-base-dev
     libgl-dev
     fonts-noto-cjk
+    # the balance view's picture as SVG
+    qt6-svg-dev
     # Qt's own texts (edit box menus, file dialogs) in Chinese
     qt6-translations-l10n
     # headless runs and screenshots
     xvfb
     xauth
     imagemagick
+    # page count of the record's PDF in the window tests
+    poppler-utils
+    # the accessibility test: a private session bus, the accessibility bus and
+    # the system Python's AT-SPI bindings
+    dbus
+    dbus-daemon
+    at-spi2-core
+    python3
+    python3-gi
+    gir1.2-atspi-2.0
+    # the installed files and the Debian package: their checkers, and the
+    # tools CPack uses to read the libraries the program needs
+    desktop-file-utils
+    appstream
+    lintian
+    dpkg-dev
+    fakeroot
+    file
+    gzip
+    # rendering the icon's PNG sizes from its SVG (tools/render_icons.sh)
+    librsvg2-bin
 )
 
 missing=()
@@ -52,12 +79,16 @@ case "${1:-}" in
         ctest --preset default -j "$(nproc)" ;;
     bench)
         build/default/bench/grouping_bench
+        build/default/bench/record_bench
         build/default/bench/window_bench
+        build/default/bench/balance_view_bench
         build/default/bench/roster_io_bench
         build/default/bench/roster_window_bench ;;
     build)
         ;;
+    package)
+        cpack --config build/default/CPackConfig.cmake -B build/package ;;
     *)
-        echo "usage: $0 run|test|bench|build" >&2
+        echo "usage: $0 run|test|bench|build|package" >&2
         exit 2 ;;
 esac

@@ -48,6 +48,9 @@ public:
 
     RosterHistory& History() { return history_; }
 
+    // The result grid's context menu, where other features add their commands.
+    QMenu& ResultGridMenu() const { return *resultMenu_; }
+
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
     QAction* copyAction = nullptr;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
 #include <new>
 
@@ -36,6 +37,18 @@ TEST(ApplicationTitle, IsTheProgramNameWithoutDirectoryAndExtensionCapitalised) 
         EXPECT_EQ(DefaultApplicationTitle(QString::fromUtf8(c.path)).toStdString(), c.title) << c.path;
     }
     EXPECT_EQ(Application->Title(), DefaultApplicationTitle(QCoreApplication::applicationFilePath()));
+}
+
+TEST(ApplicationIdentity, TheWindowIconIsThePackagedIconInEverySizeAndTheVersionIsTheProjects) {
+    const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+        // Drawn from the resources, not an empty placeholder.
+        const QImage picture = QApplication::windowIcon().pixmap(QSize(size, size)).toImage();
+        EXPECT_EQ(picture.size(), QSize(size, size));
+        EXPECT_GT(qAlpha(picture.pixel(size / 2, size / 2)), 0) << size;
+    }
+    EXPECT_EQ(QApplication::applicationVersion(), QStringLiteral(PROJECT_VERSION));
 }
 
 TEST(ErrorBoxText, AppendsAFullStopUnlessTheTextEndsInOneOrBelow) {

@@ -28,6 +28,7 @@ protected:
         Form1 = form_.get();
         BeforeShow();
         Form1->Show();
+        Form1->activateWindow();  // as the program does; also where no window manager would
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
         ASSERT_TRUE(WaitFor([] { return Form1->Edit1->hasFocus(); }));
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -151,6 +152,19 @@ TEST_F(GroupingCommandTest, AnEmptyWeightSelectsItsRowInTheCurrentColumnAndLeave
     EXPECT_EQ(roster->Row(), 25);
     EXPECT_EQ(roster->Col(), 0);  // the ID column: the column is kept
     EXPECT_TRUE(roster->viewport()->rect().contains(roster->visualRect(roster->model()->index(24, 0))));
+    EXPECT_EQ(roster->CellEditor()->selectedText(), QString("25"));
+    EXPECT_TRUE(WaitFor([] { return Form1->Button1->hasFocus(); }));
+    // A desktop activates the window again only after the box has gone and
+    // the roster has moved; the editor still shows its text selected then.
+    {
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    }
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    QApplication::processEvents();
     EXPECT_EQ(roster->CellEditor()->selectedText(), QString("25"));
     EXPECT_TRUE(WaitFor([] { return Form1->Button1->hasFocus(); }));
     EXPECT_EQ(Form1->StringGrid2->ColCount(), 16);  // set before the roster was checked

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 
@@ -57,6 +59,72 @@ TEST_F(FormTest, WhileABoxIsOpenClicksOnTheWindowHaveNoEffect) {
     ShowMessage("x");
     EXPECT_EQ(clicksWhileOpen, 0);
     EXPECT_FALSE(Form1->Button1->hasFocus());
+}
+
+TEST_F(FormTest, TheOkButtonIsCentredUnderTheTextAndTheCaptionFitsTheBox) {
+    const char* texts[] = {"x", "误差不能＞1!",
+                           "分组超过100000次，没有满足指定误差范围内的分组！请增大误差范围或调整体重值。!"};
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    // The caption itself and at least a close button's room beside it.
+    const int captionRoom = QFontMetrics(titleFont).horizontalAdvance(Application->Title()) + 2 * 24;
+    for (const char* text : texts) {
+        BoxWatcher watcher;
+        QRect okInBox, labelInBox, boxRect;
+        bool textCentred = false;
+        watcher.whileOpen = [&](QMessageBox* box) {
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            okInBox = QRect(ok->mapTo(box, QPoint(0, 0)), ok->size());
+            labelInBox = QRect(label->mapTo(box, QPoint(0, 0)), label->size());
+            boxRect = box->rect();
+            textCentred = label->alignment().testFlag(Qt::AlignHCenter);
+        };
+        ShowMessage(text);
+        ASSERT_EQ(watcher.Boxes().size(), 1u) << text;
+        EXPECT_LE(std::abs(okInBox.center().x() - boxRect.center().x()), 1) << text;
+        EXPECT_LE(std::abs(labelInBox.center().x() - okInBox.center().x()), 1) << text;
+        EXPECT_GT(okInBox.top(), labelInBox.bottom()) << text;
+        EXPECT_TRUE(textCentred) << text;
+        EXPECT_GE(boxRect.width(), BoxWidthForCaption(Application->Title())) << text;
+        EXPECT_GE(boxRect.width(), captionRoom) << text;
+    }
+}
+
+TEST_F(FormTest, BoxesHaveNoMinimiseOrMaximiseButtonAndStayWithTheMainWindow) {
+    for (bool error : {false, true}) {
+        BoxWatcher watcher;
+        Qt::WindowFlags flags;
+        QWidget* owner = nullptr;
+        bool ownerMinimised = true;
+        bool boxStaysUp = false;
+        watcher.whileOpen = [&](QMessageBox* box) {
+            flags = box->windowFlags();
+            owner = box->parentWidget();
+            ownerMinimised = Form1->isMinimized();
+            // Nor can a desktop shortcut minimise the box away.
+            box->showMinimized();
+            boxStaysUp = QTest::qWaitFor([box] { return !box->isMinimized() && box->isVisible(); }, 2000);
+        };
+        // Even a main window minimised before the box opens is brought back.
+        Form1->showMinimized();
+        if (error) {
+            ShowErrorBox("Range check error");
+        } else {
+            ShowMessage("请输入分组数");
+        }
+        ASSERT_EQ(watcher.Boxes().size(), 1u);
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint)) << error;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << error;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint)) << error;
+        EXPECT_EQ(owner, Form1) << error;
+        EXPECT_FALSE(ownerMinimised) << error;
+        EXPECT_TRUE(boxStaysUp) << error;
+        Form1->showNormal();
+        Form1->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    }
 }
 
 }  // namespace

@@ -195,7 +195,9 @@ TEST_F(RosterFiles, TheGroupsExportAsAWorkbookWithTheScreenAndTheLongForm) {
             expect("分组明细", line, 3, Result()->Cells(col, 3 * group + 2));
         }
     }
-    const auto cells = ReadWorkbook(path);
+    // The run-record sheet that follows is the record's own (see the balance feature's tests).
+    auto cells = ReadWorkbook(path);
+    std::erase_if(cells, [](const std::vector<std::string>& cell) { return cell[0] == "运行记录"; });
     ASSERT_EQ(cells.size(), expected.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::string& text = expected[i][3];

@@ -1,5 +1,5 @@
-// Runs the window tests headless on Qt's offscreen platform, inside the
-// program's own application object.
+// Runs the window tests headless on Qt's offscreen platform, on a screen of
+// 1024 x 768 pixels, inside the program's own application object.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,9 @@
 #include "ui/qt_translations.h"
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" DESKTOP_SCREEN_CONFIG);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     TApplication application(argc, argv);
     Application->Initialize();

@@ -73,8 +73,11 @@ TEST_F(FeaturedFormTest, EveryCommandSitsInAMenuWithItsKey) {
     ASSERT_NE(edit, nullptr);
     const std::vector<Item> fileItems = Items(file);
     const std::vector<Item> editItems = Items(edit);
-    const std::vector<QString> fileTexts = {"打开名单(&O)...", "保存名单(&S)...", "导出分组为CSV(&C)...",
-                                            "导出分组为Excel(&E)...", "退出(&X)"};
+    const std::vector<QString> fileTexts = {"打开名单(&O)...",       "保存名单(&S)...",
+                                            "导出分组为CSV(&C)...",  "导出分组为Excel(&E)...",
+                                            "保存运行记录(&R)...",   "运行记录另存为PDF(&D)...",
+                                            "打印运行记录(&P)...",   "核对运行记录(&V)...",
+                                            "退出(&X)"};
     EXPECT_EQ(Texts(fileItems), fileTexts);
     EXPECT_EQ(fileItems[0].keys, QKeySequence(QKeySequence::Open));
     EXPECT_EQ(fileItems[1].keys, QKeySequence(QKeySequence::Save));
@@ -102,7 +105,8 @@ TEST_F(FeaturedFormTest, BothGridsOpenTheirContextMenuAlsoOverTheCellEditor) {
         {Form1->StringGrid1->CellEditor(), {"撤消(&U)", "重做(&R)", "复制全部(&C)", "粘贴(&P)", "删除(&D)", "全选(&A)"}},
         {Form1->StringGrid1->viewport(), {"撤消(&U)", "重做(&R)", "复制全部(&C)", "粘贴(&P)", "删除(&D)", "全选(&A)"}},
         {Form1->StringGrid2->viewport(),
-         {"复制全部(&C)", "复制分组(长格式)(&L)", "全选(&A)", "导出分组为CSV(&C)...", "导出分组为Excel(&E)..."}},
+         {"复制全部(&C)", "复制分组(长格式)(&L)", "全选(&A)", "导出分组为CSV(&C)...", "导出分组为Excel(&E)...",
+          "分组统计(&S)...", "保存运行记录(&R)...", "运行记录另存为PDF(&D)...", "打印运行记录(&P)..."}},
     };
     for (const auto& c : cases) {
         std::vector<QString> shown;
@@ -134,6 +138,20 @@ TEST_F(FeaturedFormTest, TheExitItemClosesTheWindow) {
     ASSERT_NE(file, nullptr);
     file->actions().back()->trigger();
     EXPECT_TRUE(WaitFor([] { return !Form1->isVisible(); }));
+}
+
+TEST_F(FeaturedFormTest, TheHelpMenuTellsTheProgramsVersionAndKeys) {
+    QMenu* help = BarMenu("帮助");
+    ASSERT_NE(help, nullptr);
+    ASSERT_EQ(Texts(Items(help)), std::vector<QString>{"关于随机分组(&A)..."});
+    BoxWatcher watcher;
+    help->actions().front()->trigger();
+    ASSERT_EQ(watcher.Boxes().size(), 1u);
+    const std::string& text = watcher.Boxes()[0].text;
+    EXPECT_EQ(watcher.Boxes()[0].title, "关于随机分组");
+    EXPECT_NE(text.find("随机分组 " + QCoreApplication::applicationVersion().toStdString()), std::string::npos);
+    EXPECT_NE(text.find("Ctrl+V"), std::string::npos);
+    EXPECT_TRUE(Form1->isVisible());
 }
 
 }  // namespace

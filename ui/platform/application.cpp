@@ -1,13 +1,13 @@
 #include "ui/platform/application.h"
 
 #include <QEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QStyleFactory>
 #include <exception>
 #include <new>
 
 #include "core/run_error.h"
+#include "grouping_version.h"
+#include "ui/platform/accessibility.h"
 #include "ui/platform/application_title.h"
 #include "ui/platform/form.h"
 #include "ui/platform/message_boxes.h"
@@ -16,14 +16,13 @@ TApplication* Application = nullptr;
 
 namespace {
 
-// The program's icon: three blocks of equal height, the groups of the result.
+// The program's icon, in the sizes the desktop's menu shows it in.
 QIcon GroupsIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const QColor colours[] = {QColor(0x2f, 0x6f, 0xb5), QColor(0x3f, 0x9f, 0x5f), QColor(0xc8, 0x6f, 0x2f)};
-    for (int i = 0; i < 3; ++i) painter.fillRect(2 + i * 10, 6, 8, 20, colours[i]);
-    return QIcon(pixmap);
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/%1x%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
 }
 
 // What Qt is given instead of the real command line; must outlive the application.
@@ -39,6 +38,7 @@ TApplication::TApplication(int&, char** argv) : QApplication(OnlyProgramName(arg
     Application = this;
     installEventFilter(this);
     title_ = DefaultApplicationTitle(applicationFilePath());
+    setApplicationVersion(QStringLiteral(GROUPING_VERSION));
 }
 
 TApplication::~TApplication() {
@@ -50,6 +50,7 @@ void TApplication::Initialize() {
     // One look on every desktop, independent of the session's theme.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) setStyle(fusion);
     setWindowIcon(GroupsIcon());
+    InstallAccessibility();
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) {
@@ -60,6 +61,9 @@ void TApplication::Adopt(std::unique_ptr<TForm> form) {
 void TApplication::Run() {
     if (mainForm_ == nullptr) return;
     mainForm_->Show();
+    // Desktops activate a new window themselves; a bare X session (a kiosk,
+    // a test display) would leave it without the keyboard.
+    mainForm_->activateWindow();
     exec();
 }
 

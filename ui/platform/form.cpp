@@ -7,6 +7,7 @@
 
 #include "ui/platform/application.h"
 #include "ui/platform/control.h"
+#include "ui/platform/screen_placement.h"
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     // The window's background is the button face, like the panels on it.
@@ -70,6 +71,10 @@ void TForm::SetMenuBar(QMenuBar* bar) {
 void TForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         if (OnShow && Application != nullptr) Application->RunHandler([this] { OnShow(this); });
+        if (!placedOnScreen_) {
+            placedOnScreen_ = true;
+            KeepOnScreen(this);
+        }
         Realign();
         // Given before the window is active, so activation lands on it.
         if (!firstFocusGiven_ && firstTabStop_ != nullptr) {

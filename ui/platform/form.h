@@ -11,6 +11,7 @@
 // focus to another control of this window: the control itself first, then
 // each of its containers that does not also hold the control receiving it.
 // Focus lost to another application or to a box of the program fires nothing.
+// At its first show the window is kept on its screen (see KeepOnScreen).
 class QMenuBar;
 
 class TForm : public QWidget {
@@ -57,4 +58,5 @@ private:
     QMenuBar* menuBar_ = nullptr;
     QWidget* firstTabStop_ = nullptr;
     bool firstFocusGiven_ = false;
+    bool placedOnScreen_ = false;  // the designed position is kept on screen at the first show
 };

@@ -3,13 +3,16 @@
 #include <QEvent>
 #include <QPainter>
 
-TLabel::TLabel(QWidget* parent) : QWidget(parent) {
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void TLabel::SetCaption(const std::string& caption) {
     caption_ = QString::fromStdString(caption);
+    setText(caption_);  // read by accessibility; the label paints caption_ itself
+    if (QWidget* control = buddy()) control->setAccessibleName(caption_);
     AutoSize();
     update();
 }
@@ -25,8 +28,14 @@ void TLabel::AutoSize() {
     resize(width, CharacterHeight());
 }
 
+void TLabel::SetFocusControl(QWidget* control) {
+    setBuddy(control);
+    // Item views and other controls do not look for a buddy label themselves.
+    if (control != nullptr) control->setAccessibleName(caption_);
+}
+
 void TLabel::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
+    QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) AutoSize();
 }
 

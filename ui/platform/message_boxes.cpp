@@ -2,12 +2,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <algorithm>
 
 #include "ui/platform/application.h"
+#include "ui/platform/form.h"
 
 namespace {
 
@@ -29,16 +36,57 @@ protected:
             move(frame.topLeft());
         }
     }
+
+    // The box is the one window that takes input while it is open: a desktop
+    // shortcut that minimises it would leave the program blocked and hidden.
+    void changeEvent(QEvent* event) override {
+        QMessageBox::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+            QTimer::singleShot(0, this, [this] { showNormal(); });
+        }
+    }
 };
+
+// Without an icon the text stands centred over the button: Qt indents it as
+// if an icon were there.
+void CentreTextOverButton(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    for (int i = 0; i < grid->count(); ++i) {
+        if (QSpacerItem* indent = grid->itemAt(i)->spacerItem()) {
+            indent->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        }
+    }
+    // The text's column takes the box's whole width, without a gap before it.
+    grid->setHorizontalSpacing(0);
+    grid->setColumnStretch(grid->columnCount() - 1, 1);
+    grid->invalidate();
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) label->setAlignment(Qt::AlignCenter);
+}
 
 void RunBox(QMessageBox::Icon icon, const std::string& text) {
     ++boxesOpened;
     QPointer<QWidget> focusBefore = QApplication::focusWidget();
     QPointer<QWidget> activeBefore = QApplication::activeWindow();
+    // The box always belongs to a window of the program, so the desktop keeps
+    // the two together; a minimised owner is brought back first, since it
+    // could not be restored while the box blocks it.
+    QWidget* owner = activeBefore;
+    if (owner == nullptr && Application != nullptr) owner = Application->MainForm();
+    if (owner != nullptr && owner->isMinimized()) owner->showNormal();
 
-    CentredMessageBox box(icon, Application != nullptr ? Application->Title() : QString(),
-                          QString::fromStdString(text), QMessageBox::Ok, activeBefore);
+    const QString title = Application != nullptr ? Application->Title() : QString();
+    CentredMessageBox box(icon, title, QString::fromStdString(text), QMessageBox::Ok, owner);
+    // A title bar with the caption and the close button only.
+    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                       Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    if (auto* buttons = box.findChild<QDialogButtonBox*>()) {
+        buttons->setCenterButtons(true);
+        // The box grows to its widest row, so this keeps the caption whole.
+        buttons->setMinimumWidth(BoxWidthForCaption(title));
+    }
     box.setTextFormat(Qt::PlainText);
+    if (icon == QMessageBox::NoIcon) CentreTextOverButton(box);
     box.setWindowModality(Qt::ApplicationModal);
     QAbstractButton* ok = box.button(QMessageBox::Ok);
     ok->setText(QStringLiteral("OK"));
@@ -64,3 +112,14 @@ std::string ErrorBoxText(const std::string& message) {
 }
 
 int ModalBoxesOpened() { return boxesOpened; }
+
+int BoxWidthForCaption(const QString& caption) {
+    // Title bars draw their caption larger and bolder than the text; beside
+    // it they need room for the window's icon and the close button, about a
+    // title bar's height each, and the margins around them.
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    const int barHeight = std::max(metrics.height() + 8, 24);
+    return metrics.horizontalAdvance(caption) + 3 * barHeight + 16;
+}

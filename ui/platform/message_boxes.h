@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QString>
 #include <string>
 
 // The two modal boxes of the program. Both block every window of the program
 // until dismissed, carry the application title as caption and give the focus
 // back to the control that had it.
 
-// Text and one OK button that Enter, Space, Escape and the close button all
-// trigger; centred on the screen; no icon.
+// Text and, centred under it, one OK button that Enter, Space, Escape and the
+// close button all trigger; centred on the screen; no icon. Boxes have no
+// minimise or maximise button and are at least BoxWidthForCaption wide.
 void ShowMessage(const std::string& text);
 
 // The system's error box: stop icon, one OK button. The text is shown with a
@@ -21,3 +23,6 @@ std::string ErrorBoxText(const std::string& message);
 // How many boxes have been opened so far; a pressed button compares it to
 // notice that a box opened while it was being pressed.
 int ModalBoxesOpened();
+
+// The least width of a box whose title bar shows `caption` in full.
+int BoxWidthForCaption(const QString& caption);

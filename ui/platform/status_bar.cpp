@@ -5,6 +5,8 @@
 #include <QSizeGrip>
 #include <qdrawutil.h>
 
+#include "ui/platform/accessibility.h"
+
 namespace {
 constexpr int kPanelGap = 2;
 constexpr int kTextInset = 3;
@@ -44,6 +46,7 @@ QRect TStatusBar::PanelRect(std::size_t index) const {
 void TStatusBar::paintEvent(QPaintEvent*) {
     ++paintCount_;
     for (auto& panel : panels_) panel->markedForPaint_ = false;
+    const std::vector<std::string> paintedBefore = std::move(paintedTexts_);
     paintedTexts_.clear();
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
@@ -60,6 +63,11 @@ void TStatusBar::paintEvent(QPaintEvent*) {
         paintedTexts_.push_back(panels_[i]->Text());
         painter.drawText(r.adjusted(kTextInset, 0, -kTextInset, 0), alignment | Qt::TextSingleLine,
                          QString::fromStdString(panels_[i]->Text()));
+    }
+    // What the user now sees changed: a screen reader hears it too. The
+    // first paint shows the initial texts, which are read with the window.
+    for (std::size_t i = 0; i < paintedTexts_.size() && i < paintedBefore.size(); ++i) {
+        if (paintedTexts_[i] != paintedBefore[i]) AnnouncePanelText(this, i);
     }
 }
 

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ui/platform/accessibility.h"
+#include "ui/platform/cell_editor_selection.h"
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/text_conversion.h"
 
@@ -134,6 +136,7 @@ TStringGrid::TStringGrid(QWidget* parent)
     GuardEditLength(*editor_);
     editor_->hide();
     editor_->installEventFilter(this);
+    new KeepSelectionOnActivation(editor_);
     connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (OnEditText) OnEditText(curCol_, curRow_);
         store_.Set(curCol_, curRow_, TextFromQString(text));
@@ -303,6 +306,7 @@ void TStringGrid::LoadEditor() {
     // history, which belongs to the text it had before.
     editor_->setText(QStringFromText(store_.Get(curCol_, curRow_)));
     editor_->selectAll();
+    AnnounceCellEditor(editor_);
 }
 
 void TStringGrid::PlaceEditor() {

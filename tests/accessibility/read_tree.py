@@ -1,0 +1,255 @@
+#!/usr/bin/python3
+"""Uses the running program as a screen reader does, through AT-SPI: reads the
+window's tree, types a roster with the keyboard, starts a grouping run that
+gives up after 100001 attempts and reads the status bar, the message box and
+the grids. Exits non-zero with the failed checks listed."""
+
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+PROGRAM = sys.argv[1] if len(sys.argv) > 1 else "grouping"
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def pump(seconds):
+    """Lets AT-SPI events arrive for a while."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.01)
+
+
+def wait_for(condition, seconds=10.0):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        pump(0.05)
+    return condition()
+
+
+def children(node):
+    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+
+
+def walk(node, depth=0):
+    yield node
+    if depth < 8:
+        for child in children(node):
+            if child is not None:
+                yield from walk(child, depth + 1)
+
+
+def has_state(node, state):
+    return node.get_state_set().contains(state)
+
+
+def text_of(node):
+    try:
+        return node.get_text(0, -1)
+    except Exception:  # not a text object
+        return None
+
+
+def find_application():
+    desktop = Atspi.get_desktop(0)
+    for app in children(desktop):
+        if app is not None and app.get_name() == PROGRAM:
+            return app
+    return None
+
+
+def key(symbol):
+    Atspi.generate_keyboard_event(symbol, None, Atspi.KeySynthType.SYM)
+    pump(0.05)
+
+
+def type_text(text):
+    for character in text:
+        key(ord(character))
+
+
+TAB, RETURN, LEFT, RIGHT, DOWN = 0xFF09, 0xFF0D, 0xFF51, 0xFF53, 0xFF54
+
+# Focus and name-change events, as a screen reader receives them.
+focus_events = []
+name_events = []
+
+
+def on_focus(event):
+    if event.detail1 == 1:
+        focus_events.append(event.source)
+
+
+def on_name_change(event):
+    name_events.append(event.source)
+
+
+app = wait_for(find_application, 20.0)
+if not check(app is not None, "the program is on the accessibility bus"):
+    sys.exit(1)
+
+# Registered once the program is on the bus: it learns of listeners
+# registered from then on, while one registered during its start-up can slip
+# between its first look at the registry and its subscription to changes.
+focus_listener = Atspi.EventListener.new(on_focus)
+focus_listener.register("object:state-changed:focused")
+name_listener = Atspi.EventListener.new(on_name_change)
+name_listener.register("object:property-change:accessible-name")
+
+frame = wait_for(lambda: next((w for w in children(app) if w.get_role() == Atspi.Role.FRAME), None))
+check(frame is not None and frame.get_name() == "随机分组", "the window is a frame named 随机分组")
+nodes = list(walk(frame))
+
+# The boxes are announced by their captions, which label them.
+edits = [n for n in nodes if n.get_role() == Atspi.Role.TEXT and has_state(n, Atspi.StateType.EDITABLE)]
+check([e.get_name() for e in edits] == ["总数量：", "分组数：", "误　差＜"],
+      "the three boxes carry their captions: %r" % [e.get_name() for e in edits])
+for edit in edits:
+    labels = [r for r in edit.get_relation_set() if r.get_relation_type() == Atspi.RelationType.LABELLED_BY]
+    check(bool(labels) and labels[0].get_target(0).get_role() == Atspi.Role.LABEL
+          and labels[0].get_target(0).get_name() == edit.get_name(),
+          "box %s is labelled by its caption" % edit.get_name())
+buttons = [n.get_name() for n in nodes if n.get_role() == Atspi.Role.PUSH_BUTTON]
+check(buttons == ["随机分组", "退　出"], "both buttons are there: %r" % buttons)
+
+tables = [n for n in nodes if n.get_role() == Atspi.Role.TABLE]
+check([t.get_name() for t in tables] == ["输入编号、体重：", "分组结果："],
+      "two grids, named by their captions; the pool grid is not in the tree: %r" % [t.get_name() for t in tables])
+roster, result = tables[0], tables[1]
+
+bars = [n for n in nodes if n.get_role() == Atspi.Role.STATUS_BAR]
+check(len(bars) == 1, "one status bar")
+bar = bars[0]
+panels = [c for c in children(bar) if c.get_role() == Atspi.Role.LABEL]
+check([p.get_name() for p in panels] == ["提示", ""], "the status panels read 提示 and nothing yet")
+
+# Type the roster with the keyboard, as a user without a mouse does.
+check(wait_for(lambda: has_state(frame, Atspi.StateType.ACTIVE) and has_state(edits[0], Atspi.StateType.FOCUSED)),
+      "the window is active with the focus in the total box")
+type_text("6")
+key(TAB)
+type_text("2")
+key(TAB)
+key(TAB)  # the tolerance keeps 0.05
+key(TAB)
+focus_events.clear()
+key(TAB)  # into the roster: its cell editor
+
+
+def focused_cell():
+    cells = [s for s in focus_events if s.get_role() == Atspi.Role.TABLE_CELL]
+    return cells[-1] if cells else None
+
+
+editor = wait_for(focused_cell)
+if check(editor is not None, "entering the roster focuses a cell"):
+    check(has_state(editor, Atspi.StateType.EDITABLE) and has_state(editor, Atspi.StateType.FOCUSED),
+          "the focused cell is the editable, focused cell editor")
+    cell_of_editor = editor.get_parent()
+    check(cell_of_editor.get_role() == Atspi.Role.TABLE_CELL and cell_of_editor.get_parent().get_name() == "输入编号、体重：",
+          "the editor stands on a cell of the roster")
+    place = cell_of_editor.get_index_in_parent()
+    check(roster.get_row_at_index(place) == 0 and roster.get_column_at_index(place) == 0,
+          "the roster tells that cell's row 0 and column 0")
+    check(editor.get_description() == "编号 第1行", "it tells its column and row: %r" % editor.get_description())
+weights = ["150", "250", "150", "250", "150", "250"]
+for row, weight in enumerate(weights):
+    type_text(str(row + 1))
+    key(RIGHT)
+    type_text(weight)
+    if row + 1 < len(weights):
+        focus_events.clear()
+        key(DOWN)
+        moved = wait_for(focused_cell)
+        if row == 0:
+            check(moved is not None and text_of(moved) == "", "moving down announces the new, empty cell")
+        key(LEFT)
+check(wait_for(lambda: text_of(editor) == "250"), "the editor reads the text typed into it: %r" % text_of(editor))
+
+# The roster as a table: the heading row is the column header, subject 1 is row 0.
+header = roster.get_column_header(1)
+check(header is not None and header.get_name() == "体重", "the roster's second column is headed 体重")
+check(wait_for(lambda: roster.get_n_rows() == 6 and roster.get_accessible_at(5, 1).get_name() == "250"),
+      "the roster has 6 subject rows, the last weight typed in")
+cell = roster.get_accessible_at(0, 1)
+check(cell is not None and cell.get_name() == "150", "roster row 0, column 1 is subject 1's weight")
+check(roster.get_n_columns() == 2, "the roster has 2 columns")
+
+# Start the run from the grouping button with Enter.
+button = next(n for n in nodes if n.get_role() == Atspi.Role.PUSH_BUTTON)
+button.grab_focus()
+pump(0.2)
+name_events.clear()
+key(RETURN)
+
+
+def alert():
+    return next((w for w in children(app) if w is not None and w.get_role() == Atspi.Role.ALERT), None)
+
+
+box = wait_for(alert, 30.0)
+if check(box is not None, "the run's message shows as an alert"):
+    texts = [n.get_name() for n in walk(box) if n.get_role() == Atspi.Role.LABEL]
+    check(any(t.startswith("分组超过100000次") for t in texts), "the alert reads the message: %r" % texts)
+    check(any(n.get_role() == Atspi.Role.PUSH_BUTTON and n.get_name() == "OK" for n in walk(box)),
+          "the alert has its OK button")
+check(panels[1].get_name() == "第100001次分组", "the status panel reads the last count: %r" % panels[1].get_name())
+
+
+def panel_events():
+    return [s for s in name_events
+            if s.get_role() == Atspi.Role.LABEL and s.get_parent().get_role() == Atspi.Role.STATUS_BAR]
+
+
+wait_for(panel_events)
+pump(0.3)
+check(1 <= len(panel_events()) <= 1000,
+      "the panel's changes were announced, paced by the paints (%d events for 100001 texts)" % len(panel_events()))
+key(RETURN)
+check(wait_for(lambda: alert() is None), "Enter dismisses the alert")
+
+# The result grid: row and column as the user sees them.
+check(result.get_n_rows() == 6 and result.get_n_columns() == 4, "the result grid has 6 rows and 4 columns")
+labels_column = [result.get_accessible_at(r, 0).get_name() for r in range(6)]
+check(labels_column == ["1组:", "编号", "体重", "2组:", "编号", "体重"], "column 0 holds the labels: %r" % labels_column)
+member = result.get_accessible_at(1, 2)
+index = member.get_index_in_parent()
+check(result.get_row_at_index(index) == 1 and result.get_column_at_index(index) == 2,
+      "a member's cell knows its row 1 and column 2")
+check(member.get_name() in [str(i) for i in range(1, 7)], "the cell reads a subject ID: %r" % member.get_name())
+
+# A run-time error shows in the error box, an alert as well.
+tolerance = edits[2]
+tolerance.grab_focus()
+check(wait_for(lambda: has_state(tolerance, Atspi.StateType.FOCUSED)), "the tolerance box takes the focus")
+tolerance.set_text_contents("1e400")
+key(TAB)
+box = wait_for(alert)
+if check(box is not None, "the error shows as an alert"):
+    texts = [n.get_name() for n in walk(box) if n.get_role() == Atspi.Role.LABEL]
+    check("Floating point overflow." in texts, "the alert reads the error: %r" % texts)
+key(RETURN)
+check(wait_for(lambda: alert() is None), "Enter dismisses the error box")
+
+focus_listener.deregister("object:state-changed:focused")
+name_listener.deregister("object:property-change:accessible-name")
+if failures:
+    print("%d check(s) failed" % len(failures))
+    sys.exit(1)
+print("all checks passed")

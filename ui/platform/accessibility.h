@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+
+class TStatusBar;
+class QLineEdit;
+
+// What a screen reader learns about the controls of this layer, through Qt's
+// accessibility (AT-SPI on Linux):
+// - a form is a frame named by its caption;
+// - panels and forms list only the children that are shown, so a hidden
+//   control (the pool grid) is not in the tree;
+// - a status bar has one static text per panel, and a panel whose text
+//   reached the screen announces its new text;
+// - a grid's cell editor is the editable cell itself: its row, column,
+//   heading and text.
+// Installed once, by the application object.
+void InstallAccessibility();
+
+// Called when the status bar painted a panel with a text other than the one
+// it painted before: tells a screen reader the panel's new text. The bar
+// paints at most once per display frame, so neither can a run's progress
+// flood the reader.
+void AnnouncePanelText(TStatusBar* bar, std::size_t index);
+
+// Called when a grid's cell editor moved onto another cell while it has the
+// keyboard focus: the screen reader hears the new cell.
+void AnnounceCellEditor(QLineEdit* editor);
