@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing on a Debian 12 machine, builds, then either starts the
-# program ("run"), runs every test ("test") or the benchmarks ("bench").
+# program ("run"), runs every test ("test") or the benchmarks ("bench"), runs
+# every test in the sanitizer build ("sanitize") or fuzzes each fuzz target for
+# a bounded time ("fuzz"; FUZZ_SECONDS per target, 45 unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +20,9 @@ packages=(
     qt6-base-dev
     libgl-dev
     fonts-noto-cjk
+    # the fuzz targets: clang with libFuzzer and the sanitizer runtimes
+    clang
+    libclang-rt-14-dev
     # headless runs and screenshots
     xvfb
     xauth
@@ -37,20 +42,31 @@ if ((${#missing[@]})); then
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake --preset default
-cmake --build --preset default -j "$(nproc)"
+build() {
+    cmake --preset "$1"
+    cmake --build --preset "$1" -j "$(nproc)"
+}
 
 case "${1:-}" in
     run)
+        build default
         exec build/default/ui/grouping ;;
     test)
+        build default
         ctest --preset default -j "$(nproc)" ;;
     bench)
+        build default
         build/default/bench/grouping_bench
         build/default/bench/window_bench ;;
     build)
-        ;;
+        build default ;;
+    sanitize)
+        build debug
+        ctest --preset debug -j "$(nproc)" ;;
+    fuzz)
+        build fuzz
+        bash tools/fuzz.sh "${FUZZ_SECONDS:-45}" ;;
     *)
-        echo "usage: $0 run|test|bench|build" >&2
+        echo "usage: $0 run|test|bench|build|sanitize|fuzz" >&2
         exit 2 ;;
 esac
