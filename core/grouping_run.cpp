@@ -58,7 +58,11 @@ public:
         return seed;
     }
 
-    bool Passes(double tolerance) const { return PassesBalanceTest(sums_, groupCount_, tolerance); }
+    bool Passes(BalanceRule rule, double tolerance) const {
+        return PassesTest(rule, sums_, groupCount_, tolerance);
+    }
+
+    const std::vector<std::uint32_t>& Picks() const { return picks_; }
 
     void WriteAllocation(ResultTable& result) const {
         for (std::uint32_t n = 0; n < picks_.size(); ++n) {
@@ -77,8 +81,29 @@ private:
     std::vector<double> sums_;
 };
 
+// Once, when the run has passed: the run's reading of the roster and the picks
+// of the passing attempt.
+void FillOutcome(GroupingOutcome& outcome, const RosterSnapshot& roster, const Dealer& dealer,
+                 std::int32_t failures, std::uint32_t seedAtEnd) {
+    outcome.attempts = failures + 1;
+    outcome.failures = failures;
+    outcome.seedAtEnd = seedAtEnd;
+    outcome.roster.resize(roster.Count());
+    for (std::uint32_t subject = 1; subject <= roster.Count(); ++subject) {
+        RosterRowReading& row = outcome.roster[subject - 1];
+        row.idText = roster.OwnIdText(subject);
+        row.weightText = roster.OwnWeightText(subject);
+        const IntegerReading reading = ParseInteger(row.weightText);
+        row.weight = reading.value;
+        row.weightErrorPos = reading.errorPos;
+        row.countedRow = roster.CountedRow(subject);
+    }
+    outcome.picks = dealer.Picks();
+}
+
 void RunAttempts(const RosterSnapshot& roster, std::int32_t groupCount, double tolerance,
-                 ResultTable& result, const RunSinks& sinks, RandomSource& random) {
+                 ResultTable& result, const RunSinks& sinks, RandomSource& random, BalanceRule rule,
+                 std::optional<GroupingOutcome>& outcome) {
     Dealer dealer(roster, groupCount);
     std::string progressText;
     progressText.reserve(32);
@@ -87,7 +112,7 @@ void RunAttempts(const RosterSnapshot& roster, std::int32_t groupCount, double t
         random.SetSeed(dealer.Deal(random.Seed()));
         bool passed;
         try {
-            passed = dealer.Passes(tolerance);
+            passed = dealer.Passes(rule, tolerance);
         } catch (const RunError&) {
             dealer.WriteAllocation(result);  // the attempt's cells stay behind
             throw;
@@ -101,7 +126,10 @@ void RunAttempts(const RosterSnapshot& roster, std::int32_t groupCount, double t
             sinks.message(kMsgTooManyAttempts);
             return;
         }
-        if (passed) return;
+        if (passed) {
+            if (outcome) FillOutcome(*outcome, roster, dealer, failures, random.Seed());
+            return;
+        }
     }
 }
 
@@ -116,6 +144,24 @@ std::string ProgressText(std::int32_t shownCount) {
 void GroupingRun(const std::string& toleranceText, const std::string& totalText,
                  const std::string& groupCountText, const Roster& roster, ResultTable& result,
                  const RunSinks& sinks, RandomSource& random) {
+    GroupingRun(toleranceText, totalText, groupCountText, roster, result, sinks, random, RunOptions{});
+}
+
+void GroupingRun(const std::string& toleranceText, const std::string& totalText,
+                 const std::string& groupCountText, const Roster& roster, ResultTable& result,
+                 const RunSinks& sinks, RandomSource& random, const RunOptions& options) {
+    // The outcome is prepared before anything can fail and handed over only
+    // when the run passes, so a run that ends otherwise leaves it empty.
+    if (options.outcome) options.outcome->reset();
+    std::optional<GroupingOutcome> outcome;
+    if (options.outcome) {
+        outcome.emplace();
+        outcome->toleranceText = toleranceText;
+        outcome->totalText = totalText;
+        outcome->groupCountText = groupCountText;
+        outcome->rule = options.rule;
+        outcome->seedAtStart = random.Seed();
+    }
     const double tolerance = ParseReal(toleranceText).value;
     const std::int32_t total = ParseInteger(totalText).value;
     const std::int32_t groupCount = ParseInteger(groupCountText).value;
@@ -139,7 +185,13 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
     try {
         RosterSnapshot snapshot;
         if (!snapshot.ReadChecked(roster, sinks)) return;
-        RunAttempts(snapshot, groupCount, tolerance, result, sinks, random);
+        if (outcome) {
+            outcome->tolerance = tolerance;
+            outcome->total = total;
+            outcome->groupCount = groupCount;
+        }
+        RunAttempts(snapshot, groupCount, tolerance, result, sinks, random, options.rule, outcome);
+        if (outcome && outcome->attempts > 0) *options.outcome = std::move(outcome);
     } catch (const std::bad_alloc&) {
         throw RunError(kOutOfMemory);
     }

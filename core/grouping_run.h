@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/random_source.h"
+#include "core/run_outcome.h"
 
 namespace core {
 
@@ -53,5 +55,22 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
                  const std::string& groupCountText, const Roster& roster,
                  ResultTable& result, const RunSinks& sinks,
                  RandomSource& random = ProcessRandom());
+
+struct RunOptions {
+    // The test each attempt must pass. The draws, the dealing, the progress
+    // texts, the limit and the messages are the same for either rule.
+    BalanceRule rule = BalanceRule::kNeighbouringGroups;
+    // When set, the run empties it first and fills it only when the run ends
+    // with groups (its last attempt passed); after a message or a RunError it
+    // stays empty.
+    std::optional<GroupingOutcome>* outcome = nullptr;
+};
+
+// The same run with a choice of balance test and, on request, what the run
+// leaves for its figures and record. Default options give exactly the run above.
+void GroupingRun(const std::string& toleranceText, const std::string& totalText,
+                 const std::string& groupCountText, const Roster& roster,
+                 ResultTable& result, const RunSinks& sinks,
+                 RandomSource& random, const RunOptions& options);
 
 }  // namespace core

@@ -24,6 +24,12 @@ public:
     const std::string& IdText(std::uint32_t subject) const { return ids_[source_[subject - 1]]; }
     const std::string& WeightText(std::uint32_t subject) const { return weightTexts_[source_[subject - 1]]; }
 
+    // The texts of roster row `subject` itself, and the row whose texts and
+    // weight a draw of it uses.
+    const std::string& OwnIdText(std::uint32_t subject) const { return ids_[subject - 1]; }
+    const std::string& OwnWeightText(std::uint32_t subject) const { return weightTexts_[subject - 1]; }
+    std::uint32_t CountedRow(std::uint32_t subject) const { return source_[subject - 1] + 1; }
+
 private:
     std::vector<std::string> ids_;          // by row - 1
     std::vector<std::string> weightTexts_;  // by row - 1

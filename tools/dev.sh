@@ -16,6 +16,8 @@ packages=(
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
+    # the run record's JSON file
+    nlohmann-json3-dev
     # the window
     qt6-base-dev
     libgl-dev

@@ -49,6 +49,14 @@ void ExpectSameOutcome(const RunInputs& inputs, const core::Roster& roster, std:
     EXPECT_EQ(core.table.colCount, steps.table.colCount);
     EXPECT_EQ(core.table.colCountWrites, steps.table.colCountWrites);
     EXPECT_EQ(core.table.cells, steps.table.cells);
+
+    // Asking for the outcome, with the default test named, changes nothing.
+    const RunOutcome withOutcome =
+        testing_support::RecordGroupingRunWith(inputs, roster, core::BalanceRule::kNeighbouringGroups, seed).run;
+    ExpectSameEvents(withOutcome.events, steps.events);
+    EXPECT_EQ(withOutcome.error, steps.error);
+    EXPECT_EQ(withOutcome.seedAfter, steps.seedAfter);
+    EXPECT_EQ(withOutcome.table.cells, steps.table.cells);
 }
 
 // 0 is the program start; the others are arbitrary points of the sequence.

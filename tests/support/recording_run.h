@@ -132,6 +132,26 @@ inline RunOutcome RecordGroupingRun(const RunInputs& inputs, const core::Roster&
         inputs, roster, seed, std::move(table));
 }
 
+// The run with a choice of balance test and its outcome requested.
+struct RunWithOutcome {
+    RunOutcome run;
+    std::optional<core::GroupingOutcome> outcome;
+};
+
+inline RunWithOutcome RecordGroupingRunWith(const RunInputs& inputs, const core::Roster& roster,
+                                            core::BalanceRule rule, std::uint32_t seed = 0) {
+    RunWithOutcome result;
+    const core::RunOptions options{rule, &result.outcome};
+    result.run = RecordRun(
+        [&options](const std::string& tolerance, const std::string& total, const std::string& groups,
+                   const core::Roster& rows, core::ResultTable& table, const core::RunSinks& sinks,
+                   core::RandomSource& random) {
+            core::GroupingRun(tolerance, total, groups, rows, table, sinks, random, options);
+        },
+        inputs, roster, seed);
+    return result;
+}
+
 // The seed after `count` draws from `seed`.
 inline std::uint32_t SeedAfterDraws(std::uint32_t seed, int count) {
     for (int i = 0; i < count; ++i) seed = core::RandomSource::NextSeed(seed);

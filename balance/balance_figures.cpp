@@ -1,0 +1,157 @@
+#include "balance/balance_figures.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "core/balance_test.h"
+
+namespace balance {
+
+namespace {
+
+using core::Extended;
+
+void CheckOutcome(const core::GroupingOutcome& outcome) {
+    const std::size_t subjects = outcome.roster.size();
+    if (outcome.groupCount < 1 || static_cast<std::size_t>(outcome.groupCount) > std::max<std::size_t>(subjects, 1) ||
+        outcome.picks.size() != subjects) {
+        throw std::invalid_argument("outcome: group count or picks do not fit the roster");
+    }
+    for (std::size_t r = 0; r < subjects; ++r) {
+        const std::uint32_t counted = outcome.roster[r].countedRow;
+        if (counted < 1 || counted > r + 1) throw std::invalid_argument("outcome: counted row out of range");
+    }
+    for (std::uint32_t pick : outcome.picks) {
+        if (pick < 1 || pick > subjects) throw std::invalid_argument("outcome: pick out of range");
+    }
+}
+
+// What the balance test's comparison gives for a pair: a zero divisor stands
+// for an infinite deviation (x / 0) or an undefined one (0 / 0), compared as such.
+struct Deviation {
+    DeviationKind kind;
+    Extended value;
+};
+
+Deviation DeviationOf(double dividend, double divisor) {
+    if (divisor == 0.0) {
+        if (dividend != 0.0) return {DeviationKind::kDivisionByZero, std::numeric_limits<Extended>::infinity()};
+        return {DeviationKind::kUndefined, std::numeric_limits<Extended>::quiet_NaN()};
+    }
+    return {DeviationKind::kValue, core::PairDeviation(dividend, divisor)};
+}
+
+void AddStatistics(GroupFigures& figures, const std::vector<std::int32_t>& weights) {
+    const auto n = static_cast<std::int64_t>(weights.size());
+    figures.memberCount = n;
+    if (n == 0) return;
+    std::int64_t exactSum = 0;  // at most 2^31 members of at most 2^31: fits
+    std::int32_t low = weights[0], high = weights[0];
+    for (std::int32_t w : weights) {
+        exactSum += w;
+        low = std::min(low, w);
+        high = std::max(high, w);
+    }
+    const Extended mean = static_cast<Extended>(exactSum) / static_cast<Extended>(n);
+    figures.mean = static_cast<double>(mean);
+    figures.minimum = low;
+    figures.maximum = high;
+    if (n < 2) return;
+    Extended squares = 0;  // two passes: no cancellation of large sums
+    for (std::int32_t w : weights) {
+        const Extended d = static_cast<Extended>(w) - mean;
+        squares += d * d;
+    }
+    figures.standardDeviation = static_cast<double>(std::sqrt(squares / static_cast<Extended>(n - 1)));
+}
+
+LargestDifference Largest(const std::vector<double>& sums, double tolerance) {
+    LargestDifference largest;
+    if (sums.size() < 2) return largest;
+    largest.present = true;
+    std::int64_t zero = -1, nonZero = -1;
+    for (std::size_t g = 0; g < sums.size(); ++g) {
+        if (sums[g] == 0.0) {
+            if (zero < 0) zero = static_cast<std::int64_t>(g);
+        } else if (nonZero < 0) {
+            nonZero = static_cast<std::int64_t>(g);
+        }
+    }
+    std::int64_t dividend, divisor;
+    Deviation d;
+    if (zero >= 0) {
+        divisor = zero;
+        dividend = nonZero >= 0 ? nonZero : (zero == 0 ? 1 : 0);
+        d = DeviationOf(sums[static_cast<std::size_t>(dividend)], 0.0);
+    } else {
+        const core::GroupPairDeviation widest = core::FindWidestPair(sums);
+        dividend = widest.dividendGroup;
+        divisor = widest.divisorGroup;
+        d = {DeviationKind::kValue, widest.deviation};
+    }
+    largest.largerGroup = static_cast<std::int32_t>(dividend + 1);
+    largest.smallerGroup = static_cast<std::int32_t>(divisor + 1);
+    largest.kind = d.kind;
+    largest.deviation = d.value;
+    largest.exceedsTolerance = d.value > static_cast<Extended>(tolerance);
+    largest.exceedsAlthoughPassed = largest.exceedsTolerance;  // the outcome is of a passing run
+    return largest;
+}
+
+}  // namespace
+
+BalanceFigures ComputeFigures(const core::GroupingOutcome& outcome) {
+    CheckOutcome(outcome);
+    BalanceFigures figures;
+    figures.tolerance = outcome.tolerance;
+    figures.rule = outcome.rule;
+    const auto groupCount = static_cast<std::size_t>(outcome.groupCount);
+    const std::size_t placements = outcome.picks.size();
+    figures.groups.resize(groupCount);
+    std::vector<std::vector<std::int32_t>> weights(groupCount);
+    for (std::size_t g = 0; g < groupCount; ++g) {
+        GroupFigures& group = figures.groups[g];
+        group.group = static_cast<std::int32_t>(g + 1);
+        const std::size_t members = placements / groupCount + (g < placements % groupCount ? 1 : 0);
+        group.drawnRows.reserve(members);
+        group.countedRows.reserve(members);
+        weights[g].reserve(members);
+    }
+    std::vector<double> sums(groupCount, 0.0);
+    for (std::size_t n = 0; n < placements; ++n) {
+        const std::size_t g = n % groupCount;
+        const std::uint32_t drawn = outcome.picks[n];
+        const std::uint32_t counted = outcome.roster[drawn - 1].countedRow;
+        const std::int32_t weight = outcome.roster[counted - 1].weight;
+        figures.groups[g].drawnRows.push_back(drawn);
+        figures.groups[g].countedRows.push_back(counted);
+        weights[g].push_back(weight);
+        sums[g] = core::AddWeight(sums[g], weight);  // as the run added them: dealing order
+    }
+    for (std::size_t g = 0; g < groupCount; ++g) {
+        figures.groups[g].sum = sums[g];
+        AddStatistics(figures.groups[g], weights[g]);
+    }
+
+    const Extended limit = outcome.tolerance;
+    for (std::size_t g = 0; g + 1 < groupCount; ++g) {
+        const Deviation d = DeviationOf(sums[g], sums[g + 1]);
+        figures.neighbours.push_back({static_cast<std::int32_t>(g + 1), static_cast<std::int32_t>(g + 2), d.kind,
+                                      d.value, d.value > limit});
+    }
+    figures.largest = Largest(sums, outcome.tolerance);
+
+    for (std::size_t r = 0; r < outcome.roster.size(); ++r) {
+        const core::RosterRowReading& row = outcome.roster[r];
+        const auto number = static_cast<std::uint32_t>(r + 1);
+        if (row.countedRow != number) {
+            figures.repeatedIds.push_back({number, row.countedRow});
+        } else if (row.weightErrorPos != 0) {
+            figures.partlyRead.push_back({number, row.weightText, row.weight, row.weightErrorPos});
+        }
+    }
+    return figures;
+}
+
+}  // namespace balance

@@ -1,0 +1,216 @@
+// Times what follows a run: its figures, its record saved and read back, and
+// the verification of the record, side by side with the run it records, on
+// the same inputs in one process; then prints the medians and their ratios.
+//
+//   build/default/bench/record_bench            (defaults: 7 repetitions, interleaved)
+//
+// Families: Run/<case>, Figures/<case>, MakeRecord/<case>, Save/<case>,
+// Parse/<case>, Verify/<case>; and BalanceTest/<rule> on 1000 group sums.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "balance/balance_figures.h"
+#include "bench/grid_tables.h"
+#include "core/balance_test.h"
+#include "core/grouping_run.h"
+#include "run_record/record_file.h"
+#include "run_record/run_record.h"
+#include "run_record/verify_record.h"
+#include "tests/support/sha256_for_tests.h"
+
+namespace {
+
+struct RecordCase {
+    std::string name;
+    int subjects;
+    int groups;
+    std::string tolerance;
+};
+
+std::vector<RecordCase> Cases() {
+    return {
+        {"n10000_g1000", 10000, 1000, "0.2"},      // the size the figures must handle within 50 ms
+        {"n6000_g10_tol0.005", 6000, 10, "0.005"},  // 25 attempts
+        {"n600_g6_tol0.005", 600, 6, "0.005"},      // 568 attempts
+    };
+}
+
+core::RunSinks QuietSinks() {
+    return {[](const std::string&) {}, [](std::int32_t) {}, [](const std::string&) {}};
+}
+
+struct Prepared {
+    RecordCase recordCase;
+    bench::GridRoster roster;
+    core::GroupingOutcome outcome;
+    run_record::RunRecord record;
+    std::string saved;
+};
+
+const run_record::Sha256Function kSha256 = testing_support::Sha256ForTests;
+
+Prepared Prepare(const RecordCase& c) {
+    Prepared p{c, bench::RealisticRoster(c.subjects), {}, {}, {}};
+    bench::GridTable table(3 * c.groups);
+    std::optional<core::GroupingOutcome> outcome;
+    core::RandomSource random(0);
+    core::GroupingRun(c.tolerance, std::to_string(c.subjects), std::to_string(c.groups), p.roster, table, QuietSinks(),
+                      random, core::RunOptions{core::BalanceRule::kNeighbouringGroups, &outcome});
+    if (!outcome) {
+        std::fprintf(stderr, "%s: the run did not end with groups\n", c.name.c_str());
+        std::exit(1);
+    }
+    p.outcome = *outcome;
+    p.record = run_record::MakeRecord(p.outcome, {"2026-12-22 08:00:00", "1.0", 1}, kSha256);
+    p.saved = run_record::SaveRecord(p.record);
+    return p;
+}
+
+void TimeRun(benchmark::State& state, const Prepared& p) {
+    bench::GridTable table(3 * p.recordCase.groups);
+    const std::string total = std::to_string(p.recordCase.subjects), groups = std::to_string(p.recordCase.groups);
+    for (auto _ : state) {
+        std::optional<core::GroupingOutcome> outcome;
+        core::RandomSource random(0);
+        core::GroupingRun(p.recordCase.tolerance, total, groups, p.roster, table, QuietSinks(), random,
+                          core::RunOptions{core::BalanceRule::kNeighbouringGroups, &outcome});
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.counters["attempts"] = p.outcome.attempts;
+}
+
+void TimeFigures(benchmark::State& state, const Prepared& p) {
+    for (auto _ : state) benchmark::DoNotOptimize(balance::ComputeFigures(p.outcome));
+}
+
+void TimeMakeRecord(benchmark::State& state, const Prepared& p) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run_record::MakeRecord(p.outcome, {"2026-12-22 08:00:00", "1.0", 1}, kSha256));
+    }
+}
+
+void TimeSave(benchmark::State& state, const Prepared& p) {
+    for (auto _ : state) benchmark::DoNotOptimize(run_record::SaveRecord(p.record));
+    state.counters["bytes"] = static_cast<double>(p.saved.size());
+}
+
+void TimeParse(benchmark::State& state, const Prepared& p) {
+    for (auto _ : state) benchmark::DoNotOptimize(run_record::ParseRecord(p.saved, kSha256));
+}
+
+void TimeVerify(benchmark::State& state, const Prepared& p) {
+    for (auto _ : state) {
+        const run_record::Verification v = run_record::VerifyRecord(p.record);
+        if (!v.matches) {
+            state.SkipWithError(v.line.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(v);
+    }
+}
+
+// Both tests on 1000 sums that pass, so that every pair is judged.
+void TimeBalanceTest(benchmark::State& state, core::BalanceRule rule) {
+    std::mt19937 gen(5u);
+    std::vector<double> sums(1000);
+    for (double& s : sums) s = 2200 + static_cast<double>(gen() % 100);
+    for (auto _ : state) benchmark::DoNotOptimize(core::PassesTest(rule, sums, 1000, 0.05));
+}
+
+double Milliseconds(const benchmark::BenchmarkReporter::Run& run) {
+    double factor = 1;
+    switch (run.time_unit) {
+        case benchmark::kNanosecond: factor = 1e-6; break;
+        case benchmark::kMicrosecond: factor = 1e-3; break;
+        case benchmark::kMillisecond: factor = 1; break;
+        case benchmark::kSecond: factor = 1e3; break;
+    }
+    return run.GetAdjustedRealTime() * factor;
+}
+
+class MedianCollector : public benchmark::ConsoleReporter {
+public:
+    MedianCollector() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& reports) override {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& run : reports) {
+            if (run.error_occurred) failed = true;
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") || single) {
+                medians[run.run_name.function_name] = Milliseconds(run);
+            }
+        }
+    }
+    std::map<std::string, double> medians;
+    bool failed = false;
+};
+
+void PrintSummary(const MedianCollector& collector) {
+    std::printf("\nMedians of this run (ms); verification against the run it records\n");
+    std::printf("%-20s %10s %10s %10s %10s %10s %10s %14s %12s\n", "case", "run", "figures", "record", "save", "parse",
+                "verify", "verify/run", "figures<50");
+    for (const RecordCase& c : Cases()) {
+        auto find = [&](const char* family) {
+            const auto it = collector.medians.find(std::string(family) + "/" + c.name);
+            return it == collector.medians.end() ? -1.0 : it->second;
+        };
+        const double run = find("Run"), figures = find("Figures"), verify = find("Verify");
+        std::printf("%-20s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %13.2fx %12s\n", c.name.c_str(), run, figures,
+                    find("MakeRecord"), find("Save"), find("Parse"), verify, run > 0 ? verify / run : 0.0,
+                    figures >= 0 && figures < 50 ? "met" : "MISSED");
+    }
+    const double neighbours = collector.medians.count("BalanceTest/neighbouring")
+                                  ? collector.medians.at("BalanceTest/neighbouring") : -1;
+    const double everyPair = collector.medians.count("BalanceTest/every_pair")
+                                 ? collector.medians.at("BalanceTest/every_pair") : -1;
+    std::printf("balance test on 1000 sums (us): neighbouring %.3f, every pair %.3f (%.2fx)\n", neighbours * 1e3,
+                everyPair * 1e3, neighbours > 0 ? everyPair / neighbours : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args{argv[0]};
+    std::string defaults[] = {"--benchmark_repetitions=7", "--benchmark_enable_random_interleaving=true",
+                              "--benchmark_display_aggregates_only=true", "--benchmark_min_time=0.2"};
+    for (std::string& d : defaults) args.push_back(d.data());
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+
+    std::vector<Prepared> prepared;
+    for (const RecordCase& c : Cases()) prepared.push_back(Prepare(c));
+    using Timer = void (*)(benchmark::State&, const Prepared&);
+    const std::pair<const char*, Timer> families[] = {{"Run", TimeRun},   {"Figures", TimeFigures},
+                                                      {"MakeRecord", TimeMakeRecord}, {"Save", TimeSave},
+                                                      {"Parse", TimeParse}, {"Verify", TimeVerify}};
+    for (const Prepared& p : prepared) {
+        for (const auto& [family, timer] : families) {
+            benchmark::RegisterBenchmark((std::string(family) + "/" + p.recordCase.name).c_str(),
+                                         [&p, timer = timer](benchmark::State& s) { timer(s, p); })
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RegisterBenchmark("BalanceTest/neighbouring", [](benchmark::State& s) {
+        TimeBalanceTest(s, core::BalanceRule::kNeighbouringGroups);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BalanceTest/every_pair", [](benchmark::State& s) {
+        TimeBalanceTest(s, core::BalanceRule::kEveryPair);
+    })->Unit(benchmark::kMicrosecond);
+
+    MedianCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    PrintSummary(collector);
+    benchmark::Shutdown();
+    return collector.failed ? 1 : 0;
+}

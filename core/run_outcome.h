@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace core {
+
+// Which groups the balance test compares after every attempt.
+enum class BalanceRule : std::uint8_t {
+    // Group 1 with 2, 2 with 3, …: the test every run uses unless asked otherwise.
+    kNeighbouringGroups,
+    // Every ordered pair (p, q), p != q: stricter, chosen by the user.
+    kEveryPair,
+};
+
+// One roster row as the run read it.
+struct RosterRowReading {
+    std::string idText;      // column 0, exactly as read (not trimmed)
+    std::string weightText;  // column 1, exactly as read
+    // ParseInteger(weightText) of this row's own text. errorPos != 0 means the
+    // text was not read whole ("25kg" gives 25 at position 3).
+    std::int32_t weight = 0;
+    std::int32_t weightErrorPos = 0;
+    // The first roster row (1-based) bearing exactly this ID: a draw of this
+    // row shows that row's ID and weight texts and counts that row's weight.
+    // Equal to this row's own number unless an earlier row has the same ID.
+    std::uint32_t countedRow = 0;
+};
+
+// What a run that ended with groups leaves for the figures and the record.
+//
+// Only a run whose last attempt passed the balance test ends with groups. A
+// run that ended with a message (an input check or the limit of failed
+// attempts) or with a RunError leaves no outcome: the limit run's table shows
+// an allocation that failed the test, and the user was told so.
+//
+// Filled once when the run ends, from data the run keeps anyway: it costs
+// nothing per attempt.
+struct GroupingOutcome {
+    // The three texts as the run was given them.
+    std::string toleranceText;
+    std::string totalText;
+    std::string groupCountText;
+    double tolerance = 0;         // ParseReal(toleranceText).value
+    std::int32_t total = 0;       // ParseInteger(totalText).value
+    std::int32_t groupCount = 0;  // ParseInteger(groupCountText).value, at least 1 here
+    BalanceRule rule = BalanceRule::kNeighbouringGroups;
+
+    std::int32_t attempts = 0;  // attempts made, the passing one included: failures + 1
+    std::int32_t failures = 0;  // failed attempts before the passing one
+
+    std::uint32_t seedAtStart = 0;  // the random source's seed when the run began
+    std::uint32_t seedAtEnd = 0;    // and when it ended
+
+    // Roster rows 1 .. R-1: roster[r - 1] is row r.
+    std::vector<RosterRowReading> roster;
+
+    // The roster row (1-based) drawn for each placement of the passing attempt,
+    // in dealing order: placement n went to group n % groupCount + 1, member
+    // column n / groupCount + 1. Every roster row appears exactly once; the
+    // texts shown and the weight counted for it are those of its countedRow.
+    std::vector<std::uint32_t> picks;
+};
+
+}  // namespace core

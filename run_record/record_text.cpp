@@ -1,0 +1,82 @@
+#include "run_record/record_text.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "balance/figure_text.h"
+
+namespace run_record {
+
+namespace {
+
+std::string OptionalFixed(const std::optional<double>& value, int decimals) {
+    return value ? balance::FixedText(*value, decimals) : "—";
+}
+
+std::string OptionalInt(const std::optional<std::int32_t>& value) {
+    return value ? std::to_string(*value) : "—";
+}
+
+}  // namespace
+
+std::string FormatRecordText(const RunRecord& record) {
+    std::string text;
+    auto line = [&text](const std::string& item) {
+        text += item;
+        text += '\n';
+    };
+    const balance::BalanceFigures& figures = record.figures;
+    line("分组运行记录");                                                   // run record
+    line("日期时间：" + record.dateTime);                                   // date and time
+    line("程序版本：" + record.programVersion);                             // program version
+    line("本次启动后第" + std::to_string(record.runNumber) + "次分组");     // run N since start
+    line("起始随机种子：" + std::to_string(record.seedAtStart));           // starting seed
+    line("误差范围：" + record.toleranceText + "（读作" + balance::FixedText(record.tolerance, 6) + "）");
+    line("总数：" + record.totalText + "　组数：" + record.groupCountText);  // total, group count
+    line(std::string("检验方式：") + (record.rule == core::BalanceRule::kEveryPair
+                                        ? "所有组两两比较"                   // every pair
+                                        : "相邻组比较"));                   // neighbouring groups
+    line("尝试次数：" + std::to_string(record.attempts) + "（失败" + std::to_string(record.failures) + "次）");
+    line("名单SHA-256：" + record.rosterSha256);
+    line("");
+    for (std::size_t g = 0; g < record.groups.size(); ++g) {
+        const balance::GroupFigures& f = figures.groups[g];
+        line("第" + std::to_string(g + 1) + "组：" + std::to_string(f.memberCount) + "只，体重和" +
+             balance::FixedText(f.sum, 0) + "，平均" + OptionalFixed(f.mean, 2) + "，标准差" +
+             OptionalFixed(f.standardDeviation, 2) + "，最小" + OptionalInt(f.minimum) + "，最大" +
+             OptionalInt(f.maximum));
+        std::string members = "　成员：";
+        for (std::size_t m = 0; m < record.groups[g].members.size(); ++m) {
+            const RecordedMember& member = record.groups[g].members[m];
+            if (m > 0) members += "，";
+            members += member.id + "（" + member.weight + "，第" + std::to_string(member.row) + "行）";
+        }
+        line(members);
+    }
+    line("");
+    for (const balance::NeighbourDeviation& n : figures.neighbours) {
+        line("第" + std::to_string(n.firstGroup) + "组与第" + std::to_string(n.secondGroup) + "组相差" +
+             balance::DeviationText(n.kind, n.deviation, 2) + (n.exceedsTolerance ? "（超过误差范围）" : ""));
+    }
+    const std::string sentence = balance::LargestDifferenceSentence(figures);
+    if (!sentence.empty()) line(sentence);
+    if (!figures.partlyRead.empty()) {
+        line("未完整读成数字的体重：");  // weights not read whole as numbers
+        for (const balance::PartlyReadWeight& p : figures.partlyRead) {
+            line("　第" + std::to_string(p.row) + "行“" + p.text + "”按" + std::to_string(p.counted) + "计");
+        }
+    }
+    for (const balance::RepeatedIdRow& r : figures.repeatedIds) {
+        // "row r repeats the ID of row c and was counted as row c"
+        line("第" + std::to_string(r.row) + "行的编号与第" + std::to_string(r.countedRow) + "行重复，按第" +
+             std::to_string(r.countedRow) + "行计");
+    }
+    line("");
+    line("名单（编号，体重）：");  // roster (ID, weight)
+    for (std::size_t r = 0; r < record.roster.size(); ++r) {
+        line(std::to_string(r + 1) + "\t" + record.roster[r].id + "\t" + record.roster[r].weight);
+    }
+    return text;
+}
+
+}  // namespace run_record

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "run_record/run_record.h"
+
+namespace run_record {
+
+// The record as plain Chinese text, one item a line (UTF-8, "\n" line ends):
+// heading, date and time, program version, run number, seed, tolerance,
+// total, group count, test, attempts, the roster's SHA-256, the groups with
+// their figures, the neighbouring deviations, the largest difference, partly
+// read weights, then the roster. For printing and PDF.
+std::string FormatRecordText(const RunRecord& record);
+
+}  // namespace run_record

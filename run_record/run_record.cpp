@@ -1,0 +1,127 @@
+#include "run_record/run_record.h"
+
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/number_text.h"
+
+namespace run_record {
+
+namespace {
+
+void AppendNetstring(std::string& out, std::string_view text) {
+    out += std::to_string(text.size());
+    out += ':';
+    out += text;
+    out += ',';
+}
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * bytes.size());
+    for (unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
+}  // namespace
+
+std::string RosterHashInput(const std::vector<RecordedRow>& roster) {
+    std::size_t size = 0;
+    for (const RecordedRow& row : roster) size += row.id.size() + row.weight.size() + 24;
+    std::string bytes;
+    bytes.reserve(size);
+    for (const RecordedRow& row : roster) {
+        AppendNetstring(bytes, row.id);
+        AppendNetstring(bytes, row.weight);
+    }
+    return bytes;
+}
+
+std::string RosterSha256(const std::vector<RecordedRow>& roster, const Sha256Function& sha256) {
+    const std::string digest = sha256(RosterHashInput(roster));
+    if (digest.size() != 32) throw std::invalid_argument("the SHA-256 function must return 32 bytes");
+    return Hex(digest);
+}
+
+RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& context,
+                     const Sha256Function& sha256) {
+    RunRecord record;
+    record.figures = balance::ComputeFigures(outcome);  // checks the outcome first
+    record.dateTime = context.dateTime;
+    record.programVersion = context.programVersion;
+    record.runNumber = context.runNumber;
+    record.seedAtStart = outcome.seedAtStart;
+    record.seedAtEnd = outcome.seedAtEnd;
+    record.toleranceText = outcome.toleranceText;
+    record.tolerance = outcome.tolerance;
+    record.totalText = outcome.totalText;
+    record.total = outcome.total;
+    record.groupCountText = outcome.groupCountText;
+    record.groupCount = outcome.groupCount;
+    record.rule = outcome.rule;
+    record.attempts = outcome.attempts;
+    record.failures = outcome.failures;
+    record.roster.reserve(outcome.roster.size());
+    for (const core::RosterRowReading& row : outcome.roster) record.roster.push_back({row.idText, row.weightText});
+    const auto groupCount = static_cast<std::size_t>(outcome.groupCount);
+    record.groups.resize(groupCount);
+    for (std::size_t g = 0; g < groupCount; ++g) {
+        record.groups[g].members.reserve(outcome.picks.size() / groupCount + 1);
+    }
+    for (std::size_t n = 0; n < outcome.picks.size(); ++n) {
+        const std::uint32_t drawn = outcome.picks[n];
+        const core::RosterRowReading& shown = outcome.roster[outcome.roster[drawn - 1].countedRow - 1];
+        record.groups[n % groupCount].members.push_back({drawn, shown.idText, shown.weightText});
+    }
+    record.rosterSha256 = RosterSha256(record.roster, sha256);
+    return record;
+}
+
+core::GroupingOutcome OutcomeOf(const RunRecord& record) {
+    core::GroupingOutcome outcome;
+    outcome.toleranceText = record.toleranceText;
+    outcome.totalText = record.totalText;
+    outcome.groupCountText = record.groupCountText;
+    outcome.tolerance = record.tolerance;
+    outcome.total = record.total;
+    outcome.groupCount = record.groupCount;
+    outcome.rule = record.rule;
+    outcome.attempts = record.attempts;
+    outcome.failures = record.failures;
+    outcome.seedAtStart = record.seedAtStart;
+    outcome.seedAtEnd = record.seedAtEnd;
+    outcome.roster.reserve(record.roster.size());
+    std::unordered_map<std::string_view, std::uint32_t> firstWithId;
+    firstWithId.reserve(record.roster.size());
+    for (std::size_t r = 0; r < record.roster.size(); ++r) {
+        const RecordedRow& row = record.roster[r];
+        const core::IntegerReading reading = core::ParseInteger(row.weight);
+        const auto number = static_cast<std::uint32_t>(r + 1);
+        const std::uint32_t counted = firstWithId.try_emplace(row.id, number).first->second;
+        outcome.roster.push_back({row.id, row.weight, reading.value, reading.errorPos, counted});
+    }
+    const std::size_t groupCount = record.groups.size();
+    if (groupCount == 0 || record.groupCount < 1 || groupCount != static_cast<std::size_t>(record.groupCount)) {
+        throw std::invalid_argument("record: groups do not match the group count");
+    }
+    outcome.picks.resize(record.roster.size());
+    std::size_t placed = 0;
+    for (std::size_t g = 0; g < groupCount; ++g) {
+        const auto& members = record.groups[g].members;
+        placed += members.size();
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            const std::size_t n = m * groupCount + g;
+            if (n >= outcome.picks.size()) throw std::invalid_argument("record: more members than roster rows");
+            outcome.picks[n] = members[m].row;
+        }
+    }
+    if (placed != record.roster.size()) throw std::invalid_argument("record: members do not match roster rows");
+    return outcome;
+}
+
+}  // namespace run_record

@@ -1,0 +1,88 @@
+#pragma once
+
+// What is kept of a run that ended with groups, so that a reviewer can later
+// see how the allocation was made and re-derive it from the record alone.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "balance/balance_figures.h"
+#include "core/run_outcome.h"
+
+namespace run_record {
+
+// Computes the SHA-256 digest of the bytes: returns the 32 raw digest bytes.
+// The caller provides it (the window passes Qt's QCryptographicHash), so that
+// this library needs nothing beyond the standard library.
+using Sha256Function = std::function<std::string(std::string_view bytes)>;
+
+// What the caller knows and the run does not.
+struct RecordContext {
+    std::string dateTime;        // when the run ended, as the caller writes it
+    std::string programVersion;  // e.g. "1.0"
+    std::int64_t runNumber = 0;  // 1 for the first run since the program started
+};
+
+// A roster row exactly as the run read it.
+struct RecordedRow {
+    std::string id;
+    std::string weight;
+};
+
+// One placement: the roster row drawn and the texts the run showed for it
+// (those of the first row bearing the same ID).
+struct RecordedMember {
+    std::uint32_t row = 0;
+    std::string id;
+    std::string weight;
+};
+
+struct RecordedGroup {
+    std::vector<RecordedMember> members;  // in member-column order
+};
+
+struct RunRecord {
+    std::string dateTime;
+    std::string programVersion;
+    std::int64_t runNumber = 0;
+    std::uint32_t seedAtStart = 0;  // the random source's seed when the run began
+    std::uint32_t seedAtEnd = 0;
+    std::string toleranceText;
+    double tolerance = 0;
+    std::string totalText;
+    std::int32_t total = 0;
+    std::string groupCountText;
+    std::int32_t groupCount = 0;
+    core::BalanceRule rule = core::BalanceRule::kNeighbouringGroups;
+    std::int32_t attempts = 0;
+    std::int32_t failures = 0;
+    std::vector<RecordedRow> roster;     // roster[r - 1] is row r
+    std::vector<RecordedGroup> groups;   // groups[g - 1] is group g
+    balance::BalanceFigures figures;
+    std::string rosterSha256;  // 64 lowercase hexadecimal digits of the digest of RosterHashInput
+};
+
+// The bytes whose SHA-256 the record keeps: for every roster row in order, the
+// ID text and then the weight text, each as a netstring — its byte length in
+// ASCII decimal digits, ":", its bytes unchanged, "," — so that no text can be
+// mistaken for another whatever bytes it holds. Two rows {"1","180"}, {"2","220"}
+// give "1:1,3:180,1:2,3:220,".
+std::string RosterHashInput(const std::vector<RecordedRow>& roster);
+
+// Lowercase hexadecimal of the digest of RosterHashInput(roster). Throws
+// std::invalid_argument when the function does not return 32 bytes.
+std::string RosterSha256(const std::vector<RecordedRow>& roster, const Sha256Function& sha256);
+
+// The record of a run's outcome.
+RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& context,
+                     const Sha256Function& sha256);
+
+// The outcome a record describes, as the figures need it (texts, values,
+// rule, counts, seeds, roster with its counted rows, picks in dealing order).
+// The record must be consistent (as ParseRecord ensures).
+core::GroupingOutcome OutcomeOf(const RunRecord& record);
+
+}  // namespace run_record

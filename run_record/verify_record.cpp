@@ -1,0 +1,98 @@
+#include "run_record/verify_record.h"
+
+#include <limits>
+#include <optional>
+
+#include "core/grouping_run.h"
+#include "core/run_error.h"
+
+namespace run_record {
+
+namespace {
+
+// The record's roster as the run reads a grid: row 0 is the heading row.
+class RecordedRoster : public core::Roster {
+public:
+    explicit RecordedRoster(const std::vector<RecordedRow>& rows) : rows_(rows) {}
+    std::int32_t RowCount() const override { return static_cast<std::int32_t>(rows_.size()) + 1; }
+    std::string Cell(std::int32_t col, std::int32_t row) const override {
+        if (row < 1 || static_cast<std::size_t>(row) > rows_.size()) return {};
+        const RecordedRow& r = rows_[static_cast<std::size_t>(row - 1)];
+        return col == 0 ? r.id : r.weight;
+    }
+
+private:
+    const std::vector<RecordedRow>& rows_;
+};
+
+// The recomputation compares picks, not cells: nothing needs to be kept.
+class DiscardingTable : public core::ResultTable {
+public:
+    void SetColCount(std::int32_t) override {}
+    void SetCell(std::int32_t, std::int32_t, const std::string&) override {}
+};
+
+const char* const kMatches = "记录与重算结果一致";
+const std::string kDiffers = "记录与重算结果不一致：";
+
+std::string MemberText(const std::string& id, std::uint32_t row) {
+    return "“" + id + "”（名单第" + std::to_string(row) + "行）";
+}
+
+}  // namespace
+
+Verification VerifyRecord(const RunRecord& record) {
+    if (record.roster.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        return {false, kDiffers + "名单过长，无法重算。"};
+    }
+    const RecordedRoster roster(record.roster);
+    DiscardingTable table;
+    std::string message;
+    core::RunSinks sinks{[&message](const std::string& text) { message = text; }, [](std::int32_t) {},
+                         [](const std::string&) {}};
+    core::RandomSource random(record.seedAtStart);
+    std::optional<core::GroupingOutcome> outcome;
+    try {
+        core::GroupingRun(record.toleranceText, record.totalText, record.groupCountText, roster, table, sinks, random,
+                          core::RunOptions{record.rule, &outcome});
+    } catch (const core::RunError& e) {
+        return {false, kDiffers + "重算时出现错误“" + e.what() + "”。"};
+    }
+    if (!outcome) return {false, kDiffers + "重算没有得到分组（提示“" + message + "”）。"};
+
+    const auto groupCount = static_cast<std::size_t>(outcome->groupCount);
+    if (record.groups.size() != groupCount) {
+        return {false, kDiffers + "重算得到" + std::to_string(groupCount) + "个组，记录中有" +
+                           std::to_string(record.groups.size()) + "个。"};
+    }
+    for (std::size_t g = 0; g < groupCount; ++g) {
+        const auto& members = record.groups[g].members;
+        for (std::size_t m = 0;; ++m) {
+            const std::size_t n = m * groupCount + g;
+            const bool recomputed = n < outcome->picks.size();
+            const bool recorded = m < members.size();
+            if (!recomputed && !recorded) break;
+            // Built only when needed: a matching member costs a comparison, no text.
+            const auto where = [g, m] { return "第" + std::to_string(g + 1) + "组第" + std::to_string(m + 1) + "个成员"; };
+            if (!recomputed) return {false, kDiffers + where() + "在记录中有，重算中没有。"};
+            const std::uint32_t row = outcome->picks[n];
+            const core::RosterRowReading& shown = outcome->roster[outcome->roster[row - 1].countedRow - 1];
+            if (!recorded) return {false, kDiffers + where() + "在记录中没有，重算为" + MemberText(shown.idText, row) + "。"};
+            if (members[m].row != row || members[m].id != shown.idText || members[m].weight != shown.weightText) {
+                return {false, kDiffers + where() + "记录为" + MemberText(members[m].id, members[m].row) + "，重算为" +
+                                   MemberText(shown.idText, row) + "。"};
+            }
+        }
+    }
+    if (outcome->attempts != record.attempts) {
+        return {false, kDiffers + "分组相同，但重算用了" + std::to_string(outcome->attempts) + "次尝试，记录为" +
+                           std::to_string(record.attempts) + "次。"};
+    }
+    if (outcome->seedAtEnd != record.seedAtEnd) {
+        return {false, kDiffers + "分组相同，但重算结束时的随机种子为" + std::to_string(outcome->seedAtEnd) +
+                           "，记录为" + std::to_string(record.seedAtEnd) + "。"};
+    }
+    return {true, kMatches};
+}
+
+}  // namespace run_record

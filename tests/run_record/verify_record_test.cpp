@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+
+#include "record_fixture.h"
+#include "run_record/record_file.h"
+#include "run_record/record_text.h"
+#include "run_record/verify_record.h"
+
+namespace {
+
+using record_testing::kSha256;
+using record_testing::RecordOfRun;
+
+const auto kTwelve = testing_support::NumberedRoster({"181", "245", "199", "230", "210", "190", "222", "205", "187",
+                                                      "240", "201", "216"});
+
+TEST(VerifyRecord, AGenuineRecordMatches) {
+    struct Case { testing_support::RunInputs inputs; core::BalanceRule rule; std::uint32_t seed; };
+    const Case cases[] = {
+        {{"0.05", "6", "2"}, core::BalanceRule::kNeighbouringGroups, 0},
+        {{"0.01", "12", "3"}, core::BalanceRule::kNeighbouringGroups, 424242u},
+        {{"0.01", "12", "3"}, core::BalanceRule::kEveryPair, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        const auto& roster = c.inputs.total == "6" ? record_testing::kSixSubjects : kTwelve;
+        const auto saved = run_record::SaveRecord(RecordOfRun(c.inputs, roster, c.rule, c.seed));
+        const auto verification = run_record::VerifyRecord(run_record::ParseRecord(saved, kSha256));
+        EXPECT_TRUE(verification.matches) << verification.line;
+        EXPECT_EQ(verification.line, "记录与重算结果一致");
+    }
+}
+
+// Two subjects of equal weight swapped between groups: the file is consistent
+// in itself (same roster, same sums), only re-running the allocation shows it.
+TEST(VerifyRecord, AnEditedGroupIsCaught) {
+    const auto roster = testing_support::NumberedRoster({"180", "220", "200", "200", "210", "190"});
+    const auto record = RecordOfRun({"0.05", "6", "2"}, roster);
+    // Rows 3 and 4 both weigh 200: row 3 is group 1's third member, row 4 group 2's second.
+    ASSERT_EQ(record.groups[0].members[2].row, 3u);
+    ASSERT_EQ(record.groups[1].members[1].row, 4u);
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(run_record::SaveRecord(record));
+    std::swap(json["groups"][0]["members"][2], json["groups"][1]["members"][1]);
+    const auto edited = run_record::ParseRecord(json.dump(), kSha256);  // accepted as a file
+    const auto verification = run_record::VerifyRecord(edited);
+    EXPECT_FALSE(verification.matches);
+    EXPECT_EQ(verification.line,
+              "记录与重算结果不一致：第1组第3个成员记录为“4”（名单第4行），重算为“3”（名单第3行）。");
+}
+
+TEST(VerifyRecord, AnEditedSeedOrTestIsCaught) {
+    auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
+    auto otherSeed = record;
+    otherSeed.seedAtStart = 12345;  // (seed 1 would match: the first draw from 0 is discarded)
+    EXPECT_FALSE(run_record::VerifyRecord(otherSeed).matches);
+
+    auto loose = RecordOfRun({"0.05", "3", "3"}, testing_support::NumberedRoster({"92", "96", "100"}));
+    loose.rule = core::BalanceRule::kEveryPair;  // the stricter test never passes 100, 96, 92
+    const auto verification = run_record::VerifyRecord(loose);
+    EXPECT_FALSE(verification.matches);
+    EXPECT_EQ(verification.line, std::string("记录与重算结果不一致：重算没有得到分组（提示“") +
+                                     core::kMsgTooManyAttempts + "”）。");
+
+    auto zeros = RecordOfRun({"0.05", "2", "2"}, testing_support::NumberedRoster({"10", "10"}));
+    zeros.roster = {{"1", "0"}, {"2", "0"}};
+    EXPECT_EQ(run_record::VerifyRecord(zeros).line,
+              "记录与重算结果不一致：重算时出现错误“Invalid floating point operation”。");
+
+    auto attempts = record;
+    attempts.attempts = 2;
+    attempts.failures = 1;
+    EXPECT_EQ(run_record::VerifyRecord(attempts).line, "记录与重算结果不一致：分组相同，但重算用了1次尝试，记录为2次。");
+}
+
+TEST(RecordText, NamesEveryPartOfTheRecord) {
+    const auto record = RecordOfRun({"0.05", "3", "3"}, testing_support::NumberedRoster({"92", "96", "100kg"}));
+    const std::string text = run_record::FormatRecordText(record);
+    for (const char* part : {"分组运行记录", "日期时间：2026-12-22 08:00:00", "程序版本：1.0", "本次启动后第3次分组",
+                             "起始随机种子：0", "误差范围：0.05", "检验方式：相邻组比较", "尝试次数：1（失败0次）",
+                             "第1组：1只，体重和100", "第1组与第3组相差8.70%，超过误差范围5.00%",
+                             "第3行“100kg”按100计", "名单（编号，体重）：", "3\t3\t100kg"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+    EXPECT_NE(text.find(record.rosterSha256), std::string::npos);
+}
+
+}  // namespace
