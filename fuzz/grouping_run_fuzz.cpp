@@ -11,9 +11,13 @@
 //   once, dealt one per group in turn (subject n in group n mod G, member
 //   column n div G + 1), with the ID and weight text of the first roster row
 //   bearing its ID, and no other cell;
-// - the group sums, recomputed from the table, pass the balance test when the
-//   run ends silently; fail it when the run gives up; and reach a zero divisor
-//   of the right kind when the run stops with a floating-point error;
+// - the group sums, recomputed from the table, pass the balance test (of
+//   neighbouring groups, or of every ordered pair when the input asks for the
+//   stricter test) when the run ends silently; fail it when the run gives up;
+//   and reach a zero divisor of the right kind when the run stops with a
+//   floating-point error;
+// - the outcome the run leaves exists exactly when it ended with groups, and
+//   agrees with the table, the attempts and the random source;
 // - the progress texts count the failed attempts: 1, 2, ... and after a pass
 //   the count so far (at least 1); the limit message comes after attempt
 //   100001.
@@ -50,6 +54,8 @@ constexpr std::size_t kFullLimitSubjects = 6;
 constexpr std::int64_t kDrawBudget = 100000;  // attempts times subjects of a stopped run
 constexpr std::int64_t kMinAttempts = 20;
 constexpr std::int32_t kGroupCountLimit = 268435456;
+// The model tries every ordered pair one by one: G * (G - 1) divisions.
+constexpr std::int32_t kEveryPairMaxGroups = 256;
 
 // Thrown by the progress sink to stop a long run early; not an error of the run.
 struct EnoughAttempts {};
@@ -195,28 +201,50 @@ std::vector<std::int64_t> CheckAllocation(const fuzz::RunInput& input, std::int3
 
 enum class Balance { Passes, Fails, DividesByZero, ZeroByZero };
 
-// Neighbouring groups, quotient and deviation in extended precision; groups
-// that received no subject have sum 0.
+// One ordered pair: quotient and deviation in extended precision; nothing when
+// the pair passes.
+std::optional<Balance> JudgePair(std::int64_t dividend, std::int64_t divisor, double tolerance) {
+    if (divisor == 0) return dividend != 0 ? Balance::DividesByZero : Balance::ZeroByZero;
+    const long double quotient = static_cast<long double>(dividend) / static_cast<long double>(divisor);
+    if (std::fabs(1.0L - quotient) > static_cast<long double>(tolerance)) return Balance::Fails;
+    return std::nullopt;
+}
+
+// Groups that received no subject have sum 0.
+std::int64_t SumOf(const std::vector<std::int64_t>& sums, std::int64_t group) {
+    return group < std::ssize(sums) ? sums[static_cast<std::size_t>(group)] : 0;
+}
+
+// Group 1 with 2, 2 with 3, ...: the first pair that does not pass decides.
 Balance JudgeNeighbours(const std::vector<std::int64_t>& sums, std::int32_t groups, double tolerance) {
-    const auto stored = static_cast<std::int64_t>(sums.size());
     for (std::int64_t p = 0; p + 1 < groups; ++p) {
-        const std::int64_t dividend = p < stored ? sums[static_cast<std::size_t>(p)] : 0;
-        const std::int64_t divisor = p + 1 < stored ? sums[static_cast<std::size_t>(p + 1)] : 0;
-        if (divisor == 0) return dividend != 0 ? Balance::DividesByZero : Balance::ZeroByZero;
-        const long double quotient = static_cast<long double>(dividend) / static_cast<long double>(divisor);
-        if (std::fabs(1.0L - quotient) > static_cast<long double>(tolerance)) return Balance::Fails;
+        if (const auto verdict = JudgePair(SumOf(sums, p), SumOf(sums, p + 1), tolerance)) return *verdict;
     }
     return Balance::Passes;
 }
 
-void CheckAttempts(const fuzz::RunInput& input, const Prelude& p, const Observed& seen, const FuzzTable& table) {
+// Every ordered pair (p, q), p != q, p the outer loop: the first pair that does
+// not pass decides.
+Balance JudgeEveryPair(const std::vector<std::int64_t>& sums, std::int32_t groups, double tolerance) {
+    for (std::int64_t p = 0; p < groups; ++p) {
+        for (std::int64_t q = 0; q < groups; ++q) {
+            if (q == p) continue;
+            if (const auto verdict = JudgePair(SumOf(sums, p), SumOf(sums, q), tolerance)) return *verdict;
+        }
+    }
+    return Balance::Passes;
+}
+
+void CheckAttempts(const fuzz::RunInput& input, const Prelude& p, bool everyPair, const Observed& seen,
+                   const FuzzTable& table) {
     const std::size_t attempts = seen.shown.size() + (seen.error ? 1 : 0);
     for (std::size_t i = 0; i + 1 < seen.shown.size(); ++i) {
         FUZZ_REQUIRE(seen.shown[i] == static_cast<std::int32_t>(i + 1),
                      "progress " + std::to_string(i + 1) + " shows " + std::to_string(seen.shown[i]));
     }
     const std::vector<std::int64_t> sums = CheckAllocation(input, p.groups, table);
-    const Balance balance = JudgeNeighbours(sums, p.groups, p.tolerance);
+    const Balance balance =
+        everyPair ? JudgeEveryPair(sums, p.groups, p.tolerance) : JudgeNeighbours(sums, p.groups, p.tolerance);
 
     if (seen.error) {
         const bool zeroDivisor = balance == Balance::DividesByZero || balance == Balance::ZeroByZero;
@@ -245,6 +273,46 @@ void CheckAttempts(const fuzz::RunInput& input, const Prelude& p, const Observed
                  "the passing attempt " + std::to_string(attempts) + " shows " + std::to_string(seen.shown.back()));
 }
 
+// Only a run that ended silently (its last attempt passed) leaves an outcome.
+void CheckOutcome(const fuzz::RunInput& input, const Prelude& p, const Observed& seen, const FuzzTable& table,
+                  const std::optional<core::GroupingOutcome>& outcome, core::BalanceRule rule,
+                  std::uint32_t seedAtEnd) {
+    const bool endedWithGroups = !seen.error && seen.events.empty();
+    FUZZ_REQUIRE(outcome.has_value() == endedWithGroups,
+                 endedWithGroups ? "no outcome after a passing attempt" : "an outcome after a run without groups");
+    if (!outcome) return;
+    const auto attempts = static_cast<std::int32_t>(seen.shown.size());
+    FUZZ_REQUIRE(outcome->attempts == attempts && outcome->failures == attempts - 1,
+                 "the outcome counts " + std::to_string(outcome->attempts) + " attempts, the progress " +
+                     std::to_string(attempts));
+    FUZZ_REQUIRE(outcome->groupCount == p.groups && outcome->rule == rule &&
+                     outcome->toleranceText == input.tolerance && outcome->totalText == input.total &&
+                     outcome->groupCountText == input.groupCount,
+                 "the outcome does not hold the run's inputs");
+    FUZZ_REQUIRE(outcome->seedAtStart == input.seed && outcome->seedAtEnd == seedAtEnd,
+                 "the outcome's seeds differ from the random source's");
+    FUZZ_REQUIRE(outcome->picks.size() == input.subjects.size() && outcome->roster.size() == input.subjects.size(),
+                 "the outcome holds " + std::to_string(outcome->picks.size()) + " picks for " +
+                     std::to_string(input.subjects.size()) + " subjects");
+    std::map<std::string, std::uint32_t> firstRow;  // ID -> first row (1-based) bearing it
+    for (std::uint32_t r = 1; r <= input.subjects.size(); ++r) firstRow.emplace(input.subjects[r - 1].id, r);
+    std::vector<bool> picked(input.subjects.size() + 1, false);
+    const auto g = static_cast<std::size_t>(p.groups);
+    for (std::size_t n = 0; n < outcome->picks.size(); ++n) {
+        const std::uint32_t row = outcome->picks[n];
+        FUZZ_REQUIRE(row >= 1 && row <= input.subjects.size() && !picked[row],
+                     "the outcome picks row " + std::to_string(row) + " or picks it twice");
+        picked[row] = true;
+        const std::uint32_t counted = outcome->roster[row - 1].countedRow;
+        FUZZ_REQUIRE(counted == firstRow.at(input.subjects[row - 1].id),
+                     "row " + std::to_string(row) + " counted as row " + std::to_string(counted));
+        const auto column = static_cast<std::int32_t>(n / g + 1);
+        const auto group = static_cast<std::int32_t>(n % g);
+        FUZZ_REQUIRE(table.cells.at({column, 3 * group + 1}) == input.subjects[counted - 1].id,
+                     "placement " + std::to_string(n + 1) + " of the outcome is not the table's");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -254,6 +322,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.toTheLimit && input.subjects.size() <= kFullLimitSubjects
             ? std::numeric_limits<std::int64_t>::max()
             : std::max(kMinAttempts, kDrawBudget / std::max<std::int64_t>(1, std::ssize(input.subjects)));
+
+    const bool everyPair = input.everyPair && expected.groups <= kEveryPairMaxGroups;
+    std::optional<core::GroupingOutcome> outcome;
+    core::RunOptions options;
+    options.rule = everyPair ? core::BalanceRule::kEveryPair : core::BalanceRule::kNeighbouringGroups;
+    options.outcome = &outcome;
 
     Observed seen;
     FuzzTable table;
@@ -276,7 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzRoster roster(input.subjects);
     core::RandomSource random(input.seed);
     try {
-        core::GroupingRun(input.tolerance, input.total, input.groupCount, roster, table, sinks, random);
+        core::GroupingRun(input.tolerance, input.total, input.groupCount, roster, table, sinks, random, options);
     } catch (const EnoughAttempts&) {
         FUZZ_REQUIRE(expected.attempts, "attempts made where the inputs end the run before any draw");
         return 0;
@@ -305,6 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_REQUIRE(table.colCounts == std::vector<std::int32_t>{*expected.colCount},
                  "the column count was not set exactly once to total / groups + 1");
-    CheckAttempts(input, expected, seen, table);
+    CheckAttempts(input, expected, everyPair, seen, table);
+    CheckOutcome(input, expected, seen, table, outcome, options.rule, random.Seed());
     return 0;
 }

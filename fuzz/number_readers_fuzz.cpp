@@ -204,8 +204,8 @@ std::string Hex(double x) {
 void CheckShortDecimal(const std::string& text, const ShortDecimal& d, double value) {
     const std::string readable(text.c_str());  // the class holds no zero byte; strtod needs the terminator
     const double nearest = std::strtod(readable.c_str(), nullptr);
-    const auto report = [&](const char* what) {
-        return std::string(what) + ": ParseReal(" + Quoted(text) + ") = " + Hex(value) + ", strtod = " + Hex(nearest);
+    const auto report = [&](const std::string& what) {
+        return what + ": ParseReal(" + Quoted(text) + ") = " + Hex(value) + ", strtod = " + Hex(nearest);
     };
     FUZZ_REQUIRE(std::signbit(value) == std::signbit(nearest), report("sign differs"));
 
@@ -224,7 +224,7 @@ void CheckShortDecimal(const std::string& text, const ShortDecimal& d, double va
     if (std::abs(d.scale) <= 27) {
         const double twiceRounded = static_cast<double>(extended);
         FUZZ_REQUIRE(std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(twiceRounded),
-                     report("not the value rounded to 64 bits, then to a double, which is ") + Hex(twiceRounded));
+                     report("not the value rounded to 64 bits, then to a double (" + Hex(twiceRounded) + ")"));
     }
     // With up to three rounded table powers and three rounded products the
     // extended result is within 6 * 2^-64 of the value, so a double other than

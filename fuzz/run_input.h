@@ -6,9 +6,11 @@
 //   line 1   the tolerance text
 //   line 2   the total text
 //   line 3   the group-count text
-//   line 4   the random source's starting seed (decimal; anything else is 0),
-//            followed by "!" when the run may go on to the real limit of
-//            failed attempts (only rosters of up to six subjects)
+//   line 4   the random source's starting seed: the decimal digits the line
+//            starts with (none: 0); among the bytes after them, "!" lets the
+//            run go on to the real limit of failed attempts (only rosters of
+//            up to six subjects), and "p" asks for the stricter balance test
+//            of every ordered pair of groups (only up to 256 groups)
 //   then     one subject a line: ID, a tab, the weight text (no tab: an empty
 //            weight); or a line #N[%M][!] that adds N made-up subjects with
 //            IDs s1, s2, ... (with %M: s(k mod M), so IDs repeat) and weights
@@ -35,6 +37,7 @@ struct RunInput {
     std::string groupCount;
     std::uint32_t seed = 0;
     bool toTheLimit = false;
+    bool everyPair = false;
     std::vector<RunSubject> subjects;
 };
 
@@ -101,18 +104,13 @@ inline RunInput ParseRunInput(std::string_view bytes) {
     input.tolerance = line(0);
     input.total = line(1);
     input.groupCount = line(2);
-    std::string seed = line(3);
-    if (!seed.empty() && seed.back() == '!') {
-        input.toTheLimit = true;
-        seed.pop_back();
+    const std::string seed = line(3);
+    std::size_t i = 0;
+    for (; i < seed.size() && seed[i] >= '0' && seed[i] <= '9'; ++i) {
+        input.seed = input.seed * 10 + static_cast<std::uint32_t>(seed[i] - '0');
     }
-    for (char c : seed) {
-        if (c < '0' || c > '9') {
-            input.seed = 0;
-            break;
-        }
-        input.seed = input.seed * 10 + static_cast<std::uint32_t>(c - '0');
-    }
+    input.toTheLimit = seed.find('!', i) != std::string::npos;
+    input.everyPair = seed.find('p', i) != std::string::npos;
     for (std::size_t n = 4; n < lines.size() && input.subjects.size() < kMaxFuzzSubjects; ++n) {
         // A final line break ends the last line; it starts no subject.
         if (n + 1 == lines.size() && lines[n].empty()) break;
