@@ -22,9 +22,11 @@ packages=(
     qt6-base-dev
     libgl-dev
     fonts-noto-cjk
-    # the fuzz targets: clang with libFuzzer and the sanitizer runtimes
+    # the fuzz targets: clang with libFuzzer and the sanitizer runtimes, and
+    # llvm-symbolizer for file and line in their reports
     clang
     libclang-rt-14-dev
+    llvm
     # headless runs and screenshots
     xvfb
     xauth
