@@ -165,7 +165,9 @@ Prelude ExpectedPrelude(const fuzz::RunInput& input) {
 
 // ---- The allocation in the table ---------------------------------------------------
 
-// Checks the cells against the roster and returns each group's weight sum.
+// Checks the cells against the roster and returns each group's weight sum,
+// exact in 64 bits: up to 4000 weights of 32 bits stay far below 2^53, so the
+// run's sums, added in extended precision and stored as doubles, are exact too.
 std::vector<std::int64_t> CheckAllocation(const fuzz::RunInput& input, std::int32_t groups, const FuzzTable& table) {
     const std::size_t subjects = input.subjects.size();
     std::map<std::string, std::size_t> firstRow;  // ID -> index of the first subject bearing it
