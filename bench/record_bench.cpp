@@ -4,6 +4,9 @@
 //
 //   build/default/bench/record_bench            (defaults: 7 repetitions, interleaved)
 //
+// The digests are computed with Qt's QCryptographicHash, as the window does,
+// when the window is built.
+//
 // Families: Run/<case>, Figures/<case>, MakeRecord/<case>, Save/<case>,
 // Parse/<case>, Verify/<case>; and BalanceTest/<rule> on 1000 group sums.
 
@@ -26,6 +29,10 @@
 #include "run_record/run_record.h"
 #include "run_record/verify_record.h"
 #include "tests/support/sha256_for_tests.h"
+
+#ifdef RECORD_BENCH_WITH_QT_HASH
+#include <QCryptographicHash>
+#endif
 
 namespace {
 
@@ -56,7 +63,16 @@ struct Prepared {
     std::string saved;
 };
 
+#ifdef RECORD_BENCH_WITH_QT_HASH
+std::string QtSha256(std::string_view bytes) {
+    const QByteArray digest = QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                                       QCryptographicHash::Sha256);
+    return std::string(digest.constData(), static_cast<std::size_t>(digest.size()));
+}
+const run_record::Sha256Function kSha256 = QtSha256;
+#else
 const run_record::Sha256Function kSha256 = testing_support::Sha256ForTests;
+#endif
 
 Prepared Prepare(const RecordCase& c) {
     Prepared p{c, bench::RealisticRoster(c.subjects), {}, {}, {}};

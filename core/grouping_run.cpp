@@ -58,8 +58,10 @@ public:
         return seed;
     }
 
-    bool Passes(BalanceRule rule, double tolerance) const {
-        return PassesTest(rule, sums_, groupCount_, tolerance);
+    template <BalanceRule kRule>
+    bool Passes(double tolerance) const {
+        if constexpr (kRule == BalanceRule::kEveryPair) return PassesEveryPairTest(sums_, groupCount_, tolerance);
+        else return PassesBalanceTest(sums_, groupCount_, tolerance);
     }
 
     const std::vector<std::uint32_t>& Picks() const { return picks_; }
@@ -82,9 +84,9 @@ private:
 };
 
 // Once, when the run has passed: the run's reading of the roster and the picks
-// of the passing attempt.
-void FillOutcome(GroupingOutcome& outcome, const RosterSnapshot& roster, const Dealer& dealer,
-                 std::int32_t failures, std::uint32_t seedAtEnd) {
+// of the passing attempt. Kept out of the attempts' loop.
+[[gnu::noinline, gnu::cold]] void FillOutcome(GroupingOutcome& outcome, const RosterSnapshot& roster,
+                                              const Dealer& dealer, std::int32_t failures, std::uint32_t seedAtEnd) {
     outcome.attempts = failures + 1;
     outcome.failures = failures;
     outcome.seedAtEnd = seedAtEnd;
@@ -101,8 +103,10 @@ void FillOutcome(GroupingOutcome& outcome, const RosterSnapshot& roster, const D
     outcome.picks = dealer.Picks();
 }
 
+// One instance per rule, so that the default run's loop is what it always was.
+template <BalanceRule kRule>
 void RunAttempts(const RosterSnapshot& roster, std::int32_t groupCount, double tolerance,
-                 ResultTable& result, const RunSinks& sinks, RandomSource& random, BalanceRule rule,
+                 ResultTable& result, const RunSinks& sinks, RandomSource& random,
                  std::optional<GroupingOutcome>& outcome) {
     Dealer dealer(roster, groupCount);
     std::string progressText;
@@ -112,7 +116,7 @@ void RunAttempts(const RosterSnapshot& roster, std::int32_t groupCount, double t
         random.SetSeed(dealer.Deal(random.Seed()));
         bool passed;
         try {
-            passed = dealer.Passes(rule, tolerance);
+            passed = dealer.Passes<kRule>(tolerance);
         } catch (const RunError&) {
             dealer.WriteAllocation(result);  // the attempt's cells stay behind
             throw;
@@ -150,18 +154,9 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
 void GroupingRun(const std::string& toleranceText, const std::string& totalText,
                  const std::string& groupCountText, const Roster& roster, ResultTable& result,
                  const RunSinks& sinks, RandomSource& random, const RunOptions& options) {
-    // The outcome is prepared before anything can fail and handed over only
-    // when the run passes, so a run that ends otherwise leaves it empty.
+    // Emptied first and handed over only when the run passes, so a run that
+    // ends otherwise leaves no outcome.
     if (options.outcome) options.outcome->reset();
-    std::optional<GroupingOutcome> outcome;
-    if (options.outcome) {
-        outcome.emplace();
-        outcome->toleranceText = toleranceText;
-        outcome->totalText = totalText;
-        outcome->groupCountText = groupCountText;
-        outcome->rule = options.rule;
-        outcome->seedAtStart = random.Seed();
-    }
     const double tolerance = ParseReal(toleranceText).value;
     const std::int32_t total = ParseInteger(totalText).value;
     const std::int32_t groupCount = ParseInteger(groupCountText).value;
@@ -185,12 +180,24 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
     try {
         RosterSnapshot snapshot;
         if (!snapshot.ReadChecked(roster, sinks)) return;
-        if (outcome) {
+        std::optional<GroupingOutcome> outcome;
+        if (options.outcome) {  // nothing has been drawn yet: the seed is the run's first
+            outcome.emplace();
+            outcome->toleranceText = toleranceText;
+            outcome->totalText = totalText;
+            outcome->groupCountText = groupCountText;
             outcome->tolerance = tolerance;
             outcome->total = total;
             outcome->groupCount = groupCount;
+            outcome->rule = options.rule;
+            outcome->seedAtStart = random.Seed();
         }
-        RunAttempts(snapshot, groupCount, tolerance, result, sinks, random, options.rule, outcome);
+        if (options.rule == BalanceRule::kEveryPair) {
+            RunAttempts<BalanceRule::kEveryPair>(snapshot, groupCount, tolerance, result, sinks, random, outcome);
+        } else {
+            RunAttempts<BalanceRule::kNeighbouringGroups>(snapshot, groupCount, tolerance, result, sinks, random,
+                                                          outcome);
+        }
         if (outcome && outcome->attempts > 0) *options.outcome = std::move(outcome);
     } catch (const std::bad_alloc&) {
         throw RunError(kOutOfMemory);

@@ -3,6 +3,7 @@
 // The record saved as a small JSON file, and read back strictly.
 
 #include <cstddef>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Lowercase hexadecimal SHA-256 of the record's text as SaveRecord writes it
+// without its "contentSha256" member (which is written last). Not a
+// signature, anyone can recompute it: it makes a record edited by hand or
+// damaged after saving detectable, whatever member was touched.
+std::string ContentSha256(const RunRecord& record, const Sha256Function& sha256);
+
 // The JSON text of the record (UTF-8; a text that is not valid UTF-8 is kept
 // byte for byte as {"hex": "..."} instead of a string). Parsing it back gives
 // the same record.
@@ -33,9 +40,18 @@ std::string SaveRecord(const RunRecord& record);
 
 // Reads a saved record and checks it throughout: format name and version,
 // every member present with its type and no other, the roster's SHA-256
-// (recomputed with `sha256`), the groups against the roster and the dealing
+// and the content's SHA-256 (recomputed with `sha256`), the groups against the roster and the dealing
 // order, the counts, the values against their texts, and the figures against
 // the groups. Throws RecordError on the first fault found.
 RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256);
+
+// SaveRecord written to a new file beside `path` and then renamed over it, so
+// that a failed write never leaves a half record under the name. Throws
+// RecordError naming the file when it cannot be written.
+void SaveRecordFile(const std::filesystem::path& path, const RunRecord& record);
+
+// ParseRecord of the file's contents; a file larger than kMaxRecordFileBytes
+// is refused before it is read. Throws RecordError.
+RunRecord LoadRecordFile(const std::filesystem::path& path, const Sha256Function& sha256);
 
 }  // namespace run_record

@@ -1,13 +1,57 @@
 #include "run_record/record_text.h"
 
-#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "balance/figure_text.h"
 
 namespace run_record {
 
 namespace {
+
+// Typed texts shown so that every byte is visible and no line is broken:
+// control bytes as their Unicode control pictures (tab as "␉", line feed as
+// "␊"), bytes that are not UTF-8 as \xNN.
+std::string Printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            const unsigned picture = 0x2400 + (c == 0x7F ? 0x21u : c);
+            out += static_cast<char>(0xE0 | (picture >> 12));
+            out += static_cast<char>(0x80 | ((picture >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (picture & 0x3F));
+            ++i;
+            continue;
+        }
+        std::size_t length = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
+                                                                      : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+        bool valid = length > 0 && i + length <= text.size();
+        std::uint32_t code = length == 1 ? c : c & (0x7F >> length);
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (valid && length > 1) {
+            const std::uint32_t smallest = length == 2 ? 0x80 : (length == 3 ? 0x800 : 0x10000);
+            valid = code >= smallest && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+        }
+        if (!valid) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+            ++i;
+            continue;
+        }
+        out.append(text.substr(i, length));
+        i += length;
+    }
+    return out;
+}
 
 std::string OptionalFixed(const std::optional<double>& value, int decimals) {
     return value ? balance::FixedText(*value, decimals) : "—";
@@ -27,12 +71,12 @@ std::string FormatRecordText(const RunRecord& record) {
     };
     const balance::BalanceFigures& figures = record.figures;
     line("分组运行记录");                                                   // run record
-    line("日期时间：" + record.dateTime);                                   // date and time
-    line("程序版本：" + record.programVersion);                             // program version
+    line("日期时间：" + Printable(record.dateTime));                                   // date and time
+    line("程序版本：" + Printable(record.programVersion));                             // program version
     line("本次启动后第" + std::to_string(record.runNumber) + "次分组");     // run N since start
     line("起始随机种子：" + std::to_string(record.seedAtStart));           // starting seed
-    line("误差范围：" + record.toleranceText + "（读作" + balance::FixedText(record.tolerance, 6) + "）");
-    line("总数：" + record.totalText + "　组数：" + record.groupCountText);  // total, group count
+    line("误差范围：" + Printable(record.toleranceText) + "（读作" + balance::FixedText(record.tolerance, 6) + "）");
+    line("总数：" + Printable(record.totalText) + "　组数：" + Printable(record.groupCountText));  // total, group count
     line(std::string("检验方式：") + (record.rule == core::BalanceRule::kEveryPair
                                         ? "所有组两两比较"                   // every pair
                                         : "相邻组比较"));                   // neighbouring groups
@@ -49,7 +93,7 @@ std::string FormatRecordText(const RunRecord& record) {
         for (std::size_t m = 0; m < record.groups[g].members.size(); ++m) {
             const RecordedMember& member = record.groups[g].members[m];
             if (m > 0) members += "，";
-            members += member.id + "（" + member.weight + "，第" + std::to_string(member.row) + "行）";
+            members += Printable(member.id) + "（" + Printable(member.weight) + "，第" + std::to_string(member.row) + "行）";
         }
         line(members);
     }
@@ -63,7 +107,7 @@ std::string FormatRecordText(const RunRecord& record) {
     if (!figures.partlyRead.empty()) {
         line("未完整读成数字的体重：");  // weights not read whole as numbers
         for (const balance::PartlyReadWeight& p : figures.partlyRead) {
-            line("　第" + std::to_string(p.row) + "行“" + p.text + "”按" + std::to_string(p.counted) + "计");
+            line("　第" + std::to_string(p.row) + "行“" + Printable(p.text) + "”按" + std::to_string(p.counted) + "计");
         }
     }
     for (const balance::RepeatedIdRow& r : figures.repeatedIds) {
@@ -74,7 +118,7 @@ std::string FormatRecordText(const RunRecord& record) {
     line("");
     line("名单（编号，体重）：");  // roster (ID, weight)
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
-        line(std::to_string(r + 1) + "\t" + record.roster[r].id + "\t" + record.roster[r].weight);
+        line(std::to_string(r + 1) + "\t" + Printable(record.roster[r].id) + "\t" + Printable(record.roster[r].weight));
     }
     return text;
 }

@@ -10,7 +10,9 @@ namespace run_record {
 // heading, date and time, program version, run number, seed, tolerance,
 // total, group count, test, attempts, the roster's SHA-256, the groups with
 // their figures, the neighbouring deviations, the largest difference, partly
-// read weights, then the roster. For printing and PDF.
+// read weights, then the roster. For printing and PDF: typed texts show
+// control bytes as control pictures ("␉", "␊") and bytes that are not UTF-8
+// as \xNN, so that every line stays one line.
 std::string FormatRecordText(const RunRecord& record);
 
 }  // namespace run_record

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/number_text.h"
+#include "run_record/record_file.h"
 
 namespace run_record {
 
@@ -79,6 +80,7 @@ RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& 
         record.groups[n % groupCount].members.push_back({drawn, shown.idText, shown.weightText});
     }
     record.rosterSha256 = RosterSha256(record.roster, sha256);
+    record.contentSha256 = ContentSha256(record, sha256);
     return record;
 }
 

@@ -63,6 +63,7 @@ struct RunRecord {
     std::vector<RecordedGroup> groups;   // groups[g - 1] is group g
     balance::BalanceFigures figures;
     std::string rosterSha256;  // 64 lowercase hexadecimal digits of the digest of RosterHashInput
+    std::string contentSha256;  // ContentSha256 (record_file.h) of everything above
 };
 
 // The bytes whose SHA-256 the record keeps: for every roster row in order, the

@@ -48,8 +48,15 @@ Verification VerifyRecord(const RunRecord& record) {
     const RecordedRoster roster(record.roster);
     DiscardingTable table;
     std::string message;
+    // Progress comes after every attempt: once the attempts exceed the
+    // recorded count, the recorded one cannot be reproduced, so the
+    // recomputation stops there and never costs more than the run it claims.
+    struct TooManyAttempts {};
+    std::int64_t attempts = 0;
     core::RunSinks sinks{[&message](const std::string& text) { message = text; }, [](std::int32_t) {},
-                         [](const std::string&) {}};
+                         [&attempts, &record](const std::string&) {
+                             if (++attempts > record.attempts) throw TooManyAttempts{};
+                         }};
     core::RandomSource random(record.seedAtStart);
     std::optional<core::GroupingOutcome> outcome;
     try {
@@ -57,6 +64,9 @@ Verification VerifyRecord(const RunRecord& record) {
                           core::RunOptions{record.rule, &outcome});
     } catch (const core::RunError& e) {
         return {false, kDiffers + "重算时出现错误“" + e.what() + "”。"};
+    } catch (const TooManyAttempts&) {
+        return {false, kDiffers + "记录为" + std::to_string(record.attempts) + "次尝试，但重算的第" +
+                           std::to_string(record.attempts) + "次尝试没有通过检验。"};
     }
     if (!outcome) return {false, kDiffers + "重算没有得到分组（提示“" + message + "”）。"};
 

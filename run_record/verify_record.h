@@ -17,7 +17,8 @@ struct Verification {
 // total text, group-count text and rule, from a random source at the record's
 // starting seed, and compares what it gives with the record: that it ends
 // with groups, the attempts, each member of each group in order, the seed at
-// the end. Costs one run like the one recorded, plus a pass over its groups.
+// the end. Costs one run like the one recorded, plus a pass over its groups:
+// the recomputation stops as soon as it has made more attempts than recorded.
 Verification VerifyRecord(const RunRecord& record);
 
 }  // namespace run_record

@@ -16,12 +16,20 @@ packages=(
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
-    # the run record's JSON file
+    # the run record's JSON file; its tests edit saved records with nlohmann-json
+    rapidjson-dev
     nlohmann-json3-dev
+    # the XLSX export, and reading it back in its test
+    libxlsxwriter-dev
+    python3-openpyxl
     # the window
     qt6-base-dev
     libgl-dev
     fonts-noto-cjk
+    # the balance view's picture as SVG
+    qt6-svg-dev
+    # Qt's own texts (edit box menus, file dialogs) in Chinese
+    qt6-translations-l10n
     # the fuzz targets: clang with libFuzzer and the sanitizer runtimes, and
     # llvm-symbolizer for file and line in their reports
     clang
@@ -31,6 +39,8 @@ packages=(
     xvfb
     xauth
     imagemagick
+    # page count of the record's PDF in the window tests
+    poppler-utils
 )
 
 missing=()
@@ -61,7 +71,11 @@ case "${1:-}" in
     bench)
         build default
         build/default/bench/grouping_bench
-        build/default/bench/window_bench ;;
+        build/default/bench/record_bench
+        build/default/bench/window_bench
+        build/default/bench/balance_view_bench
+        build/default/bench/roster_io_bench
+        build/default/bench/roster_window_bench ;;
     build)
         build default ;;
     sanitize)

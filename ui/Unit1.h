@@ -8,6 +8,8 @@
 #include "ui/platform/status_bar.h"
 #include "ui/platform/string_grid.h"
 
+class GroupingRunHooks;
+
 // The main window: three boxes and two buttons in the top band, the roster
 // grid on the left, the result grid on the right, the hidden pool grid and
 // the status bar.
@@ -39,6 +41,10 @@ public:
     void Edit3Exit(TObject* Sender);
 
     TForm1();
+
+    // Set by features attached beside the window; not owned. Null: the
+    // grouping command runs the default test and reports to no one.
+    GroupingRunHooks* RunHooks = nullptr;
 };
 
 extern TForm1* Form1;

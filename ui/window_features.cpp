@@ -1,10 +1,26 @@
 #include "ui/window_features.h"
 
 #include "ui/Unit1.h"
+#include "ui/balance_feature.h"
+#include "ui/roster_commands.h"
+#include "ui/run_record_sheet.h"
 #include "ui/window_menus.h"
 
 void AttachWindowFeatures(TForm1& form) {
     const WindowMenus menus = AddWindowMenus(form);
     // Each feature module adds its commands here, one call a module.
-    (void)menus;
+    AddRosterCommands(form, menus);
+    RosterCommands& rosters = *RosterCommandsOf(form);
+    AttachBalanceFeature(form, menus, rosters.ResultGridMenu());
+    // The exported workbook's run-record sheet shows the latest run's record.
+    BalanceFeature* balance = FindBalanceFeature(form);
+    rosters.SetRunRecordSource([balance] {
+        std::vector<roster_io::RecordItem> items;
+        if (const run_record::RunRecord* record = balance->LatestRecord()) {
+            for (auto& [caption, value] : RecordSheetLines(*record)) items.push_back({caption, value});
+        }
+        return items;
+    });
+    // Last, so that it stays the file menu's last item.
+    AddExitCommand(form, menus);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -42,14 +44,38 @@ void ExpectSameRecord(const run_record::RunRecord& a, const run_record::RunRecor
         }
     }
     EXPECT_EQ(a.rosterSha256, b.rosterSha256);
+    EXPECT_EQ(a.contentSha256, b.contentSha256);
     EXPECT_EQ(run_record::SaveRecord(a), run_record::SaveRecord(b));  // the figures too
 }
+
+struct MemoryRosterOfAwkwardTexts {
+    testing_support::MemoryRoster roster{{{"a\"1", "25kg"}, {"\\b", "2,5"}, {"鼠\t3", "3O"}, {"a\"1", "20"},
+                                          {"\xB4\xF3", "190"}, {" f ", "-7"}}};
+};
 
 TEST(RecordFile, RoundTripOfTheWorkedRun) {
     const auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
     const std::string text = run_record::SaveRecord(record);
     EXPECT_NE(text.find("\"format\": \"subject-grouping-run-record\""), std::string::npos);
     ExpectSameRecord(run_record::ParseRecord(text, kSha256), record);
+}
+
+// The content hash covers the file's text as written, less its own member.
+TEST(RecordFile, ContentHashIsTheDigestOfTheTextWithoutIt) {
+    const auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
+    std::string text = run_record::SaveRecord(record);
+    const std::string member = ",\n\t\"contentSha256\": \"" + record.contentSha256 + "\"";
+    const auto at = text.find(member);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(at + member.size(), text.size() - 3);  // written last, before "\n}\n"
+    text.erase(at, member.size());
+    EXPECT_EQ(record.contentSha256, run_record::ContentSha256(record, kSha256));
+    run_record::RunRecord unsealed = record;
+    unsealed.contentSha256.clear();
+    EXPECT_EQ(run_record::ContentSha256(unsealed, kSha256), record.contentSha256);  // not part of itself
+    std::string hex;
+    for (unsigned char c : kSha256(text)) hex += {"0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
+    EXPECT_EQ(hex, record.contentSha256);
 }
 
 // Texts of every kind reach the file and come back byte for byte.
@@ -78,6 +104,49 @@ TEST(RecordFile, RoundTripAfterFailedAttemptsFromALaterSeed) {
     const auto record = RecordOfRun({"0.01", "12", "3"}, roster, core::BalanceRule::kEveryPair, 0xCAFEF00Du);
     EXPECT_GT(record.failures, 0);
     ExpectSameRecord(run_record::ParseRecord(run_record::SaveRecord(record), kSha256), record);
+}
+
+// A roster without subject rows in one group: the one run that passes without
+// placing anybody.
+TEST(RecordFile, RoundTripOfARunWithoutSubjects) {
+    const auto record = RecordOfRun({"0.05", "0", "1"}, testing_support::MemoryRoster());
+    ASSERT_EQ(record.groups.size(), 1u);
+    EXPECT_TRUE(record.groups[0].members.empty());
+    ExpectSameRecord(run_record::ParseRecord(run_record::SaveRecord(record), kSha256), record);
+}
+
+TEST(RecordFile, DeeplyNestedOrHugeTextIsRefusedWithoutCrashing) {
+    const std::string nested = std::string(200000, '[') + std::string(200000, ']');
+    EXPECT_THROW(run_record::ParseRecord(nested, kSha256), run_record::RecordError);
+    const std::string huge(run_record::kMaxRecordFileBytes + 1, ' ');
+    try {
+        run_record::ParseRecord(huge, kSha256);
+        ADD_FAILURE() << "accepted";
+    } catch (const run_record::RecordError& e) {
+        EXPECT_STREQ(e.what(), "文件超过64 MB，不是本程序的分组记录。");
+    }
+}
+
+// Whatever is cut off or changed, the reader refuses with its own error or
+// reads the same record (a change of white space between members); it never
+// crashes nor accepts a different record.
+TEST(RecordFile, EveryTruncationAndByteChangeIsRefusedOrHarmless) {
+    const MemoryRosterOfAwkwardTexts roster;
+    const auto record = RecordOfRun({"1e5120", "6", "3"}, roster.roster);
+    const std::string saved = run_record::SaveRecord(record);
+    for (std::size_t length = 0; length < saved.size() - 2; length += 3) {
+        EXPECT_THROW(run_record::ParseRecord(saved.substr(0, length), kSha256), run_record::RecordError) << length;
+    }
+    std::mt19937 gen(11u);
+    for (int n = 0; n < 400; ++n) {
+        std::string changed = saved;
+        changed[gen() % changed.size()] = static_cast<char>(gen() % 256);
+        try {
+            const auto reread = run_record::ParseRecord(changed, kSha256);
+            EXPECT_EQ(run_record::SaveRecord(reread), saved) << n;
+        } catch (const run_record::RecordError&) {
+        }
+    }
 }
 
 // ---- Refused files ---------------------------------------------------------------
@@ -130,6 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecords, ::testing::Values(
                 "文件不是本程序的分组记录（没有格式名）。"},
     RefusedCase{"AnotherFormat", Edited([](Json& j) { j["format"] = "table-export"; }),
                 "文件不是本程序的分组记录（格式名为“table-export”）。"},
+    RefusedCase{"FormatNameNotText", Edited([](Json& j) { j["format"] = 7; }), "文件不是本程序的分组记录（格式名无效）。"},
+    RefusedCase{"VersionNotANumber", Edited([](Json& j) { j["version"] = "1"; }), "记录的格式版本无效，本程序只能读取版本1。"},
     RefusedCase{"WrongVersion", Edited([](Json& j) { j["version"] = 2; }), "记录的格式版本为2，本程序只能读取版本1。"},
     RefusedCase{"MissingMember", Edited([](Json& j) { j.erase("seedAtStart"); }), "记录不完整：缺少“seedAtStart”项。"},
     RefusedCase{"MissingNestedMember", Edited([](Json& j) { j["tolerance"].erase("text"); }),
@@ -142,6 +213,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecords, ::testing::Values(
                 "记录中有本程序不认识的“groups[1].members[0].note”项。"},
     RefusedCase{"HexThatIsNotHex", Edited([](Json& j) { j["roster"][0]["id"] = Json{{"hex", "zz"}}; }),
                 "记录中“roster[0].id”项的值无效。"},
+    RefusedCase{"DateTimeEdited", Edited([](Json& j) { j["dateTime"] = "2026-12-21 08:00:00"; }),
+                "记录内容与其SHA-256校验值不符：记录在保存后被改动过。"},
+    RefusedCase{"SeedEdited", Edited([](Json& j) { j["seedAtStart"] = 1; }),
+                "记录内容与其SHA-256校验值不符：记录在保存后被改动过。"},
+    RefusedCase{"ContentHashMissing", Edited([](Json& j) { j.erase("contentSha256"); }),
+                "记录不完整：缺少“contentSha256”项。"},
     RefusedCase{"WeightEdited", Edited([](Json& j) { j["roster"][0]["weight"] = "181"; }),
                 "名单的SHA-256校验值与记录不符：名单或校验值被改动过。"},
     RefusedCase{"HashEdited", Edited([](Json& j) { j["rosterSha256"] = std::string(64, '0'); }),
@@ -168,5 +245,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecords, ::testing::Values(
     RefusedCase{"RuleUnknown", Edited([](Json& j) { j["rule"] = "median"; }), "记录中“rule”项的值无效。"},
     RefusedCase{"RunNumberEdited", Edited([](Json& j) { j["runNumber"] = 0; }), "记录中“runNumber”项的值无效。"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+}  // namespace
+
+namespace {
+
+class RecordFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("run_record_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+    std::filesystem::path directory_;
+};
+
+TEST_F(RecordFileOnDisk, SavedAndLoadedUnderAChineseName) {
+    const auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
+    const auto path = directory_ / "分组记录.json";
+    run_record::SaveRecordFile(path, record);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    ExpectSameRecord(run_record::LoadRecordFile(path, kSha256), record);
+}
+
+TEST_F(RecordFileOnDisk, MissingFileOrDirectoryNamed) {
+    const auto missing = directory_ / "none.json";
+    try {
+        run_record::LoadRecordFile(missing, kSha256);
+        ADD_FAILURE() << "loaded";
+    } catch (const run_record::RecordError& e) {
+        EXPECT_EQ(std::string(e.what()), "无法打开文件“" + missing.string() + "”。");
+    }
+    const auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
+    const auto unwritable = directory_ / "no such directory" / "r.json";
+    try {
+        run_record::SaveRecordFile(unwritable, record);
+        ADD_FAILURE() << "saved";
+    } catch (const run_record::RecordError& e) {
+        EXPECT_EQ(std::string(e.what()), "无法写入文件“" + unwritable.string() + "”。");
+    }
+}
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 
@@ -13,6 +12,21 @@ namespace {
 
 using record_testing::kSha256;
 using record_testing::RecordOfRun;
+
+namespace bench_like {
+// 600 subjects of 180 to 260 g: hundreds of attempts at tolerance 0.005.
+testing_support::MemoryRoster Roster600() {
+    std::vector<testing_support::Subject> subjects;
+    std::uint32_t state = 7;
+    for (int s = 1; s <= 600; ++s) {
+        state = state * 1664525u + 1013904223u;
+        std::string id = "S";  // not "S" + text: GCC 12 warns falsely about that (-Wrestrict)
+        id += std::to_string(s);
+        subjects.push_back({std::move(id), std::to_string(180 + (state >> 16) % 81)});
+    }
+    return testing_support::MemoryRoster(std::move(subjects));
+}
+}  // namespace bench_like
 
 const auto kTwelve = testing_support::NumberedRoster({"181", "245", "199", "230", "210", "190", "222", "205", "187",
                                                       "240", "201", "216"});
@@ -33,18 +47,25 @@ TEST(VerifyRecord, AGenuineRecordMatches) {
     }
 }
 
-// Two subjects of equal weight swapped between groups: the file is consistent
-// in itself (same roster, same sums), only re-running the allocation shows it.
+// Two subjects of equal weight swapped between groups and the content hash
+// computed anew: the file is consistent in itself (same roster, same sums, a
+// matching hash), only re-running the allocation shows the edit.
 TEST(VerifyRecord, AnEditedGroupIsCaught) {
-    const auto roster = testing_support::NumberedRoster({"180", "220", "200", "200", "210", "190"});
-    const auto record = RecordOfRun({"0.05", "6", "2"}, roster);
+    const auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
     // Rows 3 and 4 both weigh 200: row 3 is group 1's third member, row 4 group 2's second.
     ASSERT_EQ(record.groups[0].members[2].row, 3u);
     ASSERT_EQ(record.groups[1].members[1].row, 4u);
-    nlohmann::ordered_json json = nlohmann::ordered_json::parse(run_record::SaveRecord(record));
-    std::swap(json["groups"][0]["members"][2], json["groups"][1]["members"][1]);
-    const auto edited = run_record::ParseRecord(json.dump(), kSha256);  // accepted as a file
-    const auto verification = run_record::VerifyRecord(edited);
+    auto edited = record;
+    std::swap(edited.groups[0].members[2], edited.groups[1].members[1]);
+    try {
+        run_record::ParseRecord(run_record::SaveRecord(edited), kSha256);
+        ADD_FAILURE() << "an edit without a new content hash was accepted";
+    } catch (const run_record::RecordError& e) {
+        EXPECT_STREQ(e.what(), "记录内容与其SHA-256校验值不符：记录在保存后被改动过。");
+    }
+    edited.contentSha256 = run_record::ContentSha256(edited, kSha256);
+    const auto reread = run_record::ParseRecord(run_record::SaveRecord(edited), kSha256);
+    const auto verification = run_record::VerifyRecord(reread);
     EXPECT_FALSE(verification.matches);
     EXPECT_EQ(verification.line,
               "记录与重算结果不一致：第1组第3个成员记录为“4”（名单第4行），重算为“3”（名单第3行）。");
@@ -58,10 +79,12 @@ TEST(VerifyRecord, AnEditedSeedOrTestIsCaught) {
 
     auto loose = RecordOfRun({"0.05", "3", "3"}, testing_support::NumberedRoster({"92", "96", "100"}));
     loose.rule = core::BalanceRule::kEveryPair;  // the stricter test never passes 100, 96, 92
-    const auto verification = run_record::VerifyRecord(loose);
-    EXPECT_FALSE(verification.matches);
-    EXPECT_EQ(verification.line, std::string("记录与重算结果不一致：重算没有得到分组（提示“") +
-                                     core::kMsgTooManyAttempts + "”）。");
+    EXPECT_EQ(run_record::VerifyRecord(loose).line,
+              "记录与重算结果不一致：记录为1次尝试，但重算的第1次尝试没有通过检验。");
+    loose.attempts = core::kMaxFailedAttempts + 1;
+    loose.failures = core::kMaxFailedAttempts;
+    EXPECT_EQ(run_record::VerifyRecord(loose).line, std::string("记录与重算结果不一致：重算没有得到分组（提示“") +
+                                                        core::kMsgTooManyAttempts + "”）。");
 
     auto zeros = RecordOfRun({"0.05", "2", "2"}, testing_support::NumberedRoster({"10", "10"}));
     zeros.roster = {{"1", "0"}, {"2", "0"}};
@@ -74,6 +97,16 @@ TEST(VerifyRecord, AnEditedSeedOrTestIsCaught) {
     EXPECT_EQ(run_record::VerifyRecord(attempts).line, "记录与重算结果不一致：分组相同，但重算用了1次尝试，记录为2次。");
 }
 
+// A record claiming fewer attempts than the run needs: the recomputation
+// stops one attempt past the claim instead of running on.
+TEST(VerifyRecord, StopsOnceTheRecordedAttemptsAreExceeded) {
+    auto record = RecordOfRun({"0.005", "600", "6"}, bench_like::Roster600());
+    ASSERT_GT(record.attempts, 100);
+    record.attempts = 3;
+    record.failures = 2;
+    EXPECT_EQ(run_record::VerifyRecord(record).line, "记录与重算结果不一致：记录为3次尝试，但重算的第3次尝试没有通过检验。");
+}
+
 TEST(RecordText, NamesEveryPartOfTheRecord) {
     const auto record = RecordOfRun({"0.05", "3", "3"}, testing_support::NumberedRoster({"92", "96", "100kg"}));
     const std::string text = run_record::FormatRecordText(record);
@@ -84,6 +117,15 @@ TEST(RecordText, NamesEveryPartOfTheRecord) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
     }
     EXPECT_NE(text.find(record.rosterSha256), std::string::npos);
+}
+
+TEST(RecordText, TypedTextsStayOnTheirLineAndVisible) {
+    const testing_support::MemoryRoster roster({{"a\tb\nc", "10"}, {"\xB4\xF3", "10"}, {"鼠", "10"}});
+    const auto record = RecordOfRun({"0.05", "3", "1"}, roster);
+    const std::string text = run_record::FormatRecordText(record);
+    EXPECT_NE(text.find("1\ta␉b␊c\t10\n"), std::string::npos);
+    EXPECT_NE(text.find("2\t\\xB4\\xF3\t10\n"), std::string::npos);
+    EXPECT_NE(text.find("3\t鼠\t10\n"), std::string::npos);
 }
 
 }  // namespace

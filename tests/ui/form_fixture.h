@@ -26,6 +26,7 @@ protected:
         core::ProcessRandom().SetSeed(0);
         form_ = std::make_unique<TForm1>();
         Form1 = form_.get();
+        BeforeShow();
         Form1->Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
         ASSERT_TRUE(WaitFor([] { return Form1->Edit1->hasFocus(); }));
@@ -59,6 +60,10 @@ protected:
     }
 
     static std::string Status() { return Form1->StatusBar1->Panel(1)->Text(); }
+
+    // Runs after the window is created and before it is shown, as the main
+    // routine attaches the added features.
+    virtual void BeforeShow() {}
 
     std::unique_ptr<TForm1> form_;
 };

@@ -202,6 +202,32 @@ TEST_F(EditableGridTest, TheEditorIsAlwaysShownAndStoresEveryKeystrokeAtOnce) {
     EXPECT_EQ(grid_->Col(), 0);
 }
 
+TEST_F(EditableGridTest, TheEditorsOwnUndoStaysWithTheCellItWasTypedIn) {
+    QTest::keyClick(other_, Qt::Key_Tab);
+    QLineEdit* editor = grid_->CellEditor();
+    ASSERT_TRUE(WaitFor([editor] { return editor->hasFocus(); }));
+    QTest::keyClick(editor, Qt::Key_A);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    ASSERT_TRUE(editor->isUndoAvailable());
+    // The next cell holds the same (empty) text; undo there must not bring back the "a".
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_FALSE(editor->isUndoAvailable());
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(grid_->Cells(0, 2), "");
+    EXPECT_EQ(grid_->Cells(0, 1), "");
+}
+
+TEST_F(EditableGridTest, TheMarkedBlockIsReadAndSetInGridCoordinates) {
+    EXPECT_EQ(grid_->Selection(), (TGridRect{0, 1, 0, 1}));  // the current cell
+    grid_->SetSelection({-3, 0, 5, 4});                       // clipped to the non-fixed cells
+    EXPECT_EQ(grid_->Selection(), (TGridRect{0, 1, 1, 4}));
+    EXPECT_EQ(grid_->Col(), 0);
+    EXPECT_EQ(grid_->Row(), 1);
+    EXPECT_EQ(grid_->AllCells(), (TGridRect{0, 1, 1, 29}));
+    grid_->SetSelection(grid_->AllCells());
+    EXPECT_EQ(grid_->Selection(), grid_->AllCells());
+}
+
 TEST_F(EditableGridTest, AClickOnACellMovesTheEditorThereAndFocusesIt) {
     const QRect cell = grid_->visualRect(grid_->model()->index(2, 1));  // grid row 3, column 1
     QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, cell.center());

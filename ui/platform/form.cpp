@@ -21,7 +21,10 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 // The focus moves while the base widget tears the window down; by then this
 // part of the window is gone and must not be called.
-TForm::~TForm() { disconnect(focusTracking_); }
+TForm::~TForm() {
+    disconnect(focusTracking_);
+    if (OnDestroy) OnDestroy(this);
+}
 
 void TForm::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 

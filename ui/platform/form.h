@@ -42,6 +42,9 @@ public:
     QRect ClientRect() const;
 
     TNotifyEvent OnShow;
+    // Runs when the window starts being destroyed, before any of its
+    // controls is: the last moment to let go of them.
+    TNotifyEvent OnDestroy;
 
 protected:
     void showEvent(QShowEvent* event) override;

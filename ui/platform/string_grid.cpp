@@ -1,9 +1,12 @@
 #include "ui/platform/string_grid.h"
 
 #include <QAbstractTableModel>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -30,14 +33,21 @@ public:
                 return {};
             case Qt::ForegroundRole:
                 return grid_->palette().windowText();
+            case Qt::ToolTipRole: {
+                const QString clipped = grid_->ClippedText(col, row, grid_->ColWidth(col));
+                return clipped.isEmpty() ? QVariant() : QVariant(clipped);
+            }
             default:
                 return {};
         }
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && grid_->HeaderRows() == 1) {
-            return QString::fromStdString(grid_->store_.Get(section, 0));
+        if (orientation != Qt::Horizontal || grid_->HeaderRows() != 1) return {};
+        if (role == Qt::DisplayRole) return QString::fromStdString(grid_->store_.Get(section, 0));
+        if (role == Qt::ToolTipRole) {
+            const QString clipped = grid_->ClippedText(section, 0, grid_->ColWidth(section));
+            return clipped.isEmpty() ? QVariant() : QVariant(clipped);
         }
         return {};
     }
@@ -121,6 +131,7 @@ TStringGrid::TStringGrid(QWidget* parent)
     editor_->hide();
     editor_->installEventFilter(this);
     connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (OnEditText) OnEditText(curCol_, curRow_);
         store_.Set(curCol_, curRow_, text.toStdString());
         model_->CellChanged(curCol_, curRow_);
     });
@@ -220,6 +231,8 @@ void TStringGrid::SetOptions(TGridOptions options) {
                                                    : QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setFocusProxy(EditorWanted() ? editor_ : nullptr);
+    horizontalHeader()->setSectionResizeMode((options & goColSizing) != 0 ? QHeaderView::Interactive
+                                                                         : QHeaderView::Fixed);
     PlaceEditor();
 }
 
@@ -282,8 +295,9 @@ void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
 
 void TStringGrid::LoadEditor() {
     if (!EditorWanted()) return;
-    const QString text = QString::fromStdString(store_.Get(curCol_, curRow_));
-    if (editor_->text() != text) editor_->setText(text);
+    // Also when the text is the same: setting it clears the editor's own undo
+    // history, which belongs to the text it had before.
+    editor_->setText(QString::fromStdString(store_.Get(curCol_, curRow_)));
     editor_->selectAll();
 }
 
@@ -311,11 +325,99 @@ void TStringGrid::updateGeometries() {
 }
 
 bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editor_ && event->type() == QEvent::KeyPress && HandleEditorKey(static_cast<QKeyEvent*>(event))) {
-        return true;
+    if (watched == editor_) {
+        switch (event->type()) {
+            case QEvent::KeyPress: {
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (OnKeyDown && OnKeyDown(key)) return true;
+                if (HandleEditorKey(key)) return true;
+                break;
+            }
+            case QEvent::ContextMenu:
+                if (OnContextPopup) {
+                    OnContextPopup(static_cast<QContextMenuEvent*>(event)->globalPos());
+                    return true;
+                }
+                break;
+            case QEvent::ToolTip: {
+                const QString clipped = ClippedText(curCol_, curRow_, editor_->width());
+                if (clipped.isEmpty()) {
+                    QToolTip::hideText();
+                } else {
+                    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), clipped, editor_);
+                }
+                return true;
+            }
+            default:
+                break;
+        }
     }
     return QTableView::eventFilter(watched, event);
 }
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    if (OnKeyDown && OnKeyDown(event)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TStringGrid::contextMenuEvent(QContextMenuEvent* event) {
+    if (!OnContextPopup) {
+        QTableView::contextMenuEvent(event);
+        return;
+    }
+    OnContextPopup(event->globalPos());
+    event->accept();
+}
+
+QString TStringGrid::ClippedText(std::int32_t col, std::int32_t row, int shownWidth) const {
+    const std::string& text = store_.Get(col, row);
+    if (text.empty()) return {};
+    // A UTF-8 character takes at most four bytes: this many hold the part a tooltip shows.
+    const std::size_t readBytes = std::min(text.size(), std::size_t{4} * kMaxToolTipChars);
+    QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(readBytes));
+    // Texts far longer than any column need no measuring.
+    constexpr std::size_t kSurelyClippedBytes = 1000;
+    if (text.size() < kSurelyClippedBytes) {
+        const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+        if (fontMetrics().horizontalAdvance(whole) + margin <= shownWidth) return {};
+    }
+    if (whole.size() > kMaxToolTipChars || readBytes < text.size()) {
+        whole.truncate(kMaxToolTipChars);
+        whole += QChar(0x2026);  // the rest is left out
+    }
+    return whole;
+}
+
+TGridRect TStringGrid::Selection() const {
+    // By its ranges, not cell by cell: a whole grid may be marked.
+    const QItemSelection marked = selectionModel() != nullptr ? selectionModel()->selection() : QItemSelection();
+    if (marked.isEmpty()) return {curCol_, curRow_, curCol_, curRow_};
+    TGridRect range{marked.front().left(), marked.front().top(), marked.front().right(), marked.front().bottom()};
+    for (const QItemSelectionRange& part : marked) {
+        range.Left = std::min(range.Left, part.left());
+        range.Right = std::max(range.Right, part.right());
+        range.Top = std::min(range.Top, part.top());
+        range.Bottom = std::max(range.Bottom, part.bottom());
+    }
+    range.Top += HeaderRows();
+    range.Bottom += HeaderRows();
+    return range;
+}
+
+void TStringGrid::SetSelection(const TGridRect& range) {
+    const std::int32_t left = std::max(range.Left, fixedCols_);
+    const std::int32_t top = std::max(range.Top, fixedRows_);
+    const std::int32_t right = std::min(range.Right, colCount_ - 1);
+    const std::int32_t bottom = std::min(range.Bottom, rowCount_ - 1);
+    if (left > right || top > bottom || selectionModel() == nullptr) return;
+    const QItemSelection block(IndexOf(left, top), IndexOf(right, bottom));
+    selectionModel()->select(block, QItemSelectionModel::ClearAndSelect);
+}
+
+TGridRect TStringGrid::AllCells() const { return {fixedCols_, fixedRows_, colCount_ - 1, rowCount_ - 1}; }
 
 bool TStringGrid::HandleEditorKey(QKeyEvent* event) {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;

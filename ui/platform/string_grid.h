@@ -2,6 +2,7 @@
 
 #include <QTableView>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,20 @@ enum TGridOption : unsigned {
     goRangeSelect = 1u << 4,
     goEditing = 1u << 5,
     goAlwaysShowEditor = 1u << 6,
+    goColSizing = 1u << 7,  // the user may drag column borders in the heading row
 };
 using TGridOptions = unsigned;
+
+// A block of cells, bounds included: columns Left .. Right, rows Top .. Bottom.
+struct TGridRect {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Right = 0;
+    std::int32_t Bottom = 0;
+
+    bool IsSingleCell() const { return Left == Right && Top == Bottom; }
+    bool operator==(const TGridRect&) const = default;
+};
 
 // A grid of texts addressed by (column, row), both from 0. The texts live in a
 // store that keeps cells outside the shown ColCount x RowCount area, so
@@ -88,11 +101,35 @@ public:
     // The edit box over the current cell, or nullptr while none is shown.
     QLineEdit* CellEditor() const;
 
+    // The selected block: the range the user marked, or the current cell.
+    TGridRect Selection() const;
+    // Marks the non-fixed cells of `range`; the current cell stays where it is.
+    void SetSelection(const TGridRect& range);
+    // Every non-fixed cell of the shown area.
+    TGridRect AllCells() const;
+
+    // Runs first for every key pressed in the grid or in its cell editor, also
+    // for the keys the editor would take for itself (copy, paste, undo, Enter);
+    // returning true takes the key from both.
+    std::function<bool(QKeyEvent*)> OnKeyDown;
+    // Runs when the user changes the current cell's text in the cell editor,
+    // before the cell takes the new text.
+    std::function<void(std::int32_t col, std::int32_t row)> OnEditText;
+    // When set, a right click or the menu key anywhere on the grid, its cell
+    // editor included, calls it with the global position instead of opening
+    // the editor's own menu.
+    std::function<void(const QPoint&)> OnContextPopup;
+
+    // The most of a cell's text a tooltip shows.
+    static constexpr int kMaxToolTipChars = 2000;
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class GridModel;
@@ -106,6 +143,8 @@ private:
     void PlaceEditor();
     void LoadEditor();
     bool HandleEditorKey(QKeyEvent* event);
+    // The whole text of a cell that its column is too narrow to show, or empty.
+    QString ClippedText(std::int32_t col, std::int32_t row, int shownWidth) const;
     void ChangeFixed(std::int32_t fixedCols, std::int32_t fixedRows);
 
     CellStore store_;

@@ -1,0 +1,67 @@
+#include "roster_io/csv_writers.h"
+
+
+namespace roster_io {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// RFC 4180 quoting, and also semicolons and tabs, so that a reader weighing
+// separators finds only the commas.
+void AppendCsvField(std::string& out, std::string_view field, bool firstOfFile) {
+    const bool quote = field.find_first_of(",;\"\t\r\n") != std::string_view::npos ||
+                       (firstOfFile && field.starts_with(kUtf8Bom));
+    if (!quote) {
+        out += field;
+        return;
+    }
+    out.push_back('"');
+    for (const char c : field) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+template <typename Fields>
+void AppendCsvLine(std::string& out, const Fields& fields, bool firstOfFile) {
+    bool first = true;
+    for (const auto& field : fields) {
+        if (!first) out.push_back(',');
+        AppendCsvField(out, field, firstOfFile && first);
+        first = false;
+    }
+    out += "\r\n";
+}
+
+using Line3 = std::initializer_list<std::string_view>;
+
+}  // namespace
+
+std::string WriteRosterCsv(std::span<const RosterEntry> roster) {
+    std::string out(kUtf8Bom);
+    out.reserve(out.size() + 16 + roster.size() * 16);
+    AppendCsvLine(out, Line3{kIdHeading, kWeightHeading}, true);
+    for (const RosterEntry& entry : roster) AppendCsvLine(out, Line3{entry.id, entry.weight}, false);
+    return out;
+}
+
+std::string WriteLongFormCsv(std::span<const LongFormRow> rows) {
+    std::string out(kUtf8Bom);
+    out.reserve(out.size() + 24 + rows.size() * 20);
+    AppendCsvLine(out, Line3{kGroupHeading, kIdHeading, kWeightHeading}, true);
+    for (const LongFormRow& row : rows) AppendCsvLine(out, Line3{row.group, row.id, row.weight}, false);
+    return out;
+}
+
+std::string WriteCsv(const TextTable& table) {
+    std::string out(kUtf8Bom);
+    bool first = true;
+    for (const Row& row : table) {
+        AppendCsvLine(out, row, first);
+        first = false;
+    }
+    return out;
+}
+
+}  // namespace roster_io

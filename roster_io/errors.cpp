@@ -1,0 +1,82 @@
+#include "roster_io/errors.h"
+
+#include <cerrno>
+#include <string>
+
+namespace roster_io {
+namespace {
+
+std::string LinePrefix(std::int64_t line, std::int64_t column) {
+    if (line <= 0) return {};
+    std::string prefix = "第" + std::to_string(line) + "行";
+    if (column > 0) prefix += "第" + std::to_string(column) + "列";
+    return prefix + "：";
+}
+
+}  // namespace
+
+std::string SystemReason(int sysError) {
+    switch (sysError) {
+        case EACCES:
+        case EPERM: return "没有权限";
+        case ENOENT: return "文件或文件夹不存在";
+        case ENOTDIR: return "路径中有一部分不是文件夹";
+        case EISDIR: return "这是一个文件夹";
+        case ENOSPC:
+        case EDQUOT: return "磁盘空间不足";
+        case EROFS: return "磁盘是只读的";
+        case ENAMETOOLONG: return "文件名太长";
+        case EMFILE:
+        case ENFILE: return "打开的文件太多";
+        case EIO: return "读写设备出错";
+        case EFBIG: return "文件太大";
+        case ETXTBSY:
+        case EBUSY: return "文件正被占用";
+        default: return "系统错误" + std::to_string(sysError);
+    }
+}
+
+std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t column,
+                            std::int64_t limit, int sysError) {
+    const std::string at = LinePrefix(line, column);
+    const std::string n = std::to_string(limit);
+    switch (code) {
+        case ReadErrorCode::kCannotOpenFile: return "无法读取文件：" + SystemReason(sysError);
+        case ReadErrorCode::kInputTooLarge:
+            return at + "内容超过" + std::to_string(limit / (1024 * 1024)) + " MB，无法读取";
+        case ReadErrorCode::kUnknownEncoding:
+            return at + "无法识别文字编码（既不是UTF-8也不是GB18030）";
+        case ReadErrorCode::kNulByte: return at + "含有空字符，不是文本内容";
+        case ReadErrorCode::kUnclosedQuote: return at + "引号未闭合";
+        case ReadErrorCode::kTooManyRows: return at + "超过了" + n + "行的上限";
+        case ReadErrorCode::kTooManyColumns: return at + "超过了" + n + "列的上限";
+        case ReadErrorCode::kTooManyCells: return at + "单元格总数超过了" + n + "个的上限";
+        case ReadErrorCode::kCellTooLong: return at + "单元格超过" + n + "个字符";
+    }
+    return at + "无法读取";
+}
+
+std::string RenderWriteError(WriteErrorCode code, int sysError, std::int64_t row,
+                             std::int64_t column, const std::string& detail) {
+    switch (code) {
+        case WriteErrorCode::kCannotWriteFile: return "无法写入文件：" + SystemReason(sysError);
+        case WriteErrorCode::kCellTooLongForXlsx:
+            return LinePrefix(row, column) + "单元格超过32767个字符，XLSX文件无法保存";
+        case WriteErrorCode::kTooManyRowsForXlsx: return "超过1048576行，XLSX文件无法保存";
+        case WriteErrorCode::kTooManyColumnsForXlsx: return "超过16384列，XLSX文件无法保存";
+        case WriteErrorCode::kXlsxLibraryFailed: return "无法生成XLSX文件（" + detail + "）";
+    }
+    return "无法写入文件";
+}
+
+ReadError::ReadError(ReadErrorCode code, std::int64_t line, std::int64_t column,
+                     std::int64_t limit, int sysError)
+    : std::runtime_error(RenderReadError(code, line, column, limit, sysError)),
+      code_(code), line_(line), column_(column), limit_(limit), sysError_(sysError) {}
+
+WriteError::WriteError(WriteErrorCode code, int sysError, std::int64_t row, std::int64_t column,
+                       std::string detail)
+    : std::runtime_error(RenderWriteError(code, sysError, row, column, detail)),
+      code_(code), sysError_(sysError), row_(row), column_(column), detail_(std::move(detail)) {}
+
+}  // namespace roster_io

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace roster_io {
+
+// Why a block, a text or a file could not be read. Every reason has one fixed
+// Chinese message (RenderReadError); the reader never cuts input silently.
+enum class ReadErrorCode {
+    kCannotOpenFile,     // the file cannot be opened or read (sysError says why)
+    kInputTooLarge,      // more than kMaxInputBytes
+    kUnknownEncoding,    // neither UTF-8 nor GB18030 (nor UTF-16 with its mark)
+    kNulByte,            // a zero byte: binary data, not text
+    kUnclosedQuote,      // a quoted field that never closes
+    kTooManyRows,        // more data rows than the caller allows
+    kTooManyColumns,     // more than kMaxColumns fields in one line
+    kTooManyCells,       // more than kMaxCells fields kept in all
+    kCellTooLong,        // one field of more than kMaxCellChars characters
+};
+
+// Thrown by every reader. what() is the complete Chinese message, beginning
+// with "第N行：" when a line is known (line 1-based, 0 when none applies),
+// e.g. "第3行：引号未闭合". Lines count the input's own line breaks (CR LF, LF,
+// lone CR), including those inside quoted fields; for HTML they count table rows.
+class ReadError : public std::runtime_error {
+public:
+    ReadError(ReadErrorCode code, std::int64_t line, std::int64_t column = 0,
+              std::int64_t limit = 0, int sysError = 0);
+
+    ReadErrorCode code() const { return code_; }
+    std::int64_t line() const { return line_; }      // 0: not tied to a line
+    std::int64_t column() const { return column_; }  // 0: not tied to a column
+    std::int64_t limit() const { return limit_; }    // the limit exceeded, if any
+    int sysError() const { return sysError_; }       // errno for kCannotOpenFile
+
+private:
+    ReadErrorCode code_;
+    std::int64_t line_;
+    std::int64_t column_;
+    std::int64_t limit_;
+    int sysError_;
+};
+
+// Why an export could not be written.
+enum class WriteErrorCode {
+    kCannotWriteFile,       // creating, writing or replacing the file failed (sysError)
+    kCellTooLongForXlsx,    // a cell of more than 32767 characters
+    kTooManyRowsForXlsx,    // more than 1048576 rows in one sheet
+    kTooManyColumnsForXlsx, // more than 16384 columns in one sheet
+    kXlsxLibraryFailed,     // the XLSX library reported another failure (detail)
+};
+
+// Thrown by every file writer. Nothing is left at the target path when it is
+// thrown (an existing file there is kept unchanged). what() is Chinese.
+class WriteError : public std::runtime_error {
+public:
+    WriteError(WriteErrorCode code, int sysError = 0, std::int64_t row = 0,
+               std::int64_t column = 0, std::string detail = {});
+
+    WriteErrorCode code() const { return code_; }
+    int sysError() const { return sysError_; }
+    std::int64_t row() const { return row_; }        // 1-based sheet row, 0: none
+    std::int64_t column() const { return column_; }  // 1-based sheet column, 0: none
+    const std::string& detail() const { return detail_; }
+
+private:
+    WriteErrorCode code_;
+    int sysError_;
+    std::int64_t row_;
+    std::int64_t column_;
+    std::string detail_;
+};
+
+// The Chinese messages, as what() gives them.
+std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t column,
+                            std::int64_t limit, int sysError);
+std::string RenderWriteError(WriteErrorCode code, int sysError, std::int64_t row,
+                             std::int64_t column, const std::string& detail);
+
+// A short Chinese reason for an errno value ("没有权限", "磁盘空间不足", ...).
+std::string SystemReason(int sysError);
+
+}  // namespace roster_io

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace roster_io {
+
+// How the bytes of a file were written.
+enum class Encoding {
+    kUtf8,         // valid UTF-8 without byte-order mark (plain ASCII included)
+    kUtf8WithBom,  // valid UTF-8 after the mark EF BB BF
+    kGb18030,      // GB18030 (GBK, GB2312), as Chinese spreadsheets save CSV
+    kUtf16Le,      // UTF-16 after the mark FF FE (a spreadsheet's "Unicode text")
+    kUtf16Be,      // UTF-16 after the mark FE FF
+};
+
+struct DecodedText {
+    std::string text;  // UTF-8, without any byte-order mark
+    Encoding encoding;
+};
+
+// Valid UTF-8 is taken as it is (its mark removed); text with a UTF-16 mark
+// is converted; anything else is read as GB18030 and converted to UTF-8.
+// Throws ReadError kInputTooLarge beyond kMaxInputBytes, kUnknownEncoding
+// (with the line of the first byte that fits no encoding) when even GB18030
+// does not fit. Zero bytes are left in place for the block reader to report.
+DecodedText DecodeText(std::string_view bytes);
+
+// "UTF-8", "UTF-8（带BOM）", "GB18030", "UTF-16LE", "UTF-16BE".
+const char* EncodingName(Encoding encoding);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
+// or code points above U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+// Index of the first byte that breaks UTF-8, or bytes.size().
+std::size_t FirstInvalidUtf8(std::string_view bytes);
+
+}  // namespace roster_io

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace roster_io {
+
+// Texts are UTF-8 byte strings, kept exactly as they were typed or read.
+using Row = std::vector<std::string>;
+
+// Rows of cell texts, top to bottom; rows may differ in length.
+using TextTable = std::vector<Row>;
+
+// One roster line: the texts of the ID and weight cells.
+struct RosterEntry {
+    std::string id;
+    std::string weight;
+};
+
+// One subject of an allocation in long form: the group it was drawn into
+// (as the caller names it, e.g. "1"), its ID and its weight text.
+struct LongFormRow {
+    std::string group;
+    std::string id;
+    std::string weight;
+};
+
+// One line of the run record: a caption and its value.
+struct RecordItem {
+    std::string key;
+    std::string value;
+};
+
+}  // namespace roster_io

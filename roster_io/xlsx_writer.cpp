@@ -1,0 +1,173 @@
+#include "roster_io/xlsx_writer.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "roster_io/csv_writers.h"
+#include "roster_io/errors.h"
+#include "roster_io/file_replacement.h"
+
+namespace roster_io {
+namespace {
+
+constexpr std::size_t kMaxSheetRows = 1048576;
+constexpr std::size_t kMaxSheetColumns = 16384;
+constexpr std::size_t kMaxStringChars = 32767;
+
+std::size_t CountChars(std::string_view utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+// On the way out after a failure: frees the workbook without writing it.
+// The workbook format writes characters it cannot hold in XML as _xHHHH_ (the
+// library does so for control characters); a text that holds such a sequence
+// literally has its underscore written as _x005F_ so that readers give it back.
+std::string ProtectEscapes(std::string_view text) {
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_' && i + 6 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+            isHex(text[i + 2]) && isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == '_')
+            out += "_x005F";
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+struct WorkbookDiscarder {
+    void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+};
+
+class SheetWriter {
+public:
+    SheetWriter(lxw_workbook* workbook, lxw_worksheet* sheet, std::map<std::string, lxw_format*>& formats)
+        : workbook_(workbook), sheet_(sheet), formats_(formats) {}
+
+    void Cell(std::size_t row, std::size_t column, std::string_view text) {
+        if (row >= kMaxSheetRows) throw WriteError(WriteErrorCode::kTooManyRowsForXlsx);
+        if (column >= kMaxSheetColumns) throw WriteError(WriteErrorCode::kTooManyColumnsForXlsx);
+        if (text.empty()) return;  // an empty cell is no cell
+        const auto r = static_cast<lxw_row_t>(row);
+        const auto c = static_cast<lxw_col_t>(column);
+        lxw_error result;
+        if (IsPlainDecimal(text)) {
+            const std::string digits(text);
+            result = worksheet_write_number(sheet_, r, c, std::strtod(digits.c_str(), nullptr), Format(text));
+        } else {
+            if (text.size() > kMaxStringChars && CountChars(text) > kMaxStringChars)
+                throw WriteError(WriteErrorCode::kCellTooLongForXlsx, 0, static_cast<std::int64_t>(row + 1),
+                                 static_cast<std::int64_t>(column + 1));
+            const std::string value = ProtectEscapes(text);
+            result = worksheet_write_string(sheet_, r, c, value.c_str(), nullptr);
+        }
+        Check(result);
+    }
+
+    void Width(std::size_t column, double width) {
+        Check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
+                                   width, nullptr));
+    }
+
+    static void Check(lxw_error result) {
+        if (result != LXW_NO_ERROR)
+            throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, lxw_strerror(result));
+    }
+
+private:
+    // One format per count of decimals, shared by the workbook.
+    lxw_format* Format(std::string_view plainDecimal) {
+        const std::string code = NumberFormatFor(plainDecimal);
+        auto found = formats_.find(code);
+        if (found != formats_.end()) return found->second;
+        lxw_format* format = workbook_add_format(workbook_);
+        format_set_num_format(format, code.c_str());
+        formats_.emplace(code, format);
+        return format;
+    }
+
+    lxw_workbook* workbook_;
+    lxw_worksheet* sheet_;
+    std::map<std::string, lxw_format*>& formats_;
+};
+
+void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
+    // Rows go out as they are written, strings inline: faster for large
+    // results and memory stays flat; every sheet is written row by row.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* raw = workbook_new_opt(fileName.c_str(), &options);
+    if (raw == nullptr) throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, "workbook_new");
+    std::unique_ptr<lxw_workbook, WorkbookDiscarder> workbook(raw);
+    std::map<std::string, lxw_format*> formats;
+
+    lxw_worksheet* gridSheet = workbook_add_worksheet(raw, kGridSheetName);
+    lxw_worksheet* longSheet = workbook_add_worksheet(raw, kLongFormSheetName);
+    lxw_worksheet* recordSheet = content.record.empty() ? nullptr : workbook_add_worksheet(raw, kRecordSheetName);
+    if (gridSheet == nullptr || longSheet == nullptr || (!content.record.empty() && recordSheet == nullptr))
+        throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, "workbook_add_worksheet");
+
+    // Widths that show IDs such as 大鼠-10001 whole (in characters).
+    SheetWriter grid(raw, gridSheet, formats);
+    std::size_t gridColumns = 0;
+    for (const Row& row : content.grid) gridColumns = std::max(gridColumns, row.size());
+    if (gridColumns > kMaxSheetColumns) throw WriteError(WriteErrorCode::kTooManyColumnsForXlsx);
+    if (gridColumns > 0) grid.Width(0, 8);
+    if (gridColumns > 1)
+        SheetWriter::Check(worksheet_set_column(gridSheet, 1, static_cast<lxw_col_t>(gridColumns - 1), 12, nullptr));
+    for (std::size_t r = 0; r < content.grid.size(); ++r)
+        for (std::size_t c = 0; c < content.grid[r].size(); ++c) grid.Cell(r, c, content.grid[r][c]);
+
+    SheetWriter longForm(raw, longSheet, formats);
+    longForm.Cell(0, 0, kGroupHeading);
+    longForm.Cell(0, 1, kIdHeading);
+    longForm.Cell(0, 2, kWeightHeading);
+    for (std::size_t r = 0; r < content.longForm.size(); ++r) {
+        const LongFormRow& row = content.longForm[r];
+        longForm.Cell(r + 1, 0, row.group);
+        longForm.Cell(r + 1, 1, row.id);
+        longForm.Cell(r + 1, 2, row.weight);
+    }
+    worksheet_freeze_panes(longSheet, 1, 0);
+    longForm.Width(0, 8);
+    longForm.Width(1, 16);
+    longForm.Width(2, 10);
+
+    if (recordSheet != nullptr) {
+        SheetWriter record(raw, recordSheet, formats);
+        for (std::size_t r = 0; r < content.record.size(); ++r) {
+            record.Cell(r, 0, content.record[r].key);
+            record.Cell(r, 1, content.record[r].value);
+        }
+        record.Width(0, 20);
+        record.Width(1, 40);
+    }
+
+    const lxw_error closed = workbook_close(workbook.release());
+    if (closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE)
+        throw WriteError(WriteErrorCode::kCannotWriteFile, errno != 0 ? errno : EIO);
+    SheetWriter::Check(closed);
+}
+
+}  // namespace
+
+void WriteXlsxFile(const std::string& path, const XlsxContent& content) {
+    detail::FileReplacement file(path);
+    file.CloseDescriptor();  // the library opens the new file by its name
+    try {
+        WriteWorkbook(file.tempPath(), content);
+    } catch (const WriteError& e) {
+        if (e.code() == WriteErrorCode::kCannotWriteFile) file.Fail(e.sysError());
+        throw;
+    }
+    file.Commit();
+}
+
+}  // namespace roster_io

@@ -1,0 +1,276 @@
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+#include "run_record/record_file.h"
+#include "run_record/record_writer.h"
+
+namespace run_record {
+
+namespace detail {
+
+namespace {
+
+// ---- Texts: a string when valid UTF-8, else {"hex": …} -----------------------
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length;
+        std::uint32_t code;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = 2, code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3, code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4, code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const std::uint32_t smallest = length == 2 ? 0x80 : (length == 3 ? 0x800 : 0x10000);
+        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+// ---- Numbers kept exactly as text ----------------------------------------------
+
+}  // namespace
+
+std::string DoubleText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+namespace {
+
+std::string ExtendedText(core::Extended value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.21Lg", value);
+    return text;
+}
+
+const char* RuleName(core::BalanceRule rule) {
+    return rule == core::BalanceRule::kEveryPair ? "every-pair" : "neighbouring-groups";
+}
+
+const char* KindName(balance::DeviationKind kind) {
+    switch (kind) {
+        case balance::DeviationKind::kDivisionByZero: return "division-by-zero";
+        case balance::DeviationKind::kUndefined: return "undefined";
+        case balance::DeviationKind::kValue: break;
+    }
+    return "value";
+}
+
+// ---- Writing: by hand, one roster row or member a line --------------------------
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += '"';
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void AppendText(std::string& out, const std::string& text) {
+    if (IsValidUtf8(text)) {
+        AppendEscaped(out, text);
+        return;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += "{\"hex\": \"";
+    for (unsigned char c : text) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    out += "\"}";
+}
+
+class Writer {
+public:
+    std::string& out;
+
+    Writer& Key(const char* name) {
+        out += '"';
+        out += name;
+        out += "\": ";
+        return *this;
+    }
+    Writer& Text(const std::string& text) {
+        AppendText(out, text);
+        return *this;
+    }
+    Writer& Ascii(const std::string& text) {  // texts this program made: digits, names
+        AppendEscaped(out, text);
+        return *this;
+    }
+    template <typename Integer>
+    Writer& Number(Integer value) {
+        out += std::to_string(value);
+        return *this;
+    }
+    Writer& Bool(bool value) {
+        out += value ? "true" : "false";
+        return *this;
+    }
+    Writer& Raw(const char* text) {
+        out += text;
+        return *this;
+    }
+};
+
+void WriteOptionalDouble(Writer& w, const std::optional<double>& value) {
+    if (value) w.Ascii(DoubleText(*value));
+    else w.Raw("null");
+}
+
+void WriteOptionalInt(Writer& w, const std::optional<std::int32_t>& value) {
+    if (value) w.Number(*value);
+    else w.Raw("null");
+}
+
+void WriteFigures(Writer& w, const balance::BalanceFigures& figures) {
+    w.Raw("{\n\t\t\"groups\": [");
+    for (std::size_t i = 0; i < figures.groups.size(); ++i) {
+        const balance::GroupFigures& g = figures.groups[i];
+        w.Raw(i ? ",\n\t\t\t{" : "\n\t\t\t{").Key("group").Number(g.group).Raw(", ");
+        w.Key("members").Number(g.memberCount).Raw(", ").Key("sum").Ascii(DoubleText(g.sum)).Raw(", ").Key("mean");
+        WriteOptionalDouble(w, g.mean);
+        w.Raw(", ").Key("standardDeviation");
+        WriteOptionalDouble(w, g.standardDeviation);
+        w.Raw(", ").Key("minimum");
+        WriteOptionalInt(w, g.minimum);
+        w.Raw(", ").Key("maximum");
+        WriteOptionalInt(w, g.maximum);
+        w.Raw("}");
+    }
+    w.Raw("\n\t\t],\n\t\t\"neighbours\": [");
+    for (std::size_t i = 0; i < figures.neighbours.size(); ++i) {
+        const balance::NeighbourDeviation& n = figures.neighbours[i];
+        w.Raw(i ? ",\n\t\t\t{" : "\n\t\t\t{").Key("groups").Raw("[").Number(n.firstGroup).Raw(", ");
+        w.Number(n.secondGroup).Raw("], ").Key("kind").Ascii(KindName(n.kind)).Raw(", ");
+        w.Key("deviation").Ascii(ExtendedText(n.deviation)).Raw(", ").Key("exceedsTolerance").Bool(n.exceedsTolerance);
+        w.Raw("}");
+    }
+    w.Raw("\n\t\t],\n\t\t").Key("largestDifference");
+    if (figures.largest.present) {
+        const balance::LargestDifference& l = figures.largest;
+        w.Raw("{").Key("groups").Raw("[").Number(l.largerGroup).Raw(", ").Number(l.smallerGroup).Raw("], ");
+        w.Key("kind").Ascii(KindName(l.kind)).Raw(", ").Key("deviation").Ascii(ExtendedText(l.deviation)).Raw(", ");
+        w.Key("exceedsTolerance").Bool(l.exceedsTolerance).Raw(", ");
+        w.Key("exceedsAlthoughPassed").Bool(l.exceedsAlthoughPassed).Raw("}");
+    } else {
+        w.Raw("null");
+    }
+    w.Raw(",\n\t\t\"partlyReadWeights\": [");
+    for (std::size_t i = 0; i < figures.partlyRead.size(); ++i) {
+        const balance::PartlyReadWeight& p = figures.partlyRead[i];
+        w.Raw(i ? ",\n\t\t\t{" : "\n\t\t\t{").Key("row").Number(p.row).Raw(", ").Key("text").Text(p.text).Raw(", ");
+        w.Key("counted").Number(p.counted).Raw(", ").Key("errorPos").Number(p.errorPos).Raw("}");
+    }
+    w.Raw("\n\t\t],\n\t\t\"repeatedIds\": [");
+    for (std::size_t i = 0; i < figures.repeatedIds.size(); ++i) {
+        const balance::RepeatedIdRow& r = figures.repeatedIds[i];
+        w.Raw(i ? ",\n\t\t\t{" : "\n\t\t\t{").Key("row").Number(r.row).Raw(", ");
+        w.Key("countedRow").Number(r.countedRow).Raw("}");
+    }
+    w.Raw("\n\t\t]\n\t}");
+}
+
+}  // namespace
+
+std::string WriteFiguresText(const balance::BalanceFigures& figures) {
+    std::string out;
+    Writer w{out};
+    WriteFigures(w, figures);
+    return out;
+}
+
+std::string WriteRecordText(const RunRecord& record, bool withContentHash) {
+    std::string out;
+    std::size_t estimate = 4096 + 160 * record.figures.groups.size();
+    for (const RecordedRow& row : record.roster) estimate += 2 * (row.id.size() + row.weight.size()) + 96;
+    out.reserve(estimate);
+    Writer w{out};
+    w.Raw("{\n\t").Key("format").Ascii(kRecordFormatName).Raw(",\n\t");
+    w.Key("version").Number(kRecordFormatVersion).Raw(",\n\t");
+    w.Key("dateTime").Text(record.dateTime).Raw(",\n\t");
+    w.Key("programVersion").Text(record.programVersion).Raw(",\n\t");
+    w.Key("runNumber").Number(record.runNumber).Raw(",\n\t");
+    w.Key("seedAtStart").Number(record.seedAtStart).Raw(",\n\t");
+    w.Key("seedAtEnd").Number(record.seedAtEnd).Raw(",\n\t");
+    w.Key("tolerance").Raw("{").Key("text").Text(record.toleranceText).Raw(", ");
+    w.Key("value").Ascii(DoubleText(record.tolerance)).Raw("},\n\t");
+    w.Key("total").Raw("{").Key("text").Text(record.totalText).Raw(", ").Key("value").Number(record.total);
+    w.Raw("},\n\t");
+    w.Key("groupCount").Raw("{").Key("text").Text(record.groupCountText).Raw(", ");
+    w.Key("value").Number(record.groupCount).Raw("},\n\t");
+    w.Key("rule").Ascii(RuleName(record.rule)).Raw(",\n\t");
+    w.Key("attempts").Number(record.attempts).Raw(",\n\t");
+    w.Key("failures").Number(record.failures).Raw(",\n\t");
+    w.Key("rosterSha256").Text(record.rosterSha256).Raw(",\n\t");
+    w.Key("roster").Raw("[");
+    for (std::size_t r = 0; r < record.roster.size(); ++r) {
+        w.Raw(r ? ",\n\t\t{" : "\n\t\t{").Key("row").Number(r + 1).Raw(", ");
+        w.Key("id").Text(record.roster[r].id).Raw(", ").Key("weight").Text(record.roster[r].weight).Raw("}");
+    }
+    w.Raw("\n\t],\n\t").Key("groups").Raw("[");
+    for (std::size_t g = 0; g < record.groups.size(); ++g) {
+        w.Raw(g ? ",\n\t\t{" : "\n\t\t{").Key("group").Number(g + 1).Raw(", ").Key("members").Raw("[");
+        const auto& members = record.groups[g].members;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            w.Raw(m ? ",\n\t\t\t{" : "\n\t\t\t{").Key("row").Number(members[m].row).Raw(", ");
+            w.Key("id").Text(members[m].id).Raw(", ").Key("weight").Text(members[m].weight).Raw("}");
+        }
+        w.Raw("\n\t\t]}");
+    }
+    w.Raw("\n\t],\n\t").Key("figures");
+    WriteFigures(w, record.figures);
+    if (withContentHash) w.Raw(",\n\t").Key("contentSha256").Text(record.contentSha256);
+    w.Raw("\n}\n");
+    return out;
+}
+
+}  // namespace detail
+
+std::string ContentSha256(const RunRecord& record, const Sha256Function& sha256) {
+    const std::string digest = sha256(detail::WriteRecordText(record, false));
+    if (digest.size() != 32) throw std::invalid_argument("the SHA-256 function must return 32 bytes");
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : digest) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
+std::string SaveRecord(const RunRecord& record) {
+    return detail::WriteRecordText(record, true);
+}
+
+}  // namespace run_record

@@ -1,0 +1,22 @@
+#pragma once
+
+// The record's text as SaveRecord writes it, shared by the writer and the
+// reader (which compares figures and content hashes against it).
+
+#include <string>
+
+#include "balance/balance_figures.h"
+#include "run_record/run_record.h"
+
+namespace run_record::detail {
+
+// The double as "%.17g": read back it gives the same double.
+std::string DoubleText(double value);
+
+// The whole record; without its last member "contentSha256" when asked.
+std::string WriteRecordText(const RunRecord& record, bool withContentHash);
+
+// The "figures" member's value alone.
+std::string WriteFiguresText(const balance::BalanceFigures& figures);
+
+}  // namespace run_record::detail

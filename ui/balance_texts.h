@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "balance/balance_figures.h"
+
+// The texts in which the figures view shows a run's figures, built on the
+// figures library's own texts so that the view and the printed record agree;
+// infinite and undefined values read as such.
+namespace balance_texts {
+
+QString Fixed(double value, int decimals);
+QString Sum(double sum);  // an integer while the sum is one
+QString Optional(const std::optional<double>& value, int decimals);
+QString Optional(const std::optional<std::int32_t>& value);
+// A deviation of the balance test as a decimal to ten significant digits, or
+// why it has none.
+QString Deviation(balance::DeviationKind kind, core::Extended deviation);
+// The same as a percentage, or why it has none.
+QString Percent(balance::DeviationKind kind, core::Extended deviation);
+// The tolerance as read, and as a percentage: "0.05（5.00%）".
+QString Tolerance(double tolerance);
+// "相邻组比较" or "所有组两两比较".
+QString RuleName(core::BalanceRule rule);
+// "1组"
+QString GroupName(std::int32_t group);
+
+// The library's sentence on the largest difference between any two groups,
+// and when it exceeds the tolerance although the run passed, where to switch
+// on the stricter test.
+QString LargestDifferenceSentence(const balance::BalanceFigures& figures);
+
+}  // namespace balance_texts

@@ -1,0 +1,257 @@
+#include "ui/balance_view.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "ui/balance_texts.h"
+#include "ui/file_dialogs.h"
+#include "ui/platform/message_boxes.h"
+#include "ui/strip_plot.h"
+#include "ui/text_table_model.h"
+
+namespace {
+
+using balance_texts::GroupName;
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QTableView* MakeTable(TextTableModel* model, QWidget* parent) {
+    auto* view = new QTableView(parent);
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setAlternatingRowColors(true);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
+    // Column widths from the first rows only: a thousand groups cost no more.
+    view->horizontalHeader()->setResizeContentsPrecision(64);
+    return view;
+}
+
+void FitColumns(QTableView* view) {
+    view->resizeColumnsToContents();
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        view->setColumnWidth(c, view->columnWidth(c) + 12);
+    }
+}
+
+std::vector<QStringList> GroupRows(const balance::BalanceFigures& figures) {
+    std::vector<QStringList> rows;
+    rows.reserve(figures.groups.size());
+    for (const balance::GroupFigures& g : figures.groups) {
+        rows.push_back({GroupName(g.group), QString::number(g.memberCount), balance_texts::Sum(g.sum),
+                        balance_texts::Optional(g.mean, 2), balance_texts::Optional(g.standardDeviation, 2),
+                        balance_texts::Optional(g.minimum), balance_texts::Optional(g.maximum)});
+    }
+    return rows;
+}
+
+std::vector<QStringList> NeighbourRows(const balance::BalanceFigures& figures) {
+    const QString tolerance = balance_texts::Tolerance(figures.tolerance);
+    std::vector<QStringList> rows;
+    rows.reserve(figures.neighbours.size());
+    for (const balance::NeighbourDeviation& n : figures.neighbours) {
+        QString verdict;
+        if (n.kind != balance::DeviationKind::kValue) {
+            verdict = QStringLiteral("无法计算");
+        } else {
+            verdict = n.exceedsTolerance ? QStringLiteral("超出误差") : QStringLiteral("在误差内");
+        }
+        rows.push_back({GroupName(n.firstGroup) + QStringLiteral("—") + GroupName(n.secondGroup),
+                        balance_texts::Deviation(n.kind, n.deviation), balance_texts::Percent(n.kind, n.deviation),
+                        tolerance, verdict});
+    }
+    return rows;
+}
+
+std::vector<QStringList> ReadingRows(const KeptRun& run) {
+    const balance::BalanceFigures& figures = run.record.figures;
+    const std::vector<core::RosterRowReading>& roster = run.outcome.roster;
+    auto idOf = [&](std::uint32_t row) {
+        return row >= 1 && row <= roster.size() ? FromUtf8(roster[row - 1].idText) : QString();
+    };
+    auto weightTextOf = [&](std::uint32_t row) {
+        return row >= 1 && row <= roster.size() ? FromUtf8(roster[row - 1].weightText) : QString();
+    };
+    std::vector<QStringList> rows;
+    rows.reserve(figures.partlyRead.size() + figures.repeatedIds.size());
+    for (const balance::PartlyReadWeight& w : figures.partlyRead) {
+        rows.push_back({QString::number(w.row), idOf(w.row), FromUtf8(w.text), QString::number(w.counted),
+                        QStringLiteral("体重没有完整读作数字，只计入%1").arg(w.counted)});
+    }
+    for (const balance::RepeatedIdRow& r : figures.repeatedIds) {
+        rows.push_back({QString::number(r.row), idOf(r.row), weightTextOf(r.row), QStringLiteral("—"),
+                        QStringLiteral("编号与第%1行相同：抽到时显示并计入第%1行，本行体重未计入").arg(r.countedRow)});
+    }
+    return rows;
+}
+
+StripPlotData PlotData(const KeptRun& run) {
+    StripPlotData data;
+    data.valueAxisTitle = QStringLiteral("体重");
+    data.categoryAxisTitle = QStringLiteral("组别");
+    const std::vector<core::RosterRowReading>& roster = run.outcome.roster;
+    data.columns.reserve(run.record.figures.groups.size());
+    for (const balance::GroupFigures& g : run.record.figures.groups) {
+        StripPlotColumn column;
+        column.label = QString::number(g.group);
+        column.values.reserve(g.countedRows.size());
+        for (std::uint32_t row : g.countedRows) {
+            if (row >= 1 && row <= roster.size()) column.values.push_back(roster[row - 1].weight);
+        }
+        column.mean = g.mean.value_or(std::numeric_limits<double>::quiet_NaN());
+        column.sd = g.standardDeviation.value_or(std::numeric_limits<double>::quiet_NaN());
+        data.columns.push_back(std::move(column));
+    }
+    return data;
+}
+
+}  // namespace
+
+BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(parent), fileDialogs_(fileDialogs) {
+    setObjectName(QStringLiteral("balanceView"));
+    setWindowTitle(QStringLiteral("分组统计"));
+    setModal(false);
+    if (parent != nullptr) setFont(parent->font());  // the window's fonts, like its own controls
+    resize(780, 620);
+
+    auto* layout = new QVBoxLayout(this);
+    summary_ = new QLabel(this);
+    summary_->setWordWrap(true);
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    verdict_ = new QLabel(this);
+    verdict_->setWordWrap(true);
+    verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(summary_);
+    layout->addWidget(verdict_);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    plot_ = new StripPlotWidget(splitter);
+    plot_->setObjectName(QStringLiteral("stripPlot"));
+    tabs_ = new QTabWidget(splitter);
+
+    groups_ = new TextTableModel({QStringLiteral("组别"), QStringLiteral("人数"), QStringLiteral("体重和"),
+                                  QStringLiteral("均值"), QStringLiteral("标准差"), QStringLiteral("最小值"),
+                                  QStringLiteral("最大值")},
+                                 {false, true, true, true, true, true, true}, this);
+    groupView_ = MakeTable(groups_, tabs_);
+    tabs_->addTab(groupView_, QStringLiteral("各组统计"));
+
+    neighbours_ = new TextTableModel({QStringLiteral("相邻两组"), QStringLiteral("偏差"), QStringLiteral("百分比"),
+                                      QStringLiteral("误差"), QStringLiteral("结果")},
+                                     {false, true, true, true, false}, this);
+    neighbourView_ = MakeTable(neighbours_, tabs_);
+    tabs_->addTab(neighbourView_, QStringLiteral("相邻组偏差"));
+
+    readings_ = new TextTableModel({QStringLiteral("行"), QStringLiteral("编号"), QStringLiteral("输入的体重"),
+                                    QStringLiteral("计入的值"), QStringLiteral("说明")},
+                                   {true, false, false, true, false}, this);
+    auto* readingPage = new QWidget(tabs_);
+    auto* readingLayout = new QVBoxLayout(readingPage);
+    readingNote_ = new QLabel(readingPage);
+    readingNote_->setWordWrap(true);
+    readingView_ = MakeTable(readings_, readingPage);
+    readingLayout->addWidget(readingNote_);
+    readingLayout->addWidget(readingView_);
+    tabs_->addTab(readingPage, QStringLiteral("体重读取"));
+
+    splitter->addWidget(plot_);
+    splitter->addWidget(tabs_);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* savePicture = buttons->addButton(QStringLiteral("保存图片..."), QDialogButtonBox::ActionRole);
+    savePicture->setObjectName(QStringLiteral("savePicture"));
+    QPushButton* close = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("close"));
+    // Enter closes the view; saving a picture asks for a file and takes a click.
+    savePicture->setAutoDefault(false);
+    close->setDefault(true);
+    connect(savePicture, &QPushButton::clicked, this, [this] { AskAndSavePicture(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void BalanceView::ShowRun(const KeptRun& run) {
+    const run_record::RunRecord& record = run.record;
+    const balance::BalanceFigures& figures = record.figures;
+    runNumber_ = static_cast<std::int32_t>(record.runNumber);
+    setWindowTitle(QStringLiteral("分组统计 — 第%1次运行").arg(record.runNumber));
+
+    summary_->setText(
+        QStringLiteral("第%1次运行（%2）：%3个受试者分为%4组；误差＜%5，%6；共尝试%7次，其中%8次未通过。")
+            .arg(record.runNumber)
+            .arg(FromUtf8(record.dateTime))
+            .arg(record.roster.size())
+            .arg(record.groupCount)
+            .arg(balance_texts::Tolerance(figures.tolerance), balance_texts::RuleName(figures.rule))
+            .arg(record.attempts)
+            .arg(record.failures));
+    verdict_->setText(balance_texts::LargestDifferenceSentence(figures));
+    const bool warn = figures.largest.present && figures.largest.exceedsTolerance;
+    verdict_->setStyleSheet(warn ? QStringLiteral("color: #b00000;") : QString());
+
+    groups_->SetRows(GroupRows(figures));
+    neighbours_->SetRows(NeighbourRows(figures));
+    readings_->SetRows(ReadingRows(run));
+    QString note;
+    if (figures.partlyRead.empty()) {
+        note = QStringLiteral("所有计入的体重都完整读作了数字。");
+    } else {
+        note = QStringLiteral("%1个体重没有完整读作数字，分组时只计入了前面能读出的整数部分。").arg(figures.partlyRead.size());
+    }
+    if (!figures.repeatedIds.empty()) {
+        note += QStringLiteral("有%1行的编号与前面的行重复。").arg(figures.repeatedIds.size());
+    }
+    readingNote_->setText(note);
+    readingView_->setVisible(readings_->rowCount() > 0);
+    tabs_->setTabText(2, readings_->rowCount() > 0 ? QStringLiteral("体重读取（%1）").arg(readings_->rowCount())
+                                                   : QStringLiteral("体重读取"));
+    for (QTableView* view : {groupView_, neighbourView_, readingView_}) FitColumns(view);
+
+    plot_->SetData(PlotData(run));
+}
+
+bool BalanceView::SavePicture(const QString& path, QString* error) const {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    bool saved = false;
+    if (suffix == QLatin1String("svg")) {
+        saved = plot_->SaveSvg(path);
+    } else if (suffix == QLatin1String("png")) {
+        saved = plot_->SavePng(path);
+    } else {
+        if (error != nullptr) *error = QStringLiteral("图片只能保存为 .png 或 .svg 文件：%1").arg(path);
+        return false;
+    }
+    if (!saved && error != nullptr) *error = QStringLiteral("无法写入文件“%1”。").arg(path);
+    return saved;
+}
+
+void BalanceView::AskAndSavePicture() {
+    const QString pngFilter = QStringLiteral("PNG 图片 (*.png)");
+    const QString svgFilter = QStringLiteral("SVG 图形 (*.svg)");
+    QString chosen;
+    QString path = fileDialogs_.SavePath(this, QStringLiteral("保存图片"),
+                                         QStringLiteral("分组体重分布图-第%1次运行.png").arg(runNumber_),
+                                         pngFilter + QStringLiteral(";;") + svgFilter, &chosen);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += chosen == svgFilter ? QStringLiteral(".svg") : QStringLiteral(".png");
+    QString error;
+    if (!SavePicture(path, &error)) ShowMessage(error.toStdString());
+}
+
+QString BalanceView::Summary() const { return summary_->text(); }
+QString BalanceView::Verdict() const { return verdict_->text(); }
+QString BalanceView::ReadingNote() const { return readingNote_->text(); }

@@ -1,0 +1,38 @@
+#include "ui/file_dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+class QtFileDialogs : public FileDialogs {
+public:
+    QString SavePath(QWidget* parent, const QString& caption, const QString& suggestedName, const QString& filter,
+                     QString* chosenFilter) override {
+        const QString path = QFileDialog::getSaveFileName(parent, caption, QDir(folder_).filePath(suggestedName),
+                                                          filter, chosenFilter);
+        Remember(path);
+        return path;
+    }
+
+    QString OpenPath(QWidget* parent, const QString& caption, const QString& filter) override {
+        const QString path = QFileDialog::getOpenFileName(parent, caption, folder_, filter);
+        Remember(path);
+        return path;
+    }
+
+private:
+    void Remember(const QString& path) {
+        if (!path.isEmpty()) folder_ = QFileInfo(path).absolutePath();
+    }
+
+    QString folder_ = QDir::homePath();
+};
+
+}  // namespace
+
+FileDialogs& SystemFileDialogs() {
+    static QtFileDialogs dialogs;
+    return dialogs;
+}
