@@ -17,6 +17,7 @@
 
 #include "bench/counting_allocator.h"
 #include "bench/grid_tables.h"
+#include "bench/median_collector.h"
 #include "bench/step_by_step_run.h"
 #include "core/balance_test.h"
 #include "core/grouping_run.h"
@@ -205,35 +206,7 @@ std::vector<BenchCase> Cases() {
 
 // ---- Medians, collected while the console report is printed -----------------
 
-double Nanoseconds(const benchmark::BenchmarkReporter::Run& run) {
-    double factor = 1;
-    switch (run.time_unit) {
-        case benchmark::kNanosecond: factor = 1; break;
-        case benchmark::kMicrosecond: factor = 1e3; break;
-        case benchmark::kMillisecond: factor = 1e6; break;
-        case benchmark::kSecond: factor = 1e9; break;
-    }
-    return run.GetAdjustedRealTime() * factor;
-}
-
-class MedianCollector : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal, so that the report can be kept in a file.
-    MedianCollector() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (run.error_occurred) failed = true;
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") || single) {
-                medians[run.run_name.function_name] = Nanoseconds(run);
-            }
-        }
-    }
-    std::map<std::string, double> medians;
-    bool failed = false;
-};
+using bench::MedianCollector;
 
 struct Target {
     double stepByStepOverCore;  // at least; 0: none
@@ -316,7 +289,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
 
-    MedianCollector collector;
+    MedianCollector collector(1e-9);
     benchmark::RunSpecifiedBenchmarks(&collector);
     PrintSummary(collector);
     benchmark::Shutdown();

@@ -23,6 +23,7 @@
 
 #include "balance/balance_figures.h"
 #include "bench/grid_tables.h"
+#include "bench/median_collector.h"
 #include "core/balance_test.h"
 #include "core/grouping_run.h"
 #include "run_record/record_file.h"
@@ -142,33 +143,7 @@ void TimeBalanceTest(benchmark::State& state, core::BalanceRule rule) {
     for (auto _ : state) benchmark::DoNotOptimize(core::PassesTest(rule, sums, 1000, 0.05));
 }
 
-double Milliseconds(const benchmark::BenchmarkReporter::Run& run) {
-    double factor = 1;
-    switch (run.time_unit) {
-        case benchmark::kNanosecond: factor = 1e-6; break;
-        case benchmark::kMicrosecond: factor = 1e-3; break;
-        case benchmark::kMillisecond: factor = 1; break;
-        case benchmark::kSecond: factor = 1e3; break;
-    }
-    return run.GetAdjustedRealTime() * factor;
-}
-
-class MedianCollector : public benchmark::ConsoleReporter {
-public:
-    MedianCollector() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (run.error_occurred) failed = true;
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") || single) {
-                medians[run.run_name.function_name] = Milliseconds(run);
-            }
-        }
-    }
-    std::map<std::string, double> medians;
-    bool failed = false;
-};
+using bench::MedianCollector;
 
 void PrintSummary(const MedianCollector& collector) {
     std::printf("\nMedians of this run (ms); verification against the run it records\n");
@@ -224,7 +199,7 @@ int main(int argc, char** argv) {
         TimeBalanceTest(s, core::BalanceRule::kEveryPair);
     })->Unit(benchmark::kMicrosecond);
 
-    MedianCollector collector;
+    MedianCollector collector(1e-3);
     benchmark::RunSpecifiedBenchmarks(&collector);
     PrintSummary(collector);
     benchmark::Shutdown();

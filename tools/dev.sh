@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up what is missing on a Debian 12 machine, builds, then either starts the
-# program ("run"), runs every test ("test"), the benchmarks ("bench") or builds
-# the Debian package into build/package ("package").
+# program ("run"), runs every test ("test"), the benchmarks ("bench"), builds
+# the Debian package into build/package ("package"), runs every test in the
+# sanitizer build ("sanitize") or fuzzes each fuzz target for a bounded time
+# ("fuzz"; FUZZ_SECONDS per target, 45 unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +31,11 @@ packages=(
     qt6-svg-dev
     # Qt's own texts (edit box menus, file dialogs) in Chinese
     qt6-translations-l10n
+    # the fuzz targets: clang with libFuzzer and the sanitizer runtimes, and
+    # llvm-symbolizer for file and line in their reports
+    clang
+    libclang-rt-14-dev
+    llvm
     # headless runs and screenshots
     xvfb
     xauth
@@ -69,15 +76,20 @@ if ((${#missing[@]})); then
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake --preset default
-cmake --build --preset default -j "$(nproc)"
+build() {
+    cmake --preset "$1"
+    cmake --build --preset "$1" -j "$(nproc)"
+}
 
 case "${1:-}" in
     run)
+        build default
         exec build/default/ui/grouping ;;
     test)
+        build default
         ctest --preset default -j "$(nproc)" ;;
     bench)
+        build default
         build/default/bench/grouping_bench
         build/default/bench/record_bench
         build/default/bench/window_bench
@@ -85,10 +97,17 @@ case "${1:-}" in
         build/default/bench/roster_io_bench
         build/default/bench/roster_window_bench ;;
     build)
-        ;;
+        build default ;;
     package)
+        build default
         cpack --config build/default/CPackConfig.cmake -B build/package ;;
+    sanitize)
+        build debug
+        ctest --preset debug -j "$(nproc)" ;;
+    fuzz)
+        build fuzz
+        bash tools/fuzz.sh "${FUZZ_SECONDS:-45}" ;;
     *)
-        echo "usage: $0 run|test|bench|build|package" >&2
+        echo "usage: $0 run|test|bench|build|package|sanitize|fuzz" >&2
         exit 2 ;;
 esac

@@ -1,0 +1,118 @@
+// Fuzz target: the draw pool against a plain list from which the k-th entry is
+// erased. The input chooses the pool's size (up to 6000 subjects, or just
+// around the 32767 subjects where the pool changes its tree) and then the draws: every
+// take must return the roster row the list holds in that slot, the size must
+// follow, and a reset must bring the whole roster back in order.
+//
+// Input: two bytes choose the size (PoolSize); then one operation per byte (two for a
+// draw): below F0, the byte and the next one give the slot; F0-F7 takes the
+// last slot, F8-FB the first, FC-FF resets. Left-over subjects are then taken
+// from the end: all of them up to 6000 subjects, 1024 of a larger pool.
+
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "core/draw_pool.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+class Mirror {
+public:
+    explicit Mirror(std::uint32_t count) : count_(count) { Reset(); }
+
+    void Reset() {
+        rows_.resize(count_);
+        std::iota(rows_.begin(), rows_.end(), 1u);
+    }
+    std::uint32_t Remaining() const { return static_cast<std::uint32_t>(rows_.size()); }
+    std::uint32_t Take(std::uint32_t slot) {
+        const std::uint32_t row = rows_[slot - 1];
+        rows_.erase(rows_.begin() + (slot - 1));
+        return row;
+    }
+
+private:
+    std::uint32_t count_;
+    std::vector<std::uint32_t> rows_;
+};
+
+// Half the inputs get up to 256 subjects (four blocks), which run fast; most
+// others up to 6000; one in 32 lands on either side of the change of tree at
+// 32767 subjects (the larger tree's takes cost most of the target's time).
+constexpr std::uint32_t kLargestDrained = 6000;
+constexpr std::uint32_t kLargeDrain = 1024;
+
+std::uint32_t PoolSize(std::uint32_t raw) {
+    if (raw < 0x8000) return raw % 257;
+    if (raw < 0xF800) return (raw - 0x8000) % 6001;
+    return 32700 + (raw & 0xFF);
+}
+
+void TakeAndCompare(core::DrawPool& pool, Mirror& mirror, std::uint32_t slot, std::uint32_t count) {
+    const std::uint32_t expected = mirror.Take(slot);
+    const std::uint32_t taken = pool.Take(slot);
+    FUZZ_REQUIRE(taken == expected, "pool of " + std::to_string(count) + ": slot " + std::to_string(slot) +
+                                        " gave row " + std::to_string(taken) + ", the list holds " +
+                                        std::to_string(expected));
+    FUZZ_REQUIRE(pool.Size() == mirror.Remaining() + 1, "pool of " + std::to_string(count) + ": size " +
+                                                            std::to_string(pool.Size()) + " after a take, expected " +
+                                                            std::to_string(mirror.Remaining() + 1));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const std::uint32_t count = PoolSize(data[0] | static_cast<std::uint32_t>(data[1]) << 8);
+    core::DrawPool pool(count);
+    pool.Reset();
+    Mirror mirror(count);
+    FUZZ_REQUIRE(pool.Size() == count + 1,
+                 "a fresh pool of " + std::to_string(count) + " has size " + std::to_string(pool.Size()));
+
+    for (std::size_t i = 2; i < size; ++i) {
+        const std::uint8_t op = data[i];
+        if (op >= 0xFC) {
+            pool.Reset();
+            mirror.Reset();
+            FUZZ_REQUIRE(pool.Size() == count + 1, "pool of " + std::to_string(count) + " not whole after a reset");
+            continue;
+        }
+        if (mirror.Remaining() == 0) {
+            FUZZ_REQUIRE(pool.Size() == 1,
+                         "an empty pool of " + std::to_string(count) + " holds more than the reserved slot");
+            if (op < 0xF0) ++i;
+            continue;
+        }
+        std::uint32_t slot;
+        if (op >= 0xF8) {
+            slot = 1;
+        } else if (op >= 0xF0) {
+            slot = mirror.Remaining();
+        } else {
+            const std::uint32_t low = i + 1 < size ? data[++i] : 0;
+            slot = 1 + (static_cast<std::uint32_t>(op) << 8 | low) % mirror.Remaining();
+        }
+        TakeAndCompare(pool, mirror, slot, count);
+    }
+    // Small pools are drained to the reserved slot. The large tree's takes are
+    // slow under the fuzzer's instrumentation, so a large pool gives up to
+    // kLargeDrain more from its end and is then reset and taken from both ends.
+    if (count <= kLargestDrained) {
+        while (mirror.Remaining() > 0) TakeAndCompare(pool, mirror, mirror.Remaining(), count);
+        FUZZ_REQUIRE(pool.Size() == 1,
+                     "a drained pool of " + std::to_string(count) + " holds more than the reserved slot");
+    } else {
+        for (std::uint32_t n = 0; n < kLargeDrain && mirror.Remaining() > 0; ++n) {
+            TakeAndCompare(pool, mirror, mirror.Remaining(), count);
+        }
+        pool.Reset();
+        mirror.Reset();
+        TakeAndCompare(pool, mirror, mirror.Remaining(), count);
+        TakeAndCompare(pool, mirror, 1, count);
+    }
+    return 0;
+}
