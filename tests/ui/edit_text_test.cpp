@@ -145,16 +145,21 @@ TEST_F(EditTextTest, AnInputBeyondTheLimitIsRefusedWholeWithAMessageAndTheTextSt
     ASSERT_TRUE(WaitFor([&] { return watcher.Boxes().size() == 2; }));
     EXPECT_EQ(watcher.Texts()[1], kMsgTextTooLong);
     EXPECT_EQ(Form1->Edit1->Text(), "12");
-    // Pasted from the context menu (no key): refused by the same rule.
+    // Pasted from the context menu (no key): refused by the same rule, also
+    // when a command asks first.
     QApplication::clipboard()->setText(Q(Repeat("5", kMaxEditCharacters)));
     box->paste();
     ASSERT_TRUE(WaitFor([&] { return watcher.Boxes().size() == 3; }));
     EXPECT_EQ(Form1->Edit1->Text(), "12");
+    EXPECT_TRUE(RefusePasteIfTooLong(*box));
+    ASSERT_TRUE(WaitFor([&] { return watcher.Boxes().size() == 4; }));
+    QApplication::clipboard()->setText("5");
+    EXPECT_FALSE(RefusePasteIfTooLong(*box));
     // Deleting and typing after a refusal work as before.
     QTest::keyClick(box, Qt::Key_Backspace);
     TypeText(box, "4");
     EXPECT_EQ(Form1->Edit1->Text(), "14");
-    EXPECT_EQ(watcher.Boxes().size(), 3u);
+    EXPECT_EQ(watcher.Boxes().size(), 4u);
 }
 
 TEST_F(EditTextTest, ALongTextSetByTheProgramIsNeitherCutNorRefused) {

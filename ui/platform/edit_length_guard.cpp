@@ -38,11 +38,17 @@ public:
         return count > kMaxEditCharacters && count > accepted_ ? Invalid : Acceptable;
     }
 
+    // Refuses a paste of the clipboard's text before it is inserted.
+    bool RefusePasteIfTooLong() {
+        if (!PasteTooLong()) return false;
+        Refuse();
+        return true;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &editor_ && event->type() == QEvent::KeyPress && !editor_.isReadOnly() &&
-            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && PasteTooLong()) {
-            Refuse();
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && RefusePasteIfTooLong()) {
             return true;
         }
         return QValidator::eventFilter(watched, event);
@@ -80,6 +86,11 @@ qsizetype CharacterCount(const QString& text) {
         if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) --count;
     }
     return count;
+}
+
+bool RefusePasteIfTooLong(QLineEdit& editor) {
+    auto* guard = dynamic_cast<EditLengthGuard*>(const_cast<QValidator*>(editor.validator()));
+    return guard != nullptr && guard->RefusePasteIfTooLong();
 }
 
 void GuardEditLength(QLineEdit& editor) {

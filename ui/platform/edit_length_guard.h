@@ -23,5 +23,12 @@ inline constexpr const char* kMsgTextTooLong = "文本不能超过32767个字符
 // cut, whatever its length.
 void GuardEditLength(QLineEdit& editor);
 
+// For a command that pastes into a guarded editor without a key (a menu
+// item): true when the clipboard's text would make the text too long; the
+// paste is then refused as a key paste is, with the message, and the caller
+// must not paste. Refusing before the editor inserts saves it, for ten
+// megabytes, most of a second and hundreds of megabytes.
+bool RefusePasteIfTooLong(QLineEdit& editor);
+
 // Characters (Unicode code points) of a text as the guard counts them.
 qsizetype CharacterCount(const QString& text);
