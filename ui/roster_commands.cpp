@@ -14,11 +14,18 @@
 #include "ui/Unit1.h"
 #include "ui/grid_clipboard.h"
 #include "ui/platform/application.h"
+#include "ui/platform/edit_length_guard.h"
 #include "ui/platform/message_boxes.h"
 #include "ui/roster_keys.h"
 #include "ui/roster_paste.h"
 
 namespace {
+
+// The menu's paste is refused as the key's is when it would make the text
+// too long, before the editor inserts anything.
+void PasteChecked(QLineEdit& editor) {
+    if (!RefusePasteIfTooLong(editor)) editor.paste();
+}
 
 constexpr const char* kCopyCaption = "复制(&C)";
 constexpr const char* kCopyAllCaption = "复制全部(&C)";
@@ -110,12 +117,12 @@ void RosterCommands::CreateActions(const WindowMenus& menus) {
     copyLongFormAction = add(menus.edit, "复制分组(长格式)(&L)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                              [this] { CopyLongForm(); });
     pasteAction = add(menus.edit, "粘贴(&P)", QKeySequence::Paste, [this] {
-        if (QLineEdit* box = FocusedTextBox()) return box->paste();
+        if (QLineEdit* box = FocusedTextBox()) return PasteChecked(*box);
         if (&TargetGrid() != form_.StringGrid1) return;
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         if (ClipboardHoldsBlock(data)) return PasteBlock();
         if (QLineEdit* editor = form_.StringGrid1->CellEditor(); editor != nullptr && ClipboardHoldsText(data)) {
-            editor->paste();
+            PasteChecked(*editor);
         }
     });
     deleteAction = add(menus.edit, "删除(&D)", QKeySequence::Delete, [this] {
