@@ -6,8 +6,8 @@
 // Every other input is a record file's text.
 //
 // Invariants, for a text:
-// - ParseRecord lets nothing but RecordError escape, whose what() is
-//   non-empty UTF-8; it is read twice: with SHA-256, and with a digest
+// - ParseRecord lets nothing but RecordError escape, whose what() is one
+//   non-empty line of UTF-8 (no control bytes); it is read twice: with SHA-256, and with a digest
 //   function that gives 32 zero bytes, so that records whose two digests are
 //   64 zeros reach every check after the digests whatever the fuzzer changed;
 // - a record that was read saves (SaveRecord) to a text that reads again to an
@@ -136,14 +136,23 @@ std::optional<std::string> Difference(const RunRecord& a, const RunRecord& b) {
 
 // ---- Reading ----------------------------------------------------------------------
 
+// No control bytes: the text stays one line as the user is shown it.
+bool VisibleLine(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return false;
+    }
+    return true;
+}
+
 // ParseRecord; a refusal is checked and gives nothing, anything else fails.
 std::optional<RunRecord> Parse(std::string_view text, const run_record::Sha256Function& sha256, const char* what) {
     try {
         return run_record::ParseRecord(text, sha256);
     } catch (const run_record::RecordError& refused) {
         const std::string message = refused.what();
-        FUZZ_REQUIRE(!message.empty() && fuzz::ModelValidUtf8(message),
-                     std::string(what) + ": a refusal that is not UTF-8: " + Quoted(message));
+        FUZZ_REQUIRE(!message.empty() && fuzz::ModelValidUtf8(message) && VisibleLine(message),
+                     std::string(what) + ": a refusal that is not one line of UTF-8: " + Quoted(message));
     } catch (const std::exception& e) {
         Fail(std::string(what) + ": ParseRecord let escape " + e.what());
     }
@@ -160,12 +169,8 @@ void CheckVerificationLine(const RunRecord& record, const char* what) {
         Fail(std::string(what) + ": VerifyRecord let escape " + e.what());
     }
     const std::string& line = verification.line;
-    FUZZ_REQUIRE(fuzz::ModelValidUtf8(line), std::string(what) + ": verification not UTF-8: " + Quoted(line));
-    for (const char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        FUZZ_REQUIRE(byte >= 0x20 && byte != 0x7F,
-                     std::string(what) + ": verification is not one line of visible text: " + Quoted(line));
-    }
+    FUZZ_REQUIRE(fuzz::ModelValidUtf8(line) && VisibleLine(line),
+                 std::string(what) + ": verification is not one line of UTF-8: " + Quoted(line));
     if (verification.matches) {
         FUZZ_REQUIRE(line == kMatches, std::string(what) + ": a match reads " + Quoted(line));
     } else {
