@@ -69,6 +69,15 @@ int main(int argc, char** argv) {
          make + "1e5120\n6\n2\n11\na\"1\t25kg\n\\b\t2,5\n\xE9\xBC\xA0\t3O\na\"1\t20\n\xB4\xF3\t190\n f \t-7\n"},
         {"one-group", {"0", "3", "1"}, testing_support::NumberedRoster({"20", "$1A", " 7"}),
          core::BalanceRule::kNeighbouringGroups, 5, make + "0\n3\n1\n5\n1\t20\n2\t$1A\n3\t 7\n"},
+        // The roster of the record file test's awkward texts (its tab and line
+        // break, which the run input cannot hold, as spaces in the input).
+        {"test-awkward-roster", {"1e5120", "8", "2"},
+         MemoryRoster({{"大鼠-甲", "25kg"}, {"say \"hi\"", "2,5"}, {"back\\slash\\", "3O"},
+                       {"tab\there\nline\x01\x1f", "20.5"}, {" blank ", " 180 "}, {"\xB4\xF3\xCA\xF3", "190"},
+                       {"\xED\xA0\x80", "\xC3"}, {"emoji \xF0\x9F\x90\x80", "-20.5"}}),
+         core::BalanceRule::kNeighbouringGroups, 99,
+         make + "1e5120\n8\n2\n99\n大鼠-甲\t25kg\nsay \"hi\"\t2,5\nback\\slash\\\t3O\ntab here line\x01\x1f\t20.5\n"
+                " blank \t 180 \n\xB4\xF3\xCA\xF3\t190\n\xED\xA0\x80\t\xC3\nemoji \xF0\x9F\x90\x80\t-20.5\n"},
         {"no-subjects", {"0.05", "0", "1"}, MemoryRoster(), core::BalanceRule::kNeighbouringGroups, 0,
          make + "0.05\n0\n1\n0\n"},
         {"failures-first", {"0.01", "12", "3"},
