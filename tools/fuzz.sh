@@ -12,16 +12,17 @@ targets=(number_readers draw_pool grouping_run roster_block run_record)
 work=build/fuzz/runs
 
 # Input length and memory bounds. A pasted block must reach the column and
-# cell-length limits (16384 fields, 32767 characters), so it may be 64 KB;
-# no single allocation may exceed about 500 times that, nor the process
-# 2 GB (most of which is AddressSanitizer's quarantine). A record input is
-# a saved file of a few kilobytes or a run of up to 4000 made-up subjects.
+# cell-length limits (16384 fields, 32767 characters), so it may be 64 KB. A
+# record input is a saved file of a few kilobytes or a run of up to 4000
+# made-up subjects. Their largest single allocations stay below 2 MB; more
+# than 16 MB (256 times the longest block) fails the run, as does a process
+# beyond 2 GB (most of which is AddressSanitizer's quarantine).
 declare -A limits=(
     [number_readers]="-max_len=16384 -rss_limit_mb=2048"
     [draw_pool]="-max_len=16384 -rss_limit_mb=2048"
     [grouping_run]="-max_len=16384 -rss_limit_mb=2048"
-    [roster_block]="-max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=32"
-    [run_record]="-max_len=32768 -rss_limit_mb=2048 -malloc_limit_mb=64"
+    [roster_block]="-max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=16"
+    [run_record]="-max_len=32768 -rss_limit_mb=2048 -malloc_limit_mb=16"
 )
 
 pids=()
