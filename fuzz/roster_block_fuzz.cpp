@@ -2,9 +2,10 @@
 // flavour, text decoding, the heading rule) and the writers that must give
 // their texts back, on the input's bytes as one pasted block or file.
 //
-// Every reader runs twice: with the window's options, and with small limits
-// taken from the first byte (maxRows = byte % 8, keptColumns = byte / 8 % 4),
-// so that the limit errors are reached by short inputs.
+// Every reader runs twice: with the default options (every column, 10000
+// rows), and with small limits taken from the first byte (maxRows = byte % 8,
+// keptColumns = byte / 8 % 4, so also the roster's 2), so that the limit
+// errors are reached by short inputs.
 //
 // Invariants:
 // - only ReadError escapes; its code is one these readers raise, its line lies
@@ -411,8 +412,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         small.keptColumns = data[0] / 8 % 4;
     }
     CheckDecoding(bytes);
-    const ReadOptions window;
-    for (const auto& [options, name] : {std::pair<const ReadOptions&, const char*>{window, "ReadBlock"},
+    const ReadOptions defaults;
+    for (const auto& [options, name] : {std::pair<const ReadOptions&, const char*>{defaults, "ReadBlock"},
                                         std::pair<const ReadOptions&, const char*>{small, "ReadBlock (small limits)"}}) {
         CheckFileAsPaste(bytes, options, std::string(name) + " from bytes");
         if (const auto block = CheckPastedBlock(bytes, options, name)) {
