@@ -10,6 +10,7 @@
 #include "core/number_text.h"
 #include "core/run_error.h"
 #include "run_record/record_file.h"
+#include "run_record/record_text.h"
 #include "run_record/record_writer.h"
 
 namespace run_record {
@@ -20,7 +21,10 @@ namespace {
 
 [[noreturn]] void Refuse(const std::string& message) { throw RecordError(message); }
 
-std::string Quoted(const std::string& name) { return "“" + name + "”"; }
+// Names and texts from the file as the record's text shows typed texts: a
+// text kept as bytes that are not UTF-8, or holding control bytes, must not
+// make the message itself broken UTF-8 or break its line.
+std::string Quoted(const std::string& name) { return "“" + PrintableText(name) + "”"; }
 
 [[noreturn]] void WrongType(const std::string& name) { Refuse("记录中" + Quoted(name) + "项的类型不对。"); }
 [[noreturn]] void BadValue(const std::string& name) { Refuse("记录中" + Quoted(name) + "项的值无效。"); }

@@ -8,12 +8,10 @@
 
 namespace run_record {
 
-namespace {
-
 // Typed texts shown so that every byte is visible and no line is broken:
 // control bytes as their Unicode control pictures (tab as "␉", line feed as
 // "␊"), bytes that are not UTF-8 as \xNN.
-std::string Printable(std::string_view text) {
+std::string PrintableText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -53,6 +51,8 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
+namespace {
+
 std::string OptionalFixed(const std::optional<double>& value, int decimals) {
     return value ? balance::FixedText(*value, decimals) : "—";
 }
@@ -71,12 +71,12 @@ std::string FormatRecordText(const RunRecord& record) {
     };
     const balance::BalanceFigures& figures = record.figures;
     line("分组运行记录");                                                   // run record
-    line("日期时间：" + Printable(record.dateTime));                                   // date and time
-    line("程序版本：" + Printable(record.programVersion));                             // program version
+    line("日期时间：" + PrintableText(record.dateTime));                                   // date and time
+    line("程序版本：" + PrintableText(record.programVersion));                             // program version
     line("本次启动后第" + std::to_string(record.runNumber) + "次分组");     // run N since start
     line("起始随机种子：" + std::to_string(record.seedAtStart));           // starting seed
-    line("误差范围：" + Printable(record.toleranceText) + "（读作" + balance::FixedText(record.tolerance, 6) + "）");
-    line("总数：" + Printable(record.totalText) + "　组数：" + Printable(record.groupCountText));  // total, group count
+    line("误差范围：" + PrintableText(record.toleranceText) + "（读作" + balance::FixedText(record.tolerance, 6) + "）");
+    line("总数：" + PrintableText(record.totalText) + "　组数：" + PrintableText(record.groupCountText));  // total, group count
     line(std::string("检验方式：") + (record.rule == core::BalanceRule::kEveryPair
                                         ? "所有组两两比较"                   // every pair
                                         : "相邻组比较"));                   // neighbouring groups
@@ -93,7 +93,7 @@ std::string FormatRecordText(const RunRecord& record) {
         for (std::size_t m = 0; m < record.groups[g].members.size(); ++m) {
             const RecordedMember& member = record.groups[g].members[m];
             if (m > 0) members += "，";
-            members += Printable(member.id) + "（" + Printable(member.weight) + "，第" + std::to_string(member.row) + "行）";
+            members += PrintableText(member.id) + "（" + PrintableText(member.weight) + "，第" + std::to_string(member.row) + "行）";
         }
         line(members);
     }
@@ -107,7 +107,7 @@ std::string FormatRecordText(const RunRecord& record) {
     if (!figures.partlyRead.empty()) {
         line("未完整读成数字的体重：");  // weights not read whole as numbers
         for (const balance::PartlyReadWeight& p : figures.partlyRead) {
-            line("　第" + std::to_string(p.row) + "行“" + Printable(p.text) + "”按" + std::to_string(p.counted) + "计");
+            line("　第" + std::to_string(p.row) + "行“" + PrintableText(p.text) + "”按" + std::to_string(p.counted) + "计");
         }
     }
     for (const balance::RepeatedIdRow& r : figures.repeatedIds) {
@@ -118,7 +118,7 @@ std::string FormatRecordText(const RunRecord& record) {
     line("");
     line("名单（编号，体重）：");  // roster (ID, weight)
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
-        line(std::to_string(r + 1) + "\t" + Printable(record.roster[r].id) + "\t" + Printable(record.roster[r].weight));
+        line(std::to_string(r + 1) + "\t" + PrintableText(record.roster[r].id) + "\t" + PrintableText(record.roster[r].weight));
     }
     return text;
 }

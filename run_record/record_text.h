@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "run_record/run_record.h"
 
@@ -14,5 +15,9 @@ namespace run_record {
 // control bytes as control pictures ("␉", "␊") and bytes that are not UTF-8
 // as \xNN, so that every line stays one line.
 std::string FormatRecordText(const RunRecord& record);
+
+// A typed text as the record's text and its verification show it: control
+// bytes as control pictures, bytes that are not UTF-8 as \xNN, the rest as is.
+std::string PrintableText(std::string_view text);
 
 }  // namespace run_record

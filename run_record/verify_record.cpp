@@ -5,6 +5,7 @@
 
 #include "core/grouping_run.h"
 #include "core/run_error.h"
+#include "run_record/record_text.h"
 
 namespace run_record {
 
@@ -35,8 +36,10 @@ public:
 const char* const kMatches = "记录与重算结果一致";
 const std::string kDiffers = "记录与重算结果不一致：";
 
+// The ID as the record's text shows it: a tab, a line break or bytes that are
+// not UTF-8 in it must not break or garble the one line of the verification.
 std::string MemberText(const std::string& id, std::uint32_t row) {
-    return "“" + id + "”（名单第" + std::to_string(row) + "行）";
+    return "“" + PrintableText(id) + "”（名单第" + std::to_string(row) + "行）";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of the fuzz build (build/fuzz) for a bounded time, the
-# three at once, each starting from its committed seed corpus and kept crash
+# Runs every fuzz target of the fuzz build (build/fuzz) for a bounded time, all
+# at once, each starting from its committed seed corpus and kept crash
 # inputs. Prints libFuzzer's final figures for each; fails when any target
 # found a crash, which is left in build/fuzz/crashes/<target>/.
 #   tools/fuzz.sh [seconds per target, 45 unless given]
@@ -8,8 +8,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-45}
-targets=(number_readers draw_pool grouping_run)
+targets=(number_readers draw_pool grouping_run roster_block run_record)
 work=build/fuzz/runs
+
+# Input length and memory bounds. A pasted block must reach the column and
+# cell-length limits (16384 fields, 32767 characters), so it may be 64 KB. A
+# record input is a saved file of a few kilobytes or a run of up to 4000
+# made-up subjects. Their largest single allocations stay below 2 MB; more
+# than 16 MB (256 times the longest block) fails the run, as does a process
+# beyond 2 GB (most of which is AddressSanitizer's quarantine).
+declare -A limits=(
+    [number_readers]="-max_len=16384 -rss_limit_mb=2048"
+    [draw_pool]="-max_len=16384 -rss_limit_mb=2048"
+    [grouping_run]="-max_len=16384 -rss_limit_mb=2048"
+    [roster_block]="-max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=16"
+    [run_record]="-max_len=32768 -rss_limit_mb=2048 -malloc_limit_mb=16"
+)
 
 pids=()
 for target in "${targets[@]}"; do
@@ -17,7 +31,8 @@ for target in "${targets[@]}"; do
     [[ -x $program ]] || { echo "no $program: build the fuzz preset first" >&2; exit 1; }
     # New inputs go to a scratch corpus; the committed ones are only read.
     mkdir -p "$work/corpus/$target" "build/fuzz/crashes/$target" fuzz/regressions/"$target"
-    "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+    # shellcheck disable=SC2086 # the limits are separate options
+    "$program" -max_total_time="$seconds" -timeout=10 ${limits[$target]} \
         -print_final_stats=1 -artifact_prefix="build/fuzz/crashes/$target/" \
         "$work/corpus/$target" "fuzz/corpus/$target" "fuzz/regressions/$target" \
         >"$work/$target.log" 2>&1 &
@@ -32,7 +47,7 @@ for i in "${!targets[@]}"; do
     else
         failed=1
         echo "== $target: CRASH (input kept in build/fuzz/crashes/$target/)"
-        grep -E "invariant failed|ERROR: |runtime error|SUMMARY|Test unit written" "$work/$target.log" || tail -n 30 "$work/$target.log"
+        grep -E "invariant failed|ERROR: |runtime error|SUMMARY|Test unit written|out-of-memory|malloc\(" "$work/$target.log" || tail -n 30 "$work/$target.log"
     fi
     grep -E "^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)" "$work/$target.log" || true
 done

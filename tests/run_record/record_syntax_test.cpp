@@ -61,6 +61,18 @@ TEST(RecordSyntax, JsonThatIsNoRecord) {
     EXPECT_EQ(Refusal(std::string(32, '[') + std::string(32, ']')), kNoFormat);  // as deep as allowed
 }
 
+// Texts from the file are quoted as the record's text shows them, so that the
+// message stays valid UTF-8 on one line.
+TEST(RecordSyntax, TextsQuotedInARefusalStayVisibleUtf8) {
+    const auto record = record_testing::RecordOfRun({"0.\xDF" "5", "0", "1"}, testing_support::MemoryRoster());
+    std::string edited = run_record::SaveRecord(record);
+    const std::string value = "\"hex\": \"302edf35\"}, \"value\": \"0\"}";
+    ASSERT_NE(edited.find(value), std::string::npos) << edited;
+    edited.replace(edited.find(value), value.size(), "\"hex\": \"302edf35\"}, \"value\": \"1\"}");
+    EXPECT_EQ(Refusal(edited), "记录中的误差值与误差文字“0.\\xDF5”不符。");
+    EXPECT_EQ(Refusal("{\"format\": \"a\\nb\"}"), "文件不是本程序的分组记录（格式名为“a␊b”）。");
+}
+
 TEST(RecordSyntax, ADuplicatedMemberIsNamed) {
     const auto record = record_testing::RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
     std::string text = run_record::SaveRecord(record);

@@ -71,6 +71,21 @@ TEST(VerifyRecord, AnEditedGroupIsCaught) {
               "记录与重算结果不一致：第1组第3个成员记录为“4”（名单第4行），重算为“3”（名单第3行）。");
 }
 
+// The line names the members as the record's text does: an ID holding a tab,
+// a line break or bytes that are not UTF-8 stays one line of visible text.
+TEST(VerifyRecord, TypedTextsInTheLineStayVisibleOnOneLine) {
+    const testing_support::MemoryRoster roster({{"a\tb\nc", "10"}, {"\xB4\xF3", "10"}});
+    auto record = RecordOfRun({"0.05", "2", "1"}, roster);
+    ASSERT_EQ(record.groups.at(0).members.size(), 2u);
+    // Drawn from seed 0: row 2 first, then row 1.
+    ASSERT_EQ(record.groups[0].members[0].row, 2u);
+    std::swap(record.groups[0].members[0], record.groups[0].members[1]);
+    const auto verification = run_record::VerifyRecord(record);
+    EXPECT_FALSE(verification.matches);
+    EXPECT_EQ(verification.line,
+              "记录与重算结果不一致：第1组第1个成员记录为“a␉b␊c”（名单第1行），重算为“\\xB4\\xF3”（名单第2行）。");
+}
+
 TEST(VerifyRecord, AnEditedSeedOrTestIsCaught) {
     auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
     auto otherSeed = record;
