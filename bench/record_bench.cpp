@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "balance/balance_figures.h"
+#include "bench/benchmark_defaults.h"
 #include "bench/grid_tables.h"
 #include "bench/median_collector.h"
 #include "core/balance_test.h"
@@ -170,14 +171,7 @@ void PrintSummary(const MedianCollector& collector) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args{argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=7", "--benchmark_enable_random_interleaving=true",
-                              "--benchmark_display_aggregates_only=true", "--benchmark_min_time=0.2"};
-    for (std::string& d : defaults) args.push_back(d.data());
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    if (!bench::InitializeWithDefaults(argc, argv)) return 1;
 
     std::vector<Prepared> prepared;
     for (const RecordCase& c : Cases()) prepared.push_back(Prepare(c));

@@ -44,6 +44,7 @@
 #include "core/run_error.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/run_input.h"
+#include "fuzz/run_input_roster.h"
 
 namespace {
 
@@ -59,20 +60,6 @@ constexpr std::int32_t kEveryPairMaxGroups = 256;
 
 // Thrown by the progress sink to stop a long run early; not an error of the run.
 struct EnoughAttempts {};
-
-class FuzzRoster : public core::Roster {
-public:
-    explicit FuzzRoster(const std::vector<fuzz::RunSubject>& subjects) : subjects_(subjects) {}
-    std::int32_t RowCount() const override { return static_cast<std::int32_t>(subjects_.size()) + 1; }
-    std::string Cell(std::int32_t col, std::int32_t row) const override {
-        if (row == 0) return col == 0 ? "编号" : "体重";
-        const auto& subject = subjects_.at(static_cast<std::size_t>(row - 1));
-        return col == 0 ? subject.id : subject.weight;
-    }
-
-private:
-    const std::vector<fuzz::RunSubject>& subjects_;
-};
 
 class FuzzTable : public core::ResultTable {
 public:
@@ -349,7 +336,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (static_cast<std::int64_t>(seen.shown.size()) >= attemptCap) throw EnoughAttempts{};
     };
 
-    FuzzRoster roster(input.subjects);
+    fuzz::RunInputRoster roster(input.subjects);
     core::RandomSource random(input.seed);
     try {
         core::GroupingRun(input.tolerance, input.total, input.groupCount, roster, table, sinks, random, options);

@@ -40,6 +40,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/roster_block_model.h"
 #include "fuzz/run_input.h"
+#include "fuzz/run_input_roster.h"
 #include "run_record/record_file.h"
 #include "run_record/run_record.h"
 #include "run_record/verify_record.h"
@@ -192,20 +193,6 @@ void CheckReadRecord(const RunRecord& record, const run_record::Sha256Function& 
 
 // ---- Genuine records ---------------------------------------------------------------
 
-class FuzzRoster : public core::Roster {
-public:
-    explicit FuzzRoster(const std::vector<fuzz::RunSubject>& subjects) : subjects_(subjects) {}
-    std::int32_t RowCount() const override { return static_cast<std::int32_t>(subjects_.size()) + 1; }
-    std::string Cell(std::int32_t col, std::int32_t row) const override {
-        if (row == 0) return col == 0 ? "编号" : "体重";
-        const auto& subject = subjects_.at(static_cast<std::size_t>(row - 1));
-        return col == 0 ? subject.id : subject.weight;
-    }
-
-private:
-    const std::vector<fuzz::RunSubject>& subjects_;
-};
-
 class DiscardingTable : public core::ResultTable {
 public:
     void SetColCount(std::int32_t) override {}
@@ -268,7 +255,7 @@ void CheckGenuineRecord(std::string_view bytes) {
     core::RunSinks sinks{[](const std::string&) {}, [](std::int32_t) {}, [&](const std::string&) {
                              if (++attempts >= attemptCap) throw EnoughAttempts{};
                          }};
-    FuzzRoster roster(input.run.subjects);
+    fuzz::RunInputRoster roster(input.run.subjects);
     DiscardingTable table;
     core::RandomSource random(input.run.seed);
     try {
