@@ -20,8 +20,10 @@ packages=(
     # the run record's JSON file; its tests edit saved records with nlohmann-json
     rapidjson-dev
     nlohmann-json3-dev
-    # the XLSX export, and reading it back in its test
+    # the XLSX export (its link line names zlib, which its package does not
+    # bring), and reading it back in its test
     libxlsxwriter-dev
+    zlib1g-dev
     python3-openpyxl
     # the window
     qt6-base-dev
