@@ -351,7 +351,6 @@ void CheckFileAsPaste(std::string_view bytes, const ReadOptions& options, const 
                            &fileError);
     if (file) CheckLimits(*file, options, reader);
     if (!fuzz::ModelValidUtf8(bytes)) return;
-    if (bytes.starts_with(kBom) && bytes.substr(kBom.size()).starts_with(kBom)) return;  // both marks go (noted)
     std::optional<ReadError> pasteError;
     const auto paste =
         Read([&] { return roster_io::ReadBlock(bytes, options); }, lines, options, reader + " as paste", &pasteError);

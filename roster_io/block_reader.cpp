@@ -180,10 +180,13 @@ std::size_t Block::Width() const {
     return width;
 }
 
-Block ReadBlock(std::string_view utf8, const ReadOptions& options) {
+namespace {
+
+// Reads text whose byte-order mark, if it had one, is already gone: a U+FEFF
+// still at its start is content and stays in the first cell.
+Block ReadMarklessBlock(std::string_view utf8, const ReadOptions& options) {
     if (utf8.size() > kMaxInputBytes)
         throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(kMaxInputBytes));
-    if (utf8.starts_with(kUtf8Bom)) utf8.remove_prefix(kUtf8Bom.size());
     if (const void* zero = std::memchr(utf8.data(), 0, utf8.size()))
         throw ReadError(ReadErrorCode::kNulByte,
                         LineOfIndex(utf8, static_cast<const char*>(zero) - utf8.data()));
@@ -205,9 +208,17 @@ Block ReadBlock(std::string_view utf8, const ReadOptions& options) {
     return block;
 }
 
+}  // namespace
+
+Block ReadBlock(std::string_view utf8, const ReadOptions& options) {
+    if (utf8.starts_with(kUtf8Bom)) utf8.remove_prefix(kUtf8Bom.size());
+    return ReadMarklessBlock(utf8, options);
+}
+
+// Decoding has already taken the file's mark away.
 Block ReadBlockFromBytes(std::string_view bytes, const ReadOptions& options) {
     const DecodedText decoded = DecodeText(bytes);
-    return ReadBlock(decoded.text, options);
+    return ReadMarklessBlock(decoded.text, options);
 }
 
 }  // namespace roster_io

@@ -203,6 +203,17 @@ TEST(ReadBlockFromBytes, DecodesGb18030AndKeepsFileLinesInMessages) {
     }
 }
 
+TEST(ReadBlockFromBytes, TakesOnlyTheFilesOwnMarkAndKeepsAZeroWidthSpaceThatStartsTheContent) {
+    // The file's mark, then a U+FEFF typed at the start of the first ID.
+    const std::string marked = "\xEF\xBB\xBF" "\xEF\xBB\xBF" "A1,20\n";
+    const TextTable expected{{"\xEF\xBB\xBF" "A1", "20"}};
+    EXPECT_EQ(ReadBlockFromBytes(marked).rows, expected);
+    EXPECT_EQ(ReadBlock(marked).rows, expected);  // pasted, the same
+    // UTF-16 with its mark, then U+FEFF: the content keeps it as well.
+    const std::string utf16 = std::string("\xFF\xFE" "\xFF\xFE" "A\0" "1\0" "\t\0" "2\0" "0\0", 14);
+    EXPECT_EQ(ReadBlockFromBytes(utf16).rows, expected);
+}
+
 TEST(LooksLikeHeading, KnowsCaptionsWithUnitsAndCase) {
     struct Case { roster_io::Row fields; bool heading; };
     const Case cases[] = {
