@@ -29,6 +29,9 @@ packages=(
     qt6-base-dev
     libgl-dev
     fonts-noto-cjk
+    # cutting the record's Chinese face down for its PDF, so that the PDF's
+    # text gives back the characters shown
+    libharfbuzz-dev
     # the balance view's picture as SVG
     qt6-svg-dev
     # Qt's own texts (edit box menus, file dialogs) in Chinese
