@@ -231,10 +231,10 @@ std::unique_ptr<QTextDocument> BuildDocument(const run_record::RunRecord& record
     if (!neighbours.rows.empty()) builder.Table(neighbours);
     if (const std::string largest = run_record::LargestDifferenceText(record); !largest.empty())
         builder.Paragraph(FromUtf8(largest));
-    builder.Heading(QStringLiteral("各组体重分布图"));  // weights per group, as a strip plot
+    // The caption under the picture, which moves to the next page whole.
     builder.Picture(PlotPicture(record), QStringLiteral("plot.png"), textWidth * screenDpi / 72.0);
-    // dots: one a subject; bar: mean; whisker: mean ± 1 SD
-    builder.Paragraph(QStringLiteral("点：每只的检验所计体重；横线：平均；竖线：平均±1个标准差。"));
+    // figure: weights per group; dots: one a subject, as counted; bar: mean; whisker: mean ± 1 SD
+    builder.Paragraph(QStringLiteral("图：各组体重分布。点：每只的检验所计体重；横线：平均；竖线：平均±1个标准差。"));
     if (const std::string partly = run_record::PartlyReadSummary(record, kPartlyReadShown); !partly.empty()) {
         builder.Heading(QStringLiteral("未完整读成数字的体重"));  // weights not read whole as a number
         builder.Paragraph(FromUtf8(partly));

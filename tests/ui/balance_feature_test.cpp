@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include "box_watcher.h"
 #include "core/grouping_run.h"
@@ -448,6 +449,48 @@ TEST_F(BalanceFeatureTest, ThePrintPreviewShowsTheRecord) {
     poll.start();
     QTest::keyClick(Form1->Button1, Qt::Key_P, Qt::ControlModifier);  // the Print shortcut
     EXPECT_GE(pages, 1);
+}
+
+// On a 1024 x 768 screen the preview fits the screen and its print button is
+// shown in the tool bar, not behind the bar's overflow button; Ctrl+P prints.
+TEST_F(BalanceFeatureTest, ThePrintButtonOfThePreviewIsInViewOnA1024By768Screen) {
+    RunWorkedExample();
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    bool checked = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (preview == nullptr || checked) return;
+        auto* widget = preview->findChild<QPrintPreviewWidget*>();
+        if (widget == nullptr || widget->pageCount() == 0 || !preview->isVisible()) return;
+        checked = true;
+        const QRect screen = preview->screen()->availableGeometry();
+        EXPECT_LE(preview->frameGeometry().width(), screen.width());
+        EXPECT_LE(preview->frameGeometry().height(), screen.height());
+        auto* bar = preview->findChild<QToolBar*>();
+        ASSERT_NE(bar, nullptr);
+        QAction* print = nullptr;
+        for (QAction* action : bar->actions()) {
+            if (action->text() == printText) print = action;
+        }
+        ASSERT_NE(print, nullptr);
+        QWidget* button = bar->widgetForAction(print);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << button->geometry().x();
+        EXPECT_EQ(print->shortcut(), QKeySequence(QKeySequence::Print));
+        // A picture of the real screen, when asked for (under Xvfb).
+        if (const QString path = qEnvironmentVariable("PREVIEW_SCREENSHOT"); !path.isEmpty()) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(preview));
+            QApplication::processEvents();
+            preview->screen()->grabWindow(0).save(path);
+        }
+        preview->reject();
+    });
+    poll.start();
+    Command(QStringLiteral("打印运行记录(&P)..."))->trigger();
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsRefusedOrReportedDifferent) {
