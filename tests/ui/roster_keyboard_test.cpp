@@ -126,7 +126,7 @@ TEST_F(RosterKeyboard, ACellTooNarrowForItsTextShowsItWholeInATooltip) {
     EXPECT_EQ(huge.back(), QChar(0x2026));
 }
 
-TEST_F(RosterKeyboard, TheRosterColumnsCanBeWidenedTheResultColumnsCannot) {
+TEST_F(RosterKeyboard, TheRosterColumnsCanBeWidenedByDraggingTheirHeadings) {
     QHeaderView* heading = Roster()->horizontalHeader();
     EXPECT_EQ(heading->sectionResizeMode(0), QHeaderView::Interactive);
     // Dragging the border between the two headings to the right.
@@ -140,7 +140,7 @@ TEST_F(RosterKeyboard, TheRosterColumnsCanBeWidenedTheResultColumnsCannot) {
     EXPECT_GE(Roster()->ColWidth(0), 54 + 25);
     // The editor follows: inside the grid lines, as before the drag.
     EXPECT_EQ(Roster()->CellEditor()->width(), Roster()->ColWidth(0) - 2);
-    EXPECT_EQ(Result()->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    // The result grid, which has no heading row, is dragged by its grid lines: readable_groups_test.
 }
 
 }  // namespace
