@@ -276,7 +276,7 @@ TEST_F(RecordFileOnDisk, MissingFileOrDirectoryNamed) {
         run_record::LoadRecordFile(missing, kSha256);
         ADD_FAILURE() << "loaded";
     } catch (const run_record::RecordError& e) {
-        EXPECT_EQ(std::string(e.what()), "无法打开文件“" + missing.string() + "”。");
+        EXPECT_EQ(std::string(e.what()), "无法打开文件“" + missing.string() + "”：文件或文件夹不存在。");
     }
     const auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
     const auto unwritable = directory_ / "no such directory" / "r.json";
@@ -284,7 +284,7 @@ TEST_F(RecordFileOnDisk, MissingFileOrDirectoryNamed) {
         run_record::SaveRecordFile(unwritable, record);
         ADD_FAILURE() << "saved";
     } catch (const run_record::RecordError& e) {
-        EXPECT_EQ(std::string(e.what()), "无法写入文件“" + unwritable.string() + "”。");
+        EXPECT_EQ(std::string(e.what()), "无法写入文件“" + unwritable.string() + "”：文件或文件夹不存在。");
     }
 }
 
