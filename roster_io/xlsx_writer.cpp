@@ -151,9 +151,14 @@ void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
         record.Width(1, 40);
     }
 
+    errno = 0;
     const lxw_error closed = workbook_close(workbook.release());
     if (closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE)
         throw WriteError(WriteErrorCode::kCannotWriteFile, errno != 0 ? errno : EIO);
+    // The archive's writes failed: the system's reason (a full disk) says more than the library's.
+    if ((closed == LXW_ERROR_ZIP_FILE_OPERATION || closed == LXW_ERROR_ZIP_FILE_ADD || closed == LXW_ERROR_ZIP_CLOSE) &&
+        errno != 0)
+        throw WriteError(WriteErrorCode::kCannotWriteFile, errno);
     SheetWriter::Check(closed);
 }
 
