@@ -25,6 +25,8 @@ packages=(
     libxlsxwriter-dev
     zlib1g-dev
     python3-openpyxl
+    # character properties for deciding whether a roster file is GB18030
+    libicu-dev
     # the window
     qt6-base-dev
     libgl-dev
