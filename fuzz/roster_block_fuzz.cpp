@@ -27,7 +27,8 @@
 //   in the first two fields, or a first weight without digits over weights
 //   with digits in the next 100 lines);
 // - for valid UTF-8 that does not begin with two marks, opening it as a file
-//   (ReadBlockFromBytes) gives what pasting it gives;
+//   (ReadBlockFromBytes) gives what pasting it gives, but for the apostrophe
+//   the CSV writers put before formulas;
 // - writer round trips, for every block read (up to kRoundTripCells cells, for
 //   time): the first two columns written by WriteTsv read back as the same
 //   rows, with the same heading where the heading was judged on those columns;
@@ -425,7 +426,11 @@ void CheckFileAsPaste(std::string_view bytes, const ReadOptions& options, const 
         Read([&] { return roster_io::ReadBlock(bytes, options); }, lines, options, reader + " as paste", &pasteError);
     FUZZ_REQUIRE(file.has_value() == paste.has_value(), reader + ": file and paste differ in success");
     if (file) {
-        FUZZ_REQUIRE(file->rows == paste->rows && file->firstLines == paste->firstLines &&
+        // A file's cells lose the apostrophe the CSV writers put before formulas.
+        TextTable unguarded = paste->rows;
+        for (Row& row : unguarded)
+            for (std::string& field : row) field = roster_io::UnguardFormula(std::move(field));
+        FUZZ_REQUIRE(file->rows == unguarded && file->firstLines == paste->firstLines &&
                          file->separator == paste->separator && file->hasHeading == paste->hasHeading,
                      reader + ": file and paste read differently");
     } else {
