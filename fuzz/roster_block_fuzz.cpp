@@ -35,7 +35,8 @@
 //   the first two columns as a roster by WriteRosterCsv read back as its
 //   heading 编号,体重 and then exactly those texts, one row per entry (empty
 //   entries and a trailing empty row included); every column through WriteCsv
-//   and WriteHtmlTable reads back unchanged;
+//   and WriteHtmlTable reads back unchanged, and that HTML cut inside its last
+//   tag is refused (kUnclosedHtmlMarkup);
 // - DecodeText: the UTF-8 check agrees with the model; valid UTF-8 comes back
 //   unchanged (without its mark); whatever it decodes is valid UTF-8, and from
 //   GB18030 keeps every line break; damaged UTF-8 is named at its first bad
@@ -113,7 +114,8 @@ void CheckError(const ReadError& e, std::int64_t lineBound, const ReadOptions& o
         case ReadErrorCode::kTooManyRows:
         case ReadErrorCode::kTooManyColumns:
         case ReadErrorCode::kTooManyCells:
-        case ReadErrorCode::kCellTooLong: break;
+        case ReadErrorCode::kCellTooLong:
+        case ReadErrorCode::kUnclosedHtmlMarkup: break;
         default: Fail(where() + ": not an error of reading text from memory");
     }
     FUZZ_REQUIRE(e.line() >= 1 && e.line() <= lineBound + 1, where() + ", beyond " + std::to_string(lineBound) + " lines");
@@ -313,6 +315,16 @@ void CheckRoundTrips(const Block& block, const ReadOptions& options, const std::
                                static_cast<std::int64_t>(std::count(html.begin(), html.end(), '<')), all,
                                "WriteHtmlTable");
     FUZZ_REQUIRE(htmlBack && htmlBack->rows == block.rows, reader + ": WriteHtmlTable does not read back");
+    // Cut inside a tag (here the last row's "</tr"), the table is refused, never read short.
+    const std::size_t lastRowEnd = html.rfind("</tr>");
+    if (lastRowEnd != std::string::npos) {
+        std::optional<ReadError> cutError;
+        const auto cut = Read([&] { return roster_io::ReadHtmlTable(std::string_view(html).substr(0, lastRowEnd + 4), all); },
+                              static_cast<std::int64_t>(std::count(html.begin(), html.end(), '<')), all,
+                              "WriteHtmlTable cut", &cutError);
+        FUZZ_REQUIRE(!cut && cutError->code() == ReadErrorCode::kUnclosedHtmlMarkup,
+                     reader + ": HTML cut inside a tag was not refused as broken off");
+    }
 }
 
 // ---- Decoding and files -------------------------------------------------------------

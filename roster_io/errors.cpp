@@ -61,6 +61,7 @@ std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t 
         case ReadErrorCode::kTooManyColumns: return at + "超过了" + n + "列的上限";
         case ReadErrorCode::kTooManyCells: return at + "单元格总数超过了" + n + "个的上限";
         case ReadErrorCode::kCellTooLong: return at + "单元格超过" + n + "个字符";
+        case ReadErrorCode::kUnclosedHtmlMarkup: return at + "HTML内容不完整（有未结束的标记）";
     }
     return at + "无法读取";
 }

@@ -19,6 +19,7 @@ enum class ReadErrorCode {
     kTooManyColumns,     // more than kMaxColumns fields in one line
     kTooManyCells,       // more than kMaxCells fields kept in all
     kCellTooLong,        // one field of more than kMaxCellChars characters
+    kUnclosedHtmlMarkup, // HTML that breaks off inside a tag or comment
 };
 
 // Thrown by every reader. what() is the complete Chinese message, beginning
