@@ -25,6 +25,11 @@ packages=(
     libxlsxwriter-dev
     zlib1g-dev
     python3-openpyxl
+    # character properties for deciding whether a roster file is GB18030
+    libicu-dev
+    # the CSV files opened by a real spreadsheet in their test (formulas
+    # arrive as text)
+    libreoffice-calc-nogui
     # the window
     qt6-base-dev
     libgl-dev
