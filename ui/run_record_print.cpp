@@ -1,7 +1,6 @@
 #include "ui/run_record_print.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -21,6 +20,7 @@
 #include "run_record/record_text.h"
 #include "ui/platform/pdf_text_faces.h"
 #include "ui/print_preview_toolbar.h"
+#include "ui/safe_file_device.h"
 #include "ui/strip_plot.h"
 
 namespace {
@@ -302,26 +302,17 @@ void PaintRecord(const run_record::RunRecord& record, const QFont& font, QPagedP
 }  // namespace
 
 bool WriteRecordPdf(const run_record::RunRecord& record, const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error != nullptr) *error = QStringLiteral("无法写入文件“%1”。").arg(path);
-        return false;
-    }
-    {
-        const RecordFaces faces(record);
+    const RecordFaces faces(record);
+    // Into a new file first: a full disk or a crash mid-way leaves the old PDF whole.
+    return SaveThroughSafeFile(path, [&record, &faces](QIODevice& file) {
         QPdfWriter writer(&file);
         writer.setPageLayout(RecordPageLayout());
         writer.setResolution(300);
         writer.setTitle(QStringLiteral("随机分组运行记录"));
         writer.setCreator(QStringLiteral("随机分组"));
         PaintRecord(record, faces.font, writer);
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        if (error != nullptr) *error = QStringLiteral("无法写入文件“%1”。").arg(path);
-        return false;
-    }
-    return true;
+        return true;  // a failed write is seen by the device
+    }, error);
 }
 
 void PrintRecordWithPreview(const run_record::RunRecord& record, QWidget* parent) {
