@@ -51,7 +51,6 @@ TEST(RecordPdf, PdftotextFindsEveryCaptionAndEveryTypedText) {
     const run_record::RunRecord record = record_testing::RecordOfRun({"0.5", "60", "4"}, roster);
     ASSERT_EQ(record.groups.size(), 4u);
     QTemporaryDir folder;
-    if (qEnvironmentVariableIsSet("KEEP_PDF")) folder.setAutoRemove(false);
     ASSERT_TRUE(folder.isValid());
     const QString pdf = folder.filePath(QStringLiteral("运行记录.pdf"));
     QString error;
@@ -84,6 +83,16 @@ TEST(RecordPdf, PdftotextFindsEveryCaptionAndEveryTypedText) {
         }
     }
     EXPECT_EQ(text.count(QChar(0x2F8F)), flat.count(QStringLiteral("⾏1")));
+
+    // The partly read weights: counted and a few named in the body, all of
+    // them in the appendix.
+    ASSERT_GT(record.figures.partlyRead.size(), 5u);
+    const QString summary = QString::fromUtf8(run_record::PartlyReadSummary(record, 5));
+    const qsizetype summaryAt = flat.indexOf(summary);
+    const qsizetype appendixAt = flat.indexOf(QStringLiteral("附录："));
+    EXPECT_GE(summaryAt, 0) << summary.toStdString();
+    EXPECT_LT(summaryAt, appendixAt);
+    EXPECT_EQ(flat.count(QStringLiteral("未完整读成数字的体重")), 2);  // the summary's heading and the appendix's
 }
 
 }  // namespace
