@@ -27,8 +27,9 @@ std::string RowId(const RunRecord& record, std::uint32_t row) {
 
 std::vector<CaptionedValue> RecordHeader(const RunRecord& record) {
     return {
-        {"日期时间", Typed(record.dateTime)},                         // date and time
-        {"程序版本", Typed(record.programVersion)},                   // program version
+        // A version such as 1.0 is a name, not a number.
+        {"日期时间", Text(record.dateTime)},                          // date and time
+        {"程序版本", Text(record.programVersion)},                    // program version
         {"本次启动后第几次分组", Count(record.runNumber)},            // run number since the start
         {"起始随机种子", Count(record.seedAtStart)},                  // starting seed
         {"误差范围", Typed(record.toleranceText)},                    // tolerance as typed

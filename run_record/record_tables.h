@@ -2,8 +2,8 @@
 
 // The record laid out as captions and tables, shared by the printed record and
 // the workbook's record sheet, so that both show the same items under the same
-// captions. Texts are UTF-8; typed texts (IDs, weights, box texts) are given
-// exactly as typed: the printed record makes their control bytes visible with
+// captions. Texts are kept as they are (typed texts, and texts read from a
+// record file, exactly as typed): the printed record shows every text through
 // PrintableText.
 
 #include <cstddef>

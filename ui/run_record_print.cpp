@@ -37,10 +37,8 @@ QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Typed texts with their control bytes and stray bytes made visible.
-QString Shown(const RecordCell& cell) {
-    return FromUtf8(cell.kind == CellKind::kTyped ? run_record::PrintableText(cell.text) : cell.text);
-}
+// Texts with their control bytes and stray bytes made visible.
+QString Shown(const RecordCell& cell) { return FromUtf8(run_record::PrintableText(cell.text)); }
 
 QFont RecordFont() {
     QFont font;
