@@ -45,7 +45,7 @@ std::vector<CaptionedValue> RecordHeader(const RunRecord& record) {
 }
 
 RecordTable GroupMembersTable(const RunRecord& record) {
-    RecordTable table{"分组名单", {"组别", "序号", "编号", "体重", "名单行号"}, {}};  // groups: group, place, ID, weight, row
+    RecordTable table{"分组名单", {}, {"组别", "序号", "编号", "体重", "名单行号"}, {}};  // groups: group, place, ID, weight, row
     for (std::size_t g = 0; g < record.groups.size(); ++g) {
         const std::vector<RecordedMember>& members = record.groups[g].members;
         for (std::size_t m = 0; m < members.size(); ++m) {
@@ -57,9 +57,12 @@ RecordTable GroupMembersTable(const RunRecord& record) {
 }
 
 RecordTable FiguresTable(const RunRecord& record) {
-    // figures per group, of the whole-number weights the balance test counted:
-    // group, members, sum, mean, SD, minimum, maximum
-    RecordTable table{"各组统计（检验所计的整数体重）", {"组别", "只数", "体重和", "平均", "标准差", "最小", "最大"}, {}};
+    // figures per group: group, members, then the whole-number weights the
+    // balance test counted: sum, mean, SD, minimum, maximum
+    RecordTable table{"各组统计",
+                      {{"", 2}, {"检验所计的整数体重", 5}},
+                      {"组别", "只数", "体重和", "平均", "标准差", "最小", "最大"},
+                      {}};
     for (const balance::GroupFigures& f : record.figures.groups) {
         table.rows.push_back({Count(f.group), Count(f.memberCount), Number(balance::FixedText(f.sum, 0)),
                               OptionalFixed(f.mean, 2), OptionalFixed(f.standardDeviation, 2), OptionalInt(f.minimum),
@@ -70,7 +73,7 @@ RecordTable FiguresTable(const RunRecord& record) {
 
 RecordTable NeighboursTable(const RunRecord& record) {
     // neighbouring groups: groups, deviation, beyond the tolerance
-    RecordTable table{"相邻组相差", {"两组", "相差", "超过误差范围"}, {}};
+    RecordTable table{"相邻组相差", {}, {"两组", "相差", "超过误差范围"}, {}};
     for (const balance::NeighbourDeviation& n : record.figures.neighbours) {
         table.rows.push_back({Text("第" + std::to_string(n.firstGroup) + "组与第" + std::to_string(n.secondGroup) + "组"),
                               Text(balance::DeviationText(n.kind, n.deviation, 2)),
@@ -83,7 +86,7 @@ std::string LargestDifferenceText(const RunRecord& record) { return balance::Lar
 
 RecordTable PartlyReadTable(const RunRecord& record) {
     // weights not read whole as a number: row, ID, weight as typed, counted as
-    RecordTable table{"未完整读成数字的体重", {"名单行号", "编号", "体重（原文）", "计为"}, {}};
+    RecordTable table{"未完整读成数字的体重", {}, {"名单行号", "编号", "体重（原文）", "计为"}, {}};
     for (const balance::PartlyReadWeight& p : record.figures.partlyRead) {
         table.rows.push_back({Count(p.row), Typed(RowId(record, p.row)), Typed(p.text), Count(p.counted)});
     }
@@ -106,7 +109,7 @@ std::string PartlyReadSummary(const RunRecord& record, std::size_t shown) {
 
 RecordTable RepeatedIdsTable(const RunRecord& record) {
     // rows repeating an earlier row's ID: row, ID, row counted instead
-    RecordTable table{"编号重复的行", {"名单行号", "编号", "按此行计"}, {}};
+    RecordTable table{"编号重复的行", {}, {"名单行号", "编号", "按此行计"}, {}};
     for (const balance::RepeatedIdRow& r : record.figures.repeatedIds) {
         table.rows.push_back({Count(r.row), Typed(RowId(record, r.row)), Count(r.countedRow)});
     }
@@ -114,7 +117,7 @@ RecordTable RepeatedIdsTable(const RunRecord& record) {
 }
 
 RecordTable RosterTable(const RunRecord& record) {
-    RecordTable table{"名单", {"行号", "编号", "体重"}, {}};  // roster: row, ID, weight
+    RecordTable table{"名单", {}, {"行号", "编号", "体重"}, {}};  // roster: row, ID, weight
     table.rows.reserve(record.roster.size());
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
         table.rows.push_back({Count(static_cast<std::int64_t>(r + 1)), Typed(record.roster[r].id),

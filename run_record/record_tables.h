@@ -31,9 +31,17 @@ struct CaptionedValue {
     RecordCell value;
 };
 
+// A caption over several neighbouring columns, in a heading row above the
+// columns' own captions.
+struct ColumnGroup {
+    std::string caption;  // empty: the columns under it have no group
+    std::size_t columns = 1;
+};
+
 struct RecordTable {
     std::string title;
-    std::vector<std::string> heading;  // one caption a column
+    std::vector<ColumnGroup> headingGroups;  // none: a single heading row
+    std::vector<std::string> heading;        // one caption a column
     std::vector<std::vector<RecordCell>> rows;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/run_record_print.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QUrl>
+#include <cmath>
 #include <limits>
 
 #include "run_record/record_tables.h"
@@ -32,6 +34,13 @@ using run_record::RecordTable;
 // How many partly read weights the record names before the roster; all of
 // them follow in the appendix.
 constexpr std::size_t kPartlyReadShown = 5;
+
+// Marks the blocks that head a table or a part of the record.
+constexpr int kHeadingProperty = QTextFormat::UserProperty + 1;
+
+// A heading this close to the foot of a page starts the next page instead,
+// so that it stays with the first rows of what it heads (in points).
+constexpr qreal kRoomBelowHeading = 48;
 
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -120,6 +129,7 @@ public:
 
     void Heading(const QString& text) {
         QTextBlockFormat block;
+        block.setProperty(kHeadingProperty, true);
         block.setTopMargin(10 * pointsToPixels_);
         block.setBottomMargin(3 * pointsToPixels_);
         block.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
@@ -150,7 +160,7 @@ public:
 
     void Table(const RecordTable& table) {
         if (!table.title.empty()) Heading(FromUtf8(table.title));
-        Table(table.heading, table.rows, true);
+        Table(table.heading, table.rows, true, table.headingGroups);
     }
 
     void Picture(const QImage& image, const QString& name, qreal width) {
@@ -167,11 +177,13 @@ public:
     void End() { cursor_.movePosition(QTextCursor::End); }
 
 private:
-    void Table(const std::vector<std::string>& heading, const std::vector<std::vector<RecordCell>>& rows, bool ruled) {
+    void Table(const std::vector<std::string>& heading, const std::vector<std::vector<RecordCell>>& rows, bool ruled,
+               const std::vector<run_record::ColumnGroup>& groups = {}) {
         std::size_t columns = heading.size();
         for (const auto& row : rows) columns = std::max(columns, row.size());
         if (columns == 0) return;
-        const int headingRows = heading.empty() ? 0 : 1;
+        const int groupRows = groups.empty() ? 0 : 1;
+        const int headingRows = heading.empty() ? 0 : 1 + groupRows;
         QTextTableFormat format;
         format.setBorder(ruled ? 0.5 * pointsToPixels_ : 0);
         format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
@@ -185,9 +197,23 @@ private:
                                                 format);
         QTextCharFormat bold;
         bold.setFontWeight(QFont::Bold);
-        for (std::size_t c = 0; c < heading.size(); ++c) {
-            QTextCursor cell = table->cellAt(0, static_cast<int>(c)).firstCursorPosition();
-            cell.insertText(FromUtf8(heading[c]), bold);
+        if (headingRows > 0) {
+            int column = 0;
+            for (const run_record::ColumnGroup& group : groups) {
+                const int span = static_cast<int>(std::min<std::size_t>(group.columns, columns - column));
+                if (span <= 0) break;
+                QTextBlockFormat centred;
+                centred.setAlignment(Qt::AlignHCenter);
+                QTextCursor cell = table->cellAt(0, column).firstCursorPosition();
+                cell.setBlockFormat(centred);
+                cell.insertText(FromUtf8(group.caption), bold);
+                if (span > 1) table->mergeCells(0, column, 1, span);
+                column += span;
+            }
+            for (std::size_t c = 0; c < heading.size(); ++c) {
+                QTextCursor cell = table->cellAt(groupRows, static_cast<int>(c)).firstCursorPosition();
+                cell.insertText(FromUtf8(heading[c]), bold);
+            }
         }
         for (std::size_t r = 0; r < rows.size(); ++r) {
             for (std::size_t c = 0; c < rows[r].size(); ++c) {
@@ -265,6 +291,23 @@ struct RecordFaces {
     QFont font;
 };
 
+// Moves each heading that ends within `room` of its page's foot to the top of
+// the next page. Each move lays the rest out anew before the next heading is
+// looked at.
+void KeepHeadingsWithWhatTheyHead(QTextDocument& document, qreal room) {
+    const qreal pageHeight = document.pageSize().height();
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!block.blockFormat().boolProperty(kHeadingProperty)) continue;
+        const QRectF rect = layout->blockBoundingRect(block);
+        const qreal pageEnd = (std::floor(rect.top() / pageHeight) + 1) * pageHeight;
+        if (pageEnd - rect.bottom() >= room || rect.top() < 1) continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+    }
+}
+
 // Lays the record out for the device's pages and paints them, each with its
 // page number at the foot.
 void PaintRecord(const run_record::RunRecord& record, const QFont& font, QPagedPaintDevice& device) {
@@ -277,6 +320,7 @@ void PaintRecord(const run_record::RunRecord& record, const QFont& font, QPagedP
     const std::unique_ptr<QTextDocument> document = BuildDocument(record, font, page.width() * 72.0 / dpi);
     document->documentLayout()->setPaintDevice(&device);
     document->setPageSize(QSizeF(page.width(), page.height() - footerHeight));
+    KeepHeadingsWithWhatTheyHead(*document, kRoomBelowHeading * dpi / 72.0);
     const int pages = document->pageCount();
 
     QPainter painter(&device);

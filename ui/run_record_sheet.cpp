@@ -29,6 +29,15 @@ SheetRow Title(const std::string& text) { return {{{text, SheetCell::Kind::kText
 void AddTable(roster_io::Sheet& sheet, const run_record::RecordTable& table) {
     sheet.rows.push_back({});  // a blank row before every table
     sheet.rows.push_back(Title(table.title));
+    if (!table.headingGroups.empty()) {
+        // Each group's caption over the first of its columns.
+        SheetRow groups{{}, true};
+        for (const run_record::ColumnGroup& group : table.headingGroups) {
+            groups.cells.push_back({group.caption, SheetCell::Kind::kText});
+            groups.cells.resize(groups.cells.size() + group.columns - 1);
+        }
+        sheet.rows.push_back(std::move(groups));
+    }
     SheetRow heading{{}, true};
     for (const std::string& caption : table.heading) heading.cells.push_back({caption, SheetCell::Kind::kText});
     sheet.rows.push_back(std::move(heading));

@@ -51,6 +51,7 @@ TEST(RecordPdf, PdftotextFindsEveryCaptionAndEveryTypedText) {
     const run_record::RunRecord record = record_testing::RecordOfRun({"0.5", "60", "4"}, roster);
     ASSERT_EQ(record.groups.size(), 4u);
     QTemporaryDir folder;
+    folder.setAutoRemove(!qEnvironmentVariableIsSet("KEEP_RECORD_PDF"));  // to look at it
     ASSERT_TRUE(folder.isValid());
     const QString pdf = folder.filePath(QStringLiteral("运行记录.pdf"));
     QString error;
@@ -68,6 +69,7 @@ TEST(RecordPdf, PdftotextFindsEveryCaptionAndEveryTypedText) {
          {run_record::GroupMembersTable(record), run_record::FiguresTable(record), run_record::RosterTable(record)}) {
         wanted.push_back(table.title);
         for (const std::string& caption : table.heading) wanted.push_back(caption);
+        for (const run_record::ColumnGroup& group : table.headingGroups) wanted.push_back(group.caption);
     }
     for (const Subject& subject : LabRoster()) {
         wanted.push_back(subject.id);
