@@ -1,7 +1,8 @@
 #include "roster_io/errors.h"
 
-#include <cerrno>
 #include <string>
+
+#include "safe_files/file_error.h"
 
 namespace roster_io {
 namespace {
@@ -22,26 +23,7 @@ std::string BytePrefix(std::int64_t line, std::int64_t byte) {
 
 }  // namespace
 
-std::string SystemReason(int sysError) {
-    switch (sysError) {
-        case EACCES:
-        case EPERM: return "没有权限";
-        case ENOENT: return "文件或文件夹不存在";
-        case ENOTDIR: return "路径中有一部分不是文件夹";
-        case EISDIR: return "这是一个文件夹";
-        case ENOSPC:
-        case EDQUOT: return "磁盘空间不足";
-        case EROFS: return "磁盘是只读的";
-        case ENAMETOOLONG: return "文件名太长";
-        case EMFILE:
-        case ENFILE: return "打开的文件太多";
-        case EIO: return "读写设备出错";
-        case EFBIG: return "文件太大";
-        case ETXTBSY:
-        case EBUSY: return "文件正被占用";
-        default: return "系统错误" + std::to_string(sysError);
-    }
-}
+std::string SystemReason(int sysError) { return safe_files::SystemReason(sysError); }
 
 std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t column,
                             std::int64_t limit, int sysError) {
@@ -50,6 +32,8 @@ std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t 
     const std::string n = std::to_string(limit);
     switch (code) {
         case ReadErrorCode::kCannotOpenFile: return "无法读取文件：" + SystemReason(sysError);
+        case ReadErrorCode::kNotARegularFile:
+            return "无法读取文件：" + safe_files::FileTypeReason(static_cast<unsigned>(sysError));
         case ReadErrorCode::kInputTooLarge:
             return at + "内容超过" + std::to_string(limit / (1024 * 1024)) + " MB，无法读取";
         case ReadErrorCode::kUnknownEncoding:
@@ -70,6 +54,9 @@ std::string RenderWriteError(WriteErrorCode code, int sysError, std::int64_t row
                              std::int64_t column, const std::string& detail) {
     switch (code) {
         case WriteErrorCode::kCannotWriteFile: return "无法写入文件：" + SystemReason(sysError);
+        case WriteErrorCode::kTargetReadOnly: return std::string("无法写入文件：") + safe_files::kReadOnlyTargetReason;
+        case WriteErrorCode::kTargetNotARegularFile:
+            return "无法写入文件：" + safe_files::FileTypeReason(static_cast<unsigned>(sysError));
         case WriteErrorCode::kCellTooLongForXlsx:
             return LinePrefix(row, column) + "单元格超过32767个字符，XLSX文件无法保存";
         case WriteErrorCode::kTooManyRowsForXlsx: return "超过1048576行，XLSX文件无法保存";

@@ -49,6 +49,9 @@ packages=(
     imagemagick
     # page count of the record's PDF in the window tests
     poppler-utils
+    # the copied groups pasted into a real LibreOffice Calc (headless) in
+    # their test, read back with python3-openpyxl
+    libreoffice-calc-nogui
     # the accessibility test: a private session bus, the accessibility bus and
     # the system Python's AT-SPI bindings
     dbus
