@@ -110,13 +110,18 @@ TEST_F(RosterFiles, AFileThatCannotBeReadIsNamedWithItsLineAndChangesNothing) {
 }
 
 TEST_F(RosterFiles, ASavedRosterIsUtf8CsvThatOpensAsTheSameRoster) {
-    const Rows subjects = {{"大鼠,1", "25.5"}, {"\"B\"", "26"}, {"007", ""}};
+    // Formulas (and a user's own apostrophe before one) among them: written
+    // with an apostrophe so that a spreadsheet shows text, opened as typed.
+    const Rows subjects = {{"大鼠,1", "25.5"}, {"\"B\"", "26"}, {"007", ""},
+                           {"=cmd|' /C calc'!A0", "-20.5"}, {"'=1+1", "+5"}, {"@SUM(A1)", "-2+3"}};
     SetRoster(subjects);
     const std::string path = PathOf("roster.csv");
     ASSERT_TRUE(Commands().SaveRoster(path));
     const std::string bytes = Read(path);
     EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(bytes.substr(3, 15), "编号,体重\r\n");
+    EXPECT_NE(bytes.find("\r\n'=cmd|' /C calc'!A0,-20.5\r\n''=1+1,+5\r\n'@SUM(A1),'-2+3\r\n"), std::string::npos)
+        << bytes;
     SetRoster({{"", ""}});
     ASSERT_TRUE(Commands().OpenRoster(path));
     EXPECT_EQ(RosterRows(), subjects);
