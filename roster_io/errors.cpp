@@ -14,13 +14,21 @@ std::string LinePrefix(std::int64_t line, std::int64_t column) {
     return prefix + "：";
 }
 
+// Where a byte breaks the text's code: the byte within its line.
+std::string BytePrefix(std::int64_t line, std::int64_t byte) {
+    if (line <= 0) return {};
+    if (byte <= 0) return LinePrefix(line, 0);
+    return "第" + std::to_string(line) + "行第" + std::to_string(byte) + "个字节：";
+}
+
 }  // namespace
 
 std::string SystemReason(int sysError) { return safe_files::SystemReason(sysError); }
 
 std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t column,
                             std::int64_t limit, int sysError) {
-    const std::string at = LinePrefix(line, column);
+    const bool byByte = code == ReadErrorCode::kUnknownEncoding || code == ReadErrorCode::kDamagedUtf8;
+    const std::string at = byByte ? BytePrefix(line, column) : LinePrefix(line, column);
     const std::string n = std::to_string(limit);
     switch (code) {
         case ReadErrorCode::kCannotOpenFile: return "无法读取文件：" + SystemReason(sysError);
@@ -30,12 +38,14 @@ std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t 
             return at + "内容超过" + std::to_string(limit / (1024 * 1024)) + " MB，无法读取";
         case ReadErrorCode::kUnknownEncoding:
             return at + "无法识别文字编码（既不是UTF-8也不是GB18030）";
+        case ReadErrorCode::kDamagedUtf8: return at + "UTF-8编码有误（文件可能已损坏或不完整）";
         case ReadErrorCode::kNulByte: return at + "含有空字符，不是文本内容";
         case ReadErrorCode::kUnclosedQuote: return at + "引号未闭合";
         case ReadErrorCode::kTooManyRows: return at + "超过了" + n + "行的上限";
         case ReadErrorCode::kTooManyColumns: return at + "超过了" + n + "列的上限";
         case ReadErrorCode::kTooManyCells: return at + "单元格总数超过了" + n + "个的上限";
         case ReadErrorCode::kCellTooLong: return at + "单元格超过" + n + "个字符";
+        case ReadErrorCode::kUnclosedHtmlMarkup: return at + "HTML内容不完整（有未结束的标记）";
     }
     return at + "无法读取";
 }

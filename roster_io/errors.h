@@ -13,18 +13,22 @@ enum class ReadErrorCode {
     kNotARegularFile,    // a named pipe, device or socket (sysError holds its st_mode & S_IFMT)
     kInputTooLarge,      // more than kMaxInputBytes
     kUnknownEncoding,    // neither UTF-8 nor GB18030 (nor UTF-16 with its mark)
+    kDamagedUtf8,        // UTF-8 with bytes that break it, or cut in a character
     kNulByte,            // a zero byte: binary data, not text
     kUnclosedQuote,      // a quoted field that never closes
     kTooManyRows,        // more data rows than the caller allows
     kTooManyColumns,     // more than kMaxColumns fields in one line
     kTooManyCells,       // more than kMaxCells fields kept in all
     kCellTooLong,        // one field of more than kMaxCellChars characters
+    kUnclosedHtmlMarkup, // HTML that breaks off inside a tag or comment
 };
 
 // Thrown by every reader. what() is the complete Chinese message, beginning
 // with "第N行：" when a line is known (line 1-based, 0 when none applies),
 // e.g. "第3行：引号未闭合". Lines count the input's own line breaks (CR LF, LF,
 // lone CR), including those inside quoted fields; for HTML they count table rows.
+// For the two encoding errors the column is the 1-based byte within the line
+// (the file's bytes, a byte-order mark not counted): "第2行第5个字节：...".
 class ReadError : public std::runtime_error {
 public:
     ReadError(ReadErrorCode code, std::int64_t line, std::int64_t column = 0,
@@ -32,7 +36,7 @@ public:
 
     ReadErrorCode code() const { return code_; }
     std::int64_t line() const { return line_; }      // 0: not tied to a line
-    std::int64_t column() const { return column_; }  // 0: not tied to a column
+    std::int64_t column() const { return column_; }  // 0: not tied to a column (or byte)
     std::int64_t limit() const { return limit_; }    // the limit exceeded, if any
     int sysError() const { return sysError_; }       // errno for kCannotOpenFile, the type for kNotARegularFile
 
