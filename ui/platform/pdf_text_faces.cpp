@@ -111,13 +111,17 @@ QByteArray CutFace(hb_face_t* source, const std::vector<char32_t>& characters, c
     const Blob cutFile(hb_face_reference_blob(builtCut.get()));
     const Face cut(hb_face_create(cutFile.get(), 0));
     Face renamed(hb_face_builder_create());
-    hb_tag_t tags[64];
-    unsigned count = std::size(tags);
-    hb_face_get_table_tags(cut.get(), 0, &count, tags);
-    for (unsigned i = 0; i < count; ++i) {
-        if (tags[i] == Tag("name")) continue;
-        const Blob table(hb_face_reference_table(cut.get(), tags[i]));
-        hb_face_builder_add_table(renamed.get(), tags[i], table.get());
+    hb_tag_t tags[32];
+    for (unsigned offset = 0;;) {
+        unsigned count = std::size(tags);
+        hb_face_get_table_tags(cut.get(), offset, &count, tags);
+        for (unsigned i = 0; i < count; ++i) {
+            if (tags[i] == Tag("name")) continue;
+            const Blob table(hb_face_reference_table(cut.get(), tags[i]));
+            hb_face_builder_add_table(renamed.get(), tags[i], table.get());
+        }
+        if (count < std::size(tags)) break;
+        offset += count;
     }
     const Blob name = BlobOf(NameTable(family, style));
     hb_face_builder_add_table(renamed.get(), Tag("name"), name.get());
