@@ -64,6 +64,13 @@ struct RunOptions {
     // with groups (its last attempt passed); after a message or a RunError it
     // stays empty.
     std::optional<GroupingOutcome>* outcome = nullptr;
+    // What the sums count of each weight text. With kDecimal every counted
+    // weight is read with ParseReal before the first draw: a reading beyond the
+    // double range (1e400) or one that is infinite (1e5120) ends the run there
+    // with RunError(kFloatOverflow), as the tolerance does, before any draw;
+    // a sum that leaves the double range raises the same error in the attempt
+    // that adds it. The draws, dealing, texts and messages stay those of the run.
+    WeightReading weights = WeightReading::kWholeNumber;
 };
 
 // The same run with a choice of balance test and, on request, what the run

@@ -1,10 +1,12 @@
 #include "core/roster_snapshot.h"
 
+#include <cmath>
 #include <functional>
 #include <string_view>
 #include <vector>
 
 #include "core/number_text.h"
+#include "core/run_error.h"
 
 namespace core {
 
@@ -52,6 +54,21 @@ bool RosterSnapshot::ReadChecked(const Roster& roster, const RunSinks& sinks) {
         }
     }
     return true;
+}
+
+void RosterSnapshot::ReadDecimalWeights() {
+    decimalWeights_.resize(weights_.size());
+    for (std::size_t i = 0; i < weights_.size(); ++i) {
+        if (source_[i] != i) {
+            decimalWeights_[i] = decimalWeights_[source_[i]];
+            continue;
+        }
+        // A sum must stay a finite double: an infinite weight (1e5120) is as
+        // much beyond the range as one the reader cannot round (1e400).
+        const double weight = ParseReal(weightTexts_[i]).value;
+        if (!std::isfinite(weight)) throw RunError(kFloatOverflow);
+        decimalWeights_[i] = weight;
+    }
 }
 
 }  // namespace core
