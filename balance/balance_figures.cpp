@@ -115,6 +115,15 @@ TypedReading ReadTyped(const std::string& text) {
     return typed;
 }
 
+// Digits after the point of a decimal text ("20.50" has 2, "2.05e1" 2, "21" 0).
+int DecimalsTyped(const std::string& text) {
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) return 0;
+    int digits = 0;
+    for (std::size_t i = point + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+    return digits;
+}
+
 // The decimal reading a run that counts decimals gave a counted weight: such a
 // run refuses a weight beyond the range, so its outcome never holds one.
 double CountedDecimal(const std::string& text) {
@@ -194,6 +203,9 @@ BalanceFigures ComputeFigures(const core::GroupingOutcome& outcome) {
     for (std::size_t r = 0; r < outcome.roster.size(); ++r) {
         if (outcome.roster[r].countedRow != r + 1) continue;
         typedOfRow[r] = ReadTyped(outcome.roster[r].weightText);
+        if (typedOfRow[r].value) {
+            figures.typedDecimals = std::max(figures.typedDecimals, std::min(6, DecimalsTyped(outcome.roster[r].weightText)));
+        }
         if (decimal) decimalOfRow[r] = CountedDecimal(outcome.roster[r].weightText);
     }
     std::vector<double> sums(groupCount, 0.0);      // whole-number readings

@@ -146,6 +146,9 @@ struct BalanceFigures {
     core::WeightReading reading = core::WeightReading::kWholeNumber;
     // Counted rows without a weight as typed, in roster order.
     std::vector<NotANumberWeight> notNumbers;
+    // The most digits typed after the point among the weights as typed (0 to
+    // 6): sums and extremes of the weights as typed read best with as many.
+    int typedDecimals = 0;
 };
 
 // The figures of a run's outcome, in time linear in subjects and groups.
