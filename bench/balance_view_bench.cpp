@@ -254,6 +254,7 @@ int main(int argc, char** argv) {
              QStringLiteral("view-partly-read.png"), 2);
         Grab(Large(), grabFolder, QStringLiteral("view-1000-groups.png"));
         Grab(Mice(), grabFolder, QStringLiteral("view-mice.png"));
+        Grab(Mice(), grabFolder, QStringLiteral("view-mice-readings.png"), 2);
         GrabRecordAndMenus(grabFolder);
         return 0;
     }

@@ -276,7 +276,7 @@ void BalanceView::ShowRun(const KeptRun& run) {
             note += QStringLiteral("%1个体重没有完整读作数字；").arg(figures.notNumbers.size());
         }
         // "To test on the actual weights, check '…' in the grouping menu."
-        note += QStringLiteral("如要按实际体重检验，请勾选“分组”菜单中的“按实际体重（含小数）检验”。");
+        if (decimals > 0) note += QStringLiteral("如要按实际体重检验，请勾选“分组”菜单中的“按实际体重（含小数）检验”。");
     }
     if (!figures.repeatedIds.empty()) {
         note += QStringLiteral("有%1行的编号与前面的行重复。").arg(figures.repeatedIds.size());
