@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/safe_file_device.h"
+
 namespace {
 
 const QColor kDotColour(40, 90, 170, 150);  // translucent: stacked dots read darker
@@ -370,24 +372,30 @@ QImage StripPlotWidget::PictureImage() const {
     return image;
 }
 
-bool StripPlotWidget::SavePng(const QString& path) const {
+bool StripPlotWidget::SavePng(const QString& path, QString* error) const {
     const QImage image = PictureImage();
-    return !image.isNull() && image.save(path, "PNG");
+    if (image.isNull()) {
+        if (error != nullptr) *error = QStringLiteral("内存不足，无法生成图片。");  // not enough memory for the picture
+        return false;
+    }
+    return SaveThroughSafeFile(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); }, error);
 }
 
-bool StripPlotWidget::SaveSvg(const QString& path) const {
+bool StripPlotWidget::SaveSvg(const QString& path, QString* error) const {
     const StripPlotData picture = PictureData();
     const StripPlotPictureSize size = StripPlotPictureSizeFor(picture, font());
-    QSvgGenerator svg;
-    svg.setFileName(path);
-    svg.setSize(size.pixels);  // with the resolution: 16 cm wide
-    svg.setResolution(kStripPlotPictureDpi);
-    svg.setViewBox(QRect(QPoint(0, 0), size.layout));
-    svg.setTitle(picture.title.isEmpty() ? QStringLiteral("分组体重分布图") : picture.title);
-    QPainter painter;
-    if (!painter.begin(&svg)) return false;
-    PaintStripPlot(painter, picture, StripPlotPictureFont(font()), size.layout, 0);
-    return painter.end();
+    return SaveThroughSafeFile(path, [&](QIODevice& file) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size.pixels);  // with the resolution: 16 cm wide
+        svg.setResolution(kStripPlotPictureDpi);
+        svg.setViewBox(QRect(QPoint(0, 0), size.layout));
+        svg.setTitle(picture.title.isEmpty() ? QStringLiteral("分组体重分布图") : picture.title);
+        QPainter painter;
+        if (!painter.begin(&svg)) return false;
+        PaintStripPlot(painter, picture, StripPlotPictureFont(font()), size.layout, 0);
+        return painter.end();
+    }, error);
 }
 
 QSize StripPlotWidget::sizeHint() const { return {640, 260}; }

@@ -74,8 +74,10 @@ public:
     QSize ExportSize() const;
     // The picture as the PNG file holds it, 300 dpi in its metadata.
     QImage PictureImage() const;
-    bool SavePng(const QString& path) const;
-    bool SaveSvg(const QString& path) const;
+    // Replace the file only once the picture is complete; *error (when
+    // given) says why not.
+    bool SavePng(const QString& path, QString* error = nullptr) const;
+    bool SaveSvg(const QString& path, QString* error = nullptr) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
