@@ -255,6 +255,8 @@ void BalanceView::ShowRun(const KeptRun& run) {
 
     groups_->SetRows(GroupRows(figures));
     groupNote_->setText(GroupNoteText(figures));
+    // Heard with the table: which figures are as typed and which the test counted.
+    groupView_->setAccessibleDescription(groupNote_->text());
     neighbours_->SetRows(NeighbourRows(figures));
     readings_->SetRows(ReadingRows(run));
     QString note;

@@ -76,8 +76,11 @@ TEST(RecordFormat2, NamesTheReadingAndKeepsBothSetsOfFigures) {
             const double testedMean = std::stod(tested["groups"][g]["mean"].get<std::string>());
             const double typedMean = std::stod(typed["groups"][g]["mean"].get<std::string>());
             EXPECT_EQ(typed["groups"][g]["readAsNumbers"], 15);
-            if (decimal) EXPECT_EQ(testedMean, typedMean);
-            else EXPECT_GT(typedMean - testedMean, 0.3);
+            if (decimal) {
+                EXPECT_EQ(testedMean, typedMean);
+            } else {
+                EXPECT_GT(typedMean - testedMean, 0.3);
+            }
         }
         EXPECT_EQ(tested["partlyReadWeights"].size(), decimal ? 0u : 57u);
         const run_record::RunRecord read = run_record::ParseRecord(text, kSha256);

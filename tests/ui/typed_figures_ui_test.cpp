@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -121,6 +122,12 @@ TEST_F(TypedFiguresTest, TheViewShowsTheWeightsAsTypedBesideWhatTheTestCounted) 
     EXPECT_EQ(groups.Text(0, 2), QStringLiteral("304.59"));
     EXPECT_EQ(groups.headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("检验所计体重和"));
     EXPECT_TRUE(view->GroupNote().contains(QStringLiteral("整数部分"))) << view->GroupNote().toStdString();
+    // A screen reader hears the caption with the table.
+    for (QTableView* table : view->findChildren<QTableView*>()) {
+        if (table->model() == &groups) {
+            EXPECT_EQ(table->accessibleDescription(), view->GroupNote());
+        }
+    }
     EXPECT_TRUE(view->Summary().contains(QStringLiteral("按整数部分检验"))) << view->Summary().toStdString();
     EXPECT_TRUE(view->ReadingNote().contains(QStringLiteral("57个体重含小数"))) << view->ReadingNote().toStdString();
     EXPECT_EQ(view->ReadingTable().rowCount(), 57);
