@@ -125,14 +125,15 @@ int DecimalsTyped(const std::string& text) {
 }
 
 // The decimal reading a run that counts decimals gave a counted weight: such a
-// run refuses a weight beyond the range, so its outcome never holds one.
+// run refuses a weight beyond the range or not read whole, so its outcome
+// never holds one.
 double CountedDecimal(const std::string& text) {
     try {
-        const double value = core::ParseReal(text).value;
-        if (std::isfinite(value)) return value;
+        const core::RealReading reading = core::ParseReal(text);
+        if (std::isfinite(reading.value) && reading.errorPos == 0) return reading.value;
     } catch (const core::RunError&) {
     }
-    throw std::invalid_argument("outcome: a weight counted as a decimal is beyond the double range");
+    throw std::invalid_argument("outcome: a weight counted as a decimal is not a number within the double range");
 }
 
 double AddCountedDecimal(double sum, double weight) {
@@ -266,11 +267,8 @@ BalanceFigures ComputeFigures(const core::GroupingOutcome& outcome) {
             continue;
         }
         const TypedReading& typed = typedOfRow[r];
-        if (decimal) {
-            if (typed.errorPos != 0) {
-                figures.partlyRead.push_back({number, row.weightText, row.weight, typed.errorPos, decimalOfRow[r]});
-            }
-        } else if (row.weightErrorPos != 0) {
+        // Counting decimals, every counted weight was read whole (CountedDecimal).
+        if (!decimal && row.weightErrorPos != 0) {
             figures.partlyRead.push_back(
                 {number, row.weightText, row.weight, row.weightErrorPos, static_cast<double>(row.weight)});
         }

@@ -106,13 +106,11 @@ struct PartlyReadWeight {
     std::uint32_t row = 0;  // roster row, from 1
     std::string text;       // as typed
     // The whole-number reading, and where ParseInteger stopped (1-based
-    // byte), when the test counted whole numbers. When it counted decimals:
-    // counted is ParseInteger's value all the same and errorPos is where
-    // ParseReal stopped.
+    // byte). Only runs that count whole numbers have partly read weights: a
+    // run counting decimals refuses a weight its reader does not read whole.
     std::int32_t counted = 0;
     std::int32_t errorPos = 0;
-    // The value the balance test counted, in either reading ("25kg" 25,
-    // "20.5g" 205 when decimals are counted: the digits read, unscaled).
+    // The value the balance test counted, as a double (counted).
     double countedValue = 0;
 };
 
@@ -140,7 +138,7 @@ struct BalanceFigures {
     std::vector<GroupFigures> groups;              // groups 1 .. G
     std::vector<NeighbourDeviation> neighbours;    // G - 1 pairs
     LargestDifference largest;
-    std::vector<PartlyReadWeight> partlyRead;      // in roster order; counted rows only
+    std::vector<PartlyReadWeight> partlyRead;      // in roster order; counted rows only; none when decimals are counted
     std::vector<RepeatedIdRow> repeatedIds;        // in roster order
     // Which reading of the weights the balance test counted.
     core::WeightReading reading = core::WeightReading::kWholeNumber;

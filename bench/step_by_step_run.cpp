@@ -109,12 +109,18 @@ void RunSteps(const std::string& toleranceText, const std::string& totalText, co
         }
     }
 
-    // Counting decimals: every weight a draw can count must be a finite double,
-    // before anything is drawn.
+    // Counting decimals: every weight a draw can count must be a number read
+    // whole and a finite double, before anything is drawn.
     if (decimal) {
         for (std::int32_t row = 1; row < rowCount; ++row) {
             if (FindRosterRow(roster, roster.Cell(0, row)) != row) continue;  // never counted
-            if (!std::isfinite(core::ParseReal(roster.Cell(1, row)).value)) throw core::RunError(core::kFloatOverflow);
+            const core::RealReading reading = core::ParseReal(roster.Cell(1, row));
+            if (!std::isfinite(reading.value)) throw core::RunError(core::kFloatOverflow);
+            if (reading.errorPos != 0) {
+                sinks.message(core::NotADecimalWeightMessage(row));
+                sinks.selectRosterRow(row);
+                return;
+            }
         }
     }
 

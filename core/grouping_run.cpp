@@ -182,6 +182,10 @@ std::string ProgressText(std::int32_t shownCount) {
     return text;
 }
 
+std::string NotADecimalWeightMessage(std::int32_t row) {
+    return "第" + FormatInteger(row) + "行的体重不是完整的数字，不能按实际体重检验!";
+}
+
 void GroupingRun(const std::string& toleranceText, const std::string& totalText,
                  const std::string& groupCountText, const Roster& roster, ResultTable& result,
                  const RunSinks& sinks, RandomSource& random) {
@@ -230,7 +234,7 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
             outcome->weights = options.weights;
             outcome->seedAtStart = random.Seed();
         }
-        if (options.weights == WeightReading::kDecimal) snapshot.ReadDecimalWeights();  // before any draw
+        if (options.weights == WeightReading::kDecimal && !snapshot.ReadDecimalWeights(sinks)) return;  // before any draw
         if (options.weights == WeightReading::kDecimal) {
             if (options.rule == BalanceRule::kEveryPair) {
                 RunAttempts<BalanceRule::kEveryPair, WeightReading::kDecimal>(snapshot, groupCount, tolerance, result,

@@ -56,7 +56,7 @@ bool RosterSnapshot::ReadChecked(const Roster& roster, const RunSinks& sinks) {
     return true;
 }
 
-void RosterSnapshot::ReadDecimalWeights() {
+bool RosterSnapshot::ReadDecimalWeights(const RunSinks& sinks) {
     decimalWeights_.resize(weights_.size());
     for (std::size_t i = 0; i < weights_.size(); ++i) {
         if (source_[i] != i) {
@@ -65,10 +65,19 @@ void RosterSnapshot::ReadDecimalWeights() {
         }
         // A sum must stay a finite double: an infinite weight (1e5120) is as
         // much beyond the range as one the reader cannot round (1e400).
-        const double weight = ParseReal(weightTexts_[i]).value;
-        if (!std::isfinite(weight)) throw RunError(kFloatOverflow);
-        decimalWeights_[i] = weight;
+        const RealReading reading = ParseReal(weightTexts_[i]);
+        if (!std::isfinite(reading.value)) throw RunError(kFloatOverflow);
+        // Where the reader stops early it returns the digits unscaled: "20.5g"
+        // and "20.5 " would count 205. Named instead of counted.
+        if (reading.errorPos != 0) {
+            const auto row = static_cast<std::int32_t>(i + 1);
+            sinks.message(NotADecimalWeightMessage(row));
+            sinks.selectRosterRow(row);
+            return false;
+        }
+        decimalWeights_[i] = reading.value;
     }
+    return true;
 }
 
 }  // namespace core

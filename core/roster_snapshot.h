@@ -18,9 +18,11 @@ public:
     bool ReadChecked(const Roster& roster, const RunSinks& sinks);
 
     // The decimal reading (ParseReal) of every counted weight, for runs that
-    // count decimals; after ReadChecked. Throws RunError(kFloatOverflow) at the
-    // first counted weight beyond the double range or read as infinite.
-    void ReadDecimalWeights();
+    // count decimals; after ReadChecked. Rows in order; at the first counted
+    // weight beyond the double range or read as infinite it throws
+    // RunError(kFloatOverflow); at the first one not read whole as a number
+    // it sends NotADecimalWeightMessage, selects the row and returns false.
+    bool ReadDecimalWeights(const RunSinks& sinks);
 
     std::uint32_t Count() const { return static_cast<std::uint32_t>(weights_.size()); }
 

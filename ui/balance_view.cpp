@@ -105,10 +105,6 @@ std::vector<QStringList> NeighbourRows(const balance::BalanceFigures& figures) {
 // Why a weight's counted value differs from what was typed.
 QString PartlyReadNote(const balance::BalanceFigures& figures, const balance::PartlyReadWeight& w) {
     const QString counted = balance_texts::Counted(w.countedValue);
-    if (figures.reading == core::WeightReading::kDecimal) {
-        // "The weight was not read whole as a number; the test counted n."
-        return QStringLiteral("体重没有完整读作数字，检验计入%1").arg(counted);
-    }
     for (const balance::NotANumberWeight& n : figures.notNumbers) {
         if (n.row != w.row) continue;
         // "Beyond the range of numbers; the test counted only n." / "Not read whole as a number; only n counted."
@@ -265,10 +261,7 @@ void BalanceView::ShowRun(const KeptRun& run) {
     if (figures.partlyRead.empty()) {
         // "Every counted weight was read whole as a number."
         note = QStringLiteral("所有计入的体重都完整读作了数字。");
-    } else if (figures.reading == core::WeightReading::kDecimal) {
-        // "n weights were not read whole as numbers; only what could be read was counted."
-        note = QStringLiteral("%1个体重没有完整读作数字，只计入了能读出的部分。").arg(figures.partlyRead.size());
-    } else {
+    } else {  // only whole-number runs leave partly read weights
         // "The balance test counted only each weight's whole-number part:"
         note = QStringLiteral("平衡检验只计入每个体重的整数部分：");
         // "n weights have decimals, which the test did not count;"

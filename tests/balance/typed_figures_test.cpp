@@ -85,40 +85,47 @@ TEST(TypedFigures, MouseRosterTypedMeansBesideWholeNumberMeans) {
     EXPECT_EQ(figures.neighbours[0].deviation, core::PairDeviation(figures.groups[0].tested.sum, figures.groups[1].tested.sum));
 }
 
-// Counting decimals, the test's figures are the decimal readings of every
-// counted weight ("20.5g" reads 205: the digits, unscaled); the weights as
-// typed leave out what is not a number read whole, and list it.
-TEST(TypedFigures, TextsThatAreNotNumbersInEitherReading) {
-    const MemoryRoster roster({{"A", "20.5"}, {"B", "25kg"}, {"C", "20.5g"}, {"D", "21"}});
-    const auto decimal = FiguresOf({"100", "4", "1"}, roster, WeightReading::kDecimal);
+// Counting decimals, the test's figures are the decimal readings; counting
+// whole numbers they are cut, and a text that is not a number counts what its
+// reader read. The weights as typed leave such a text out and list it.
+TEST(TypedFigures, TextsThatAreNotNumbersAndTheTwoReadings) {
+    const MemoryRoster decimals({{"A", "20.5"}, {"B", "25"}, {"C", "20.75"}, {"D", "21"}});
+    const auto decimal = FiguresOf({"100", "4", "1"}, decimals, WeightReading::kDecimal);
     ASSERT_EQ(decimal.groups.size(), 1u);
     const balance::GroupFigures& d = decimal.groups[0];
     EXPECT_EQ(decimal.reading, WeightReading::kDecimal);
     EXPECT_EQ(d.tested.count, 4);
-    EXPECT_EQ(d.tested.sum, 20.5 + 25 + 205 + 21);
+    EXPECT_EQ(d.tested.sum, 87.25);
     EXPECT_EQ(d.tested.minimum, 20.5);
-    EXPECT_EQ(d.tested.maximum, 205);
-    EXPECT_EQ(d.typed.count, 2);
-    EXPECT_EQ(d.typed.sum, 41.5);
-    EXPECT_EQ(d.typed.mean, 20.75);
-    EXPECT_EQ(d.sum, 20 + 25 + 20 + 21);  // the whole-number figures stay beside
-    ASSERT_EQ(decimal.partlyRead.size(), 2u);  // by the decimal reader: 20.5 reads whole
-    EXPECT_EQ(decimal.partlyRead[0].row, 2u);
-    EXPECT_EQ(decimal.partlyRead[0].countedValue, 25);
-    EXPECT_EQ(decimal.partlyRead[0].errorPos, 3);
-    EXPECT_EQ(decimal.partlyRead[1].row, 3u);
-    EXPECT_EQ(decimal.partlyRead[1].countedValue, 205);
-    EXPECT_EQ(decimal.partlyRead[1].errorPos, 5);
-    ASSERT_EQ(decimal.notNumbers.size(), 2u);
-    EXPECT_EQ(decimal.notNumbers[0].row, 2u);
-    EXPECT_EQ(decimal.notNumbers[1].row, 3u);
+    EXPECT_EQ(d.tested.maximum, 25);
+    EXPECT_EQ(d.typed.sum, 87.25);
+    EXPECT_EQ(d.sum, 86);  // the whole-number figures stay beside
+    EXPECT_EQ(decimal.typedDecimals, 2);
+    EXPECT_TRUE(decimal.partlyRead.empty());
+    EXPECT_TRUE(decimal.notNumbers.empty());
 
-    const auto whole = FiguresOf({"100", "4", "1"}, roster, WeightReading::kWholeNumber);
-    EXPECT_EQ(whole.groups[0].tested.sum, 20 + 25 + 20 + 21);
-    EXPECT_EQ(whole.groups[0].typed.sum, 41.5);
+    const MemoryRoster texts({{"A", "20.5"}, {"B", "25kg"}, {"C", "20.5g"}, {"D", "21"}});
+    const auto result = RecordGroupingRunCounting({"100", "4", "1"}, texts, WeightReading::kWholeNumber);
+    ASSERT_TRUE(result.outcome);
+    const auto whole = balance::ComputeFigures(*result.outcome);
+    const balance::GroupFigures& w = whole.groups[0];
+    EXPECT_EQ(w.tested.sum, 20 + 25 + 20 + 21);
+    EXPECT_EQ(w.typed.count, 2);
+    EXPECT_EQ(w.typed.sum, 41.5);
+    EXPECT_EQ(w.typed.mean, 20.75);
     ASSERT_EQ(whole.partlyRead.size(), 3u);  // by the whole-number reader: 20.5 is cut
     EXPECT_EQ(whole.partlyRead[0].countedValue, 20);
-    EXPECT_EQ(whole.notNumbers.size(), 2u);
+    EXPECT_EQ(whole.partlyRead[1].countedValue, 25);
+    ASSERT_EQ(whole.notNumbers.size(), 2u);
+    EXPECT_EQ(whole.notNumbers[0].row, 2u);
+    EXPECT_EQ(whole.notNumbers[0].errorPos, 3);
+    EXPECT_FALSE(whole.notNumbers[0].outOfRange);
+    EXPECT_EQ(whole.notNumbers[1].row, 3u);
+
+    // No run counting decimals leaves such an outcome: refused, as a forged one.
+    core::GroupingOutcome forged = *result.outcome;
+    forged.weights = WeightReading::kDecimal;
+    EXPECT_THROW(balance::ComputeFigures(forged), std::invalid_argument);
 }
 
 // With whole numbers counted a weight may be beyond what a double holds; the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,40 @@ TEST(DecimalWeights, OutOfRangeWeightsAndSumsAreOverflowErrors) {
             EXPECT_EQ(decimal.run.table.Ids(1), whole.run.table.Ids(1));
         }
     }
+}
+
+// Where the decimal reader stops early it returns the digits unscaled ("20.5g"
+// and "20.5 " would count 205): such a weight is named, as an empty one is,
+// before anything is drawn. Rows are checked in order, whichever fault comes first.
+TEST(DecimalWeights, AWeightNotReadWholeIsNamedBeforeAnyDraw) {
+    struct Case {
+        std::vector<testing_support::Subject> subjects;
+        std::vector<std::string> events;
+        std::optional<std::string> error;
+    };
+    const auto refused = [](std::int32_t row) {
+        return std::vector<std::string>{"message: " + core::NotADecimalWeightMessage(row),
+                                        "select: " + std::to_string(row)};
+    };
+    const Case cases[] = {
+        {{{"1", "20.5"}, {"2", "20.5g"}}, refused(2), std::nullopt},
+        {{{"1", "20.5 "}, {"2", "21"}}, refused(1), std::nullopt},
+        {{{"1", "25kg"}, {"2", "1e400"}}, refused(1), std::nullopt},
+        {{{"1", "1e400"}, {"2", "25kg"}}, {}, core::kFloatOverflow},
+        {{{"1", "2,5"}, {"2", "21"}}, refused(1), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subjects[0].weight + " / " + c.subjects[1].weight);
+        const MemoryRoster roster(c.subjects);
+        const auto decimal = RecordGroupingRunCounting({"0.05", "2", "2"}, roster, WeightReading::kDecimal);
+        EXPECT_EQ(decimal.run.events, c.events);
+        EXPECT_EQ(decimal.run.error, c.error);
+        EXPECT_FALSE(decimal.outcome);
+        EXPECT_EQ(decimal.run.seedAfter, 0u);
+        EXPECT_TRUE(decimal.run.table.cells.empty());
+        EXPECT_EQ(decimal.run.table.colCount, 2);
+    }
+    EXPECT_EQ(core::NotADecimalWeightMessage(12), "第12行的体重不是完整的数字，不能按实际体重检验!");
 }
 
 // Only counted weights are read: a later row repeating an ID is never counted.

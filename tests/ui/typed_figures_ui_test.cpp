@@ -174,10 +174,19 @@ TEST_F(TypedFiguresTest, TheMenuOptionTestsOnTheActualWeights) {
     ASSERT_TRUE(WaitFor([&watcher] { return !watcher.Boxes().empty(); }));
     EXPECT_EQ(watcher.Texts(), Texts{"Floating point overflow."});
     EXPECT_EQ(feature_->LatestRecord(), nullptr);
+    // A weight the decimal reader cannot read whole is named and its row selected.
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->StringGrid1->SetCells(1, 5, "20.5g");
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&watcher] { return watcher.Boxes().size() == 2; }));
+    EXPECT_EQ(watcher.Texts().back(), "第5行的体重不是完整的数字，不能按实际体重检验!");
+    EXPECT_TRUE(WaitFor([] { return Form1->StringGrid1->Row() == 5; }));
+    EXPECT_EQ(feature_->LatestRecord(), nullptr);
 
     Form1->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-    ClickDecimalOption();  // off again: 1e400 counts 1 and the run ends with groups
+    ClickDecimalOption();  // off again: 20.5g counts 20 and the run ends with groups
     EXPECT_FALSE(option->isChecked());
     TypeAndTab(Form1->Edit3, "1");
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
