@@ -67,7 +67,7 @@ public:
             }
             if (++group == groupCount_) group = 0;
         }
-        completedOnce_ = true;
+        if constexpr (kWeights == WeightReading::kDecimal) completedOnce_ = true;
         return seed;
     }
 
@@ -105,6 +105,7 @@ private:
     DrawPool pool_;
     std::vector<std::uint32_t> picks_;  // roster row of each placement, in dealing order
     std::vector<double> sums_;
+    // Only a dealing that counts decimals can stop part way (a sum's overflow).
     bool completedOnce_ = false;
     std::size_t placedBeforeError_ = 0;
     std::uint32_t seedAtError_ = 0;

@@ -250,4 +250,34 @@ TEST(SameOutcomeDecimal, RandomDecimalRostersFromSeveralSeeds) {
     EXPECT_GT(errorWhileDealing, 0);
 }
 
+// Two weights of 1e308 in one group overflow its sum; apart they leave a group
+// of small weights that fails the test. So attempts fail until one deals both
+// into one group: the cells of the failed attempts stay behind that attempt's.
+TEST(SameOutcomeDecimal, ASumOverflowingAfterFailedAttemptsLeavesTheSameCells) {
+    const MemoryRoster roster(Numbered({"1e308", "1e308", "1", "1", "1", "1"}));
+    const RunInputs inputs{"0.05", "6", "3"};
+    int afterFailures = 0;
+    for (std::uint32_t seed = 0; seed < 20; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const RunOutcome core = testing_support::RecordGroupingRunCounting(
+                                    inputs, roster, core::WeightReading::kDecimal,
+                                    core::BalanceRule::kNeighbouringGroups, seed)
+                                    .run;
+        const RunOutcome steps = RecordRun(
+            [](const std::string& t, const std::string& total, const std::string& g, const core::Roster& r,
+               core::ResultTable& table, const core::RunSinks& sinks, core::RandomSource& random) {
+                bench::StepByStepGroupingRunCounting(t, total, g, r, table, sinks, random,
+                                                     core::WeightReading::kDecimal);
+            },
+            inputs, roster, seed);
+        EXPECT_EQ(core.error, std::optional<std::string>(core::kFloatOverflow));
+        ExpectSameEvents(core.events, steps.events);
+        EXPECT_EQ(core.error, steps.error);
+        EXPECT_EQ(core.seedAfter, steps.seedAfter);
+        EXPECT_EQ(core.table.cells, steps.table.cells);
+        if (!core.progress.empty()) ++afterFailures;
+    }
+    EXPECT_GT(afterFailures, 5);
+}
+
 }  // namespace
