@@ -48,15 +48,16 @@ struct RecordTable {
 // The heading of the whole record.
 inline constexpr const char* kRecordTitle = "分组运行记录";  // grouping run record
 
-// Date, version, run, seed, tolerance, total, group count, test, attempts,
-// failures and the roster's digest, one value each.
+// Date, version, run, seed, tolerance, total, group count, test, the weights
+// the test counted, attempts, failures and the roster's digest, one value each.
 std::vector<CaptionedValue> RecordHeader(const RunRecord& record);
 
 // One row a member: group, place in the group, ID, weight as typed, roster row.
 RecordTable GroupMembersTable(const RunRecord& record);
 
-// One row a group: members, sum, mean, SD, minimum, maximum of the weights the
-// balance test counted. Further columns go to the right of these.
+// One row a group: members, then sum, mean, SD, minimum and maximum of the
+// weights as typed and of what the balance test counted, each set under a
+// column-group caption saying which it is.
 RecordTable FiguresTable(const RunRecord& record);
 
 // One row a neighbouring pair: the deviation the test compared and whether it
@@ -74,6 +75,10 @@ RecordTable PartlyReadTable(const RunRecord& record);
 // their count and the first `shown`, e.g. "共3个体重未完整读成数字：第2行“25kg”按25计，……";
 // empty when there are none.
 std::string PartlyReadSummary(const RunRecord& record, std::size_t shown);
+
+// Counted weights that are not numbers as typed ("25kg", "1e400"), left out of
+// the figures of the weights as typed: row, ID, text, why.
+RecordTable NotNumbersTable(const RunRecord& record);
 
 // Rows whose ID an earlier row bears: row, ID, the row counted instead.
 RecordTable RepeatedIdsTable(const RunRecord& record);

@@ -77,20 +77,18 @@ QString PageFooter(int page, int pages) {
     return QStringLiteral("%1　第%2页，共%3页").arg(QString::fromUtf8(run_record::kRecordTitle)).arg(page).arg(pages);
 }
 
-// The strip plot of the counted weights, as the figures window draws it.
+// The strip plot as the figures window draws it: dots at the weights as typed
+// (a text that is not a number has none), their mean and ± 1 SD.
 StripPlotData PlotData(const run_record::RunRecord& record) {
-    const core::GroupingOutcome outcome = run_record::OutcomeOf(record);
     StripPlotData data;
-    data.valueAxisTitle = QStringLiteral("体重");    // weight
-    data.categoryAxisTitle = QStringLiteral("组别");  // group
+    data.valueAxisTitle = QStringLiteral("体重（按输入）");  // weight (as typed)
+    data.categoryAxisTitle = QStringLiteral("组别");          // group
     for (const balance::GroupFigures& g : record.figures.groups) {
         StripPlotColumn column;
         column.label = QString::number(g.group);
-        for (const std::uint32_t row : g.countedRows) {
-            if (row >= 1 && row <= outcome.roster.size()) column.values.push_back(outcome.roster[row - 1].weight);
-        }
-        column.mean = g.mean.value_or(std::numeric_limits<double>::quiet_NaN());
-        column.sd = g.standardDeviation.value_or(std::numeric_limits<double>::quiet_NaN());
+        column.values = g.typedValues;
+        column.mean = g.typed.mean.value_or(std::numeric_limits<double>::quiet_NaN());
+        column.sd = g.typed.standardDeviation.value_or(std::numeric_limits<double>::quiet_NaN());
         data.columns.push_back(std::move(column));
     }
     return data;
@@ -257,14 +255,15 @@ std::unique_ptr<QTextDocument> BuildDocument(const run_record::RunRecord& record
         builder.Paragraph(FromUtf8(largest));
     // The caption under the picture, which moves to the next page whole.
     builder.Picture(PlotPicture(record), QStringLiteral("plot.png"), textWidth * screenDpi / 72.0);
-    // figure: weights per group; dots: one a subject, as counted; bar: mean; whisker: mean ± 1 SD
-    builder.Paragraph(QStringLiteral("图：各组体重分布。点：每只的检验所计体重；横线：平均；竖线：平均±1个标准差。"));
+    // figure: weights per group; dots: each subject's weight as typed; bar: mean; whisker: mean ± 1 SD
+    builder.Paragraph(QStringLiteral("图：各组体重分布。点：每只按输入的体重；横线：平均；竖线：平均±1个标准差。"));
     if (const std::string partly = run_record::PartlyReadSummary(record, kPartlyReadShown); !partly.empty()) {
         builder.Heading(QStringLiteral("未完整读成数字的体重"));  // weights not read whole as a number
         builder.Paragraph(FromUtf8(partly));
     }
-    const RecordTable repeated = run_record::RepeatedIdsTable(record);
-    if (!repeated.rows.empty()) builder.Table(repeated);
+    for (const RecordTable& table : {run_record::NotNumbersTable(record), run_record::RepeatedIdsTable(record)}) {
+        if (!table.rows.empty()) builder.Table(table);
+    }
     builder.Table(run_record::RosterTable(record));
     if (record.figures.partlyRead.size() > kPartlyReadShown) {
         builder.PageBreak();

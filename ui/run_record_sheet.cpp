@@ -66,7 +66,7 @@ roster_io::Sheet RecordSheet(const run_record::RunRecord& record) {
         sheet.rows.push_back({{{"任两组最大相差", SheetCell::Kind::kText}, {largest, SheetCell::Kind::kText}}});
     }
     for (const run_record::RecordTable& table :
-         {run_record::PartlyReadTable(record), run_record::RepeatedIdsTable(record)}) {
+         {run_record::PartlyReadTable(record), run_record::NotNumbersTable(record), run_record::RepeatedIdsTable(record)}) {
         if (!table.rows.empty()) AddTable(sheet, table);
     }
     AddTable(sheet, run_record::RosterTable(record));
