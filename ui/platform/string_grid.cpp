@@ -130,6 +130,7 @@ TStringGrid::TStringGrid(QWidget* parent)
       cellDelegate_(new GridCellDelegate(this)),
       editor_(new QLineEdit(viewport())) {
     setHorizontalHeader(new FixedHeightHeading(this));
+    verticalHeader()->hide();  // before the model, which would have it measure its numbers
     setModel(model_);
     setItemDelegate(cellDelegate_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -139,7 +140,6 @@ TStringGrid::TStringGrid(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
