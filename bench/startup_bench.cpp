@@ -58,8 +58,12 @@ struct Sample {
     double pssMb = 0;
 };
 
+void Stop(pid_t pid);
+pid_t xvfbPid = -1;  // stopped on every way out
+
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "startup_bench: %s\n", message.c_str());
+    if (xvfbPid > 0) Stop(xvfbPid);
     std::exit(1);
 }
 
@@ -145,13 +149,11 @@ Xvfb StartXvfb() {
     server.pid = Spawn({"Xvfb", "-displayfd", std::to_string(kProbeFd), "-screen", "0", "1280x1024x24", "-nolisten",
                         "tcp", "-noreset"},
                        EnvironmentWith({}), fds[1], kProbeFd, true);
+    xvfbPid = server.pid;
     ::close(fds[1]);
     const auto line = ReadLine(fds[0], 10000);
     ::close(fds[0]);
-    if (!line) {
-        Stop(server.pid);
-        Fail("Xvfb did not report its display");
-    }
+    if (!line) Fail("Xvfb did not report its display");
     server.display = line->substr(0, line->find('\n'));
     server.display.insert(server.display.begin(), ':');
     return server;
@@ -188,7 +190,7 @@ Sample Measure(const Candidate& candidate, const std::string& display) {
     ::close(fds[0]);
     if (!line || line->rfind("painted", 0) != 0) {
         Stop(pid);
-        Fail(candidate.label + ": no first-paint report within " + std::to_string(kPaintTimeoutMs) + " ms");
+        Fail(candidate.label + ": ended, or gave no first-paint report within " + std::to_string(kPaintTimeoutMs) + " ms");
     }
 
     // Idle: the resident size unchanged over ten polls 25 ms apart (at most 3 s).
@@ -265,6 +267,7 @@ int main(int argc, char* argv[]) {
         }
     }
     Stop(server.pid);
+    xvfbPid = -1;
 
     std::printf("%d runs per program under Xvfb %s; median (quartiles)\n\n", runs, server.display.c_str());
     std::printf("%-30s %-24s %-24s %-24s %-20s %-20s\n", "", "first paint ms", "RSS MB", "PSS MB",
