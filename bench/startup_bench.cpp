@@ -190,7 +190,8 @@ Sample Measure(const Candidate& candidate, const std::string& display) {
     ::close(fds[0]);
     if (!line || line->rfind("painted", 0) != 0) {
         Stop(pid);
-        Fail(candidate.label + ": ended, or gave no first-paint report within " + std::to_string(kPaintTimeoutMs) + " ms");
+        Fail(candidate.label + ": ended, or gave no first-paint report within " + std::to_string(kPaintTimeoutMs) +
+             " ms");
     }
 
     // Idle: the resident size unchanged over ten polls 25 ms apart (at most 3 s).
