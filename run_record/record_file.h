@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "run_record/record_limits.h"
 #include "run_record/run_record.h"
 
 namespace run_record {
@@ -16,9 +17,11 @@ namespace run_record {
 inline constexpr const char* kRecordFormatName = "subject-grouping-run-record";
 inline constexpr int kRecordFormatVersion = 1;
 
-// Larger files are refused before they are parsed (a record of 10,000
-// subjects takes about 1.5 MB).
-inline constexpr std::size_t kMaxRecordFileBytes = 64u * 1024u * 1024u;
+// Larger files are refused before they are parsed: the largest record the
+// window's limits allow (10,000 subjects, every text of 32767 characters;
+// a record of 10,000 subjects with short IDs takes about 1.5 MB).
+static_assert(sizeof(std::size_t) >= 8, "records beyond 4 GB are read whole");
+inline constexpr std::size_t kMaxRecordFileBytes = LargestRecordBytes(kMaxRecordSubjects);
 
 // A record file that cannot be accepted. what() is a Chinese sentence (UTF-8)
 // naming what is wrong, meant to be shown to the user as it is.
@@ -50,8 +53,9 @@ RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256);
 // RecordError naming the file when it cannot be written.
 void SaveRecordFile(const std::filesystem::path& path, const RunRecord& record);
 
-// ParseRecord of the file's contents; a file larger than kMaxRecordFileBytes
-// is refused before it is read. Throws RecordError.
+// ParseRecord of the file's contents; a file larger than kMaxRecordFileBytes,
+// or one too large for the memory available (RecordSizeRefusal), is refused
+// before it is read. Throws RecordError.
 RunRecord LoadRecordFile(const std::filesystem::path& path, const Sha256Function& sha256);
 
 }  // namespace run_record

@@ -45,9 +45,8 @@ RunRecord LoadRecordFile(const std::filesystem::path& path, const Sha256Function
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     if (size < 0) throw RecordError("无法读取文件" + Named(path) + "。");  // cannot read the file
-    if (static_cast<std::uint64_t>(size) > kMaxRecordFileBytes) {
-        throw RecordError("文件超过64 MB，不是本程序的分组记录。");
-    }
+    const std::string tooLarge = RecordSizeRefusal(static_cast<std::uint64_t>(size), AvailableMemoryBytes());
+    if (!tooLarge.empty()) throw RecordError(tooLarge);
     in.seekg(0, std::ios::beg);
     std::string text(static_cast<std::size_t>(size), '\0');
     in.read(text.data(), size);
