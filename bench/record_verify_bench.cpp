@@ -90,7 +90,7 @@ int RunCase(const std::string& name) {
     std::atomic<std::int32_t> made{0};
     Clock::time_point stopped;
     std::thread worker([&] {
-        (void)run_record::VerifyRecord(read, {&made, &cancel});
+        (void)run_record::VerifyRecord(read, {&made, nullptr, &cancel});
         stopped = Clock::now();
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -72,6 +72,7 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
                                  throw Cancelled{};
                              }
                          }};
+    if (watch.attemptsRecorded != nullptr) watch.attemptsRecorded->store(record.attempts);
     if (watch.cancel != nullptr && watch.cancel->load()) return {false, true, kVerificationCancelled};
     core::RandomSource random(record.seedAtStart);
     std::optional<core::GroupingOutcome> outcome;

@@ -12,6 +12,8 @@ namespace run_record {
 struct VerificationWatch {
     // Attempts recomputed so far, stored after every attempt (relaxed).
     std::atomic<std::int32_t>* attemptsMade = nullptr;
+    // The record's attempts, stored before the recomputation starts.
+    std::atomic<std::int32_t>* attemptsRecorded = nullptr;
     // Once set (from any thread), the recomputation stops after the attempt
     // under way and the verification ends as cancelled.
     const std::atomic<bool>* cancel = nullptr;

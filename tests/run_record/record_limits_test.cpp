@@ -109,7 +109,7 @@ TEST(RecordLimits, TheLongestRunThereCanBeIsReadAndVerifiedUpToItsLastAttempt) {
         RecordOfRun({"0.05", "6", "2"}, testing_support::RosterOfShape({6, 2})), kSha256);  // sums never equal
     const auto read = run_record::ParseRecord(run_record::SaveRecord(forged), kSha256);
     std::atomic<std::int32_t> made{0};
-    const auto verification = run_record::VerifyRecord(read, {&made, nullptr});
+    const auto verification = run_record::VerifyRecord(read, {&made, nullptr, nullptr});
     EXPECT_FALSE(verification.matches);
     EXPECT_EQ(made.load(), core::kMaxFailedAttempts + 1);
 }
