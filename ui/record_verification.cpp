@@ -1,5 +1,6 @@
 #include "ui/record_verification.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -115,7 +116,7 @@ std::optional<QString> RecordVerifier::Verify(const QString& path) {
         dialog.setAutoReset(false);
         dialog.setMinimumDuration(0);
         dialog.setAccessibleDescription(QStringLiteral("正在核对“%1”，按取消或Esc键停止").arg(name));
-        dialog.setCancelButton(new QPushButton(QStringLiteral("取消"), &dialog));
+        dialog.setCancelButtonText(QStringLiteral("取消"));
         dialog.setRange(0, 0);  // busy until the attempts are known
         dialog.setLabelText(QStringLiteral("正在读取“%1”…").arg(name));
         // The button, Escape and the title bar's close button all cancel.
@@ -135,6 +136,18 @@ std::optional<QString> RecordVerifier::Verify(const QString& path) {
         dialog.show();
         quitting = !wait(QEventLoop::AllEvents, [&] { return done() || job->cancel.load(); });
         dialog_ = nullptr;
+        dialog.hide();
+        // The keyboard goes back to the window, also where no window manager
+        // hands it back.
+        if (!quitting) {
+            window_.activateWindow();
+            // Briefly, so that the verdict's box finds the window active and
+            // gives the keyboard back to it when it closes.
+            QElapsedTimer activation;
+            activation.start();
+            quitting = !wait(QEventLoop::ExcludeUserInputEvents,
+                             [&] { return window_.isActiveWindow() || activation.elapsed() >= 200; });
+        }
     }
     // Cancelled: the thread stops after the attempt under way (or once the
     // file is read); the window waits for it without taking input.
