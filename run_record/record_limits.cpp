@@ -1,5 +1,6 @@
 #include "run_record/record_limits.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +28,12 @@ std::optional<std::uint64_t> AvailableMemoryBytes() {
     }
     std::fclose(meminfo);
     return available;
+}
+
+std::uint64_t ReadableRecordBytes(std::optional<std::uint64_t> available) {
+    constexpr std::uint64_t kLargest = LargestRecordBytes(kMaxRecordSubjects);
+    if (!available) return kLargest;
+    return std::min(kLargest, std::max(kAlwaysReadableRecordBytes, *available / kReadingCostPerFileByte));
 }
 
 std::string RecordSizeRefusal(std::uint64_t bytes, std::optional<std::uint64_t> available) {

@@ -47,6 +47,10 @@ inline constexpr std::uint64_t kReadingCostPerFileByte = 8;
 // cannot tell.
 std::optional<std::uint64_t> AvailableMemoryBytes();
 
+// The largest record file that may be read with `available` bytes of memory
+// (none: not known): what RecordSizeRefusal accepts.
+std::uint64_t ReadableRecordBytes(std::optional<std::uint64_t> available);
+
 // Empty when a record file of `bytes` bytes may be read: within the largest
 // record and, above kAlwaysReadableRecordBytes, with the memory to read it
 // (`available`, when known). Otherwise the reason, one Chinese line.

@@ -85,7 +85,11 @@ TEST(RecordLimits, TheSizeRefusalNamesTheLimitOrTheMemoryNeeded) {
         {run_record::kMaxRecordFileBytes, std::nullopt, ""},
         {run_record::kMaxRecordFileBytes + 1, std::nullopt, "文件超过9386 MB，不是本程序的分组记录。"},
     };
-    for (const auto& c : cases) EXPECT_EQ(run_record::RecordSizeRefusal(c.bytes, c.available), c.refusal) << c.bytes;
+    for (const auto& c : cases) {
+        EXPECT_EQ(run_record::RecordSizeRefusal(c.bytes, c.available), c.refusal) << c.bytes;
+        // The reader's limit agrees: what is refused is beyond it, the rest within.
+        EXPECT_EQ(c.bytes > run_record::ReadableRecordBytes(c.available), !c.refusal.empty()) << c.bytes;
+    }
 }
 
 // Forged with care: the record holds together, only no run gives it.
