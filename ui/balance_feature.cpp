@@ -177,7 +177,11 @@ void BalanceFeature::VerifyRecordFile() {
     verifying_ = true;
     const std::optional<QString> line = verifier_.Verify(path);
     verifying_ = false;
-    if (line) Tell(*line);  // nothing when the program is ending
+    if (!line) return;  // the program is ending
+    Tell(*line);
+    // The keyboard back to the window after the progress dialog and the box,
+    // also where no window manager hands it back.
+    if (QApplication::activeWindow() == nullptr) form_.activateWindow();
 }
 
 bool BalanceFeature::WriteRecordFile(const QString& path, QString* error) const {

@@ -73,7 +73,12 @@ std::optional<QString> RecordVerifier::Verify(const QString& path) {
     worker_ = std::thread([job, path] {
         // A cancel that came while the file was being read, or too late to
         // stop anything, still ends as cancelled: the user was told so.
-        QString line = VerificationLine(path, {&job->attemptsMade, &job->attemptsRecorded, &job->cancel});
+        QString line;
+        try {
+            line = VerificationLine(path, {&job->attemptsMade, &job->attemptsRecorded, &job->cancel});
+        } catch (const std::exception& failed) {  // nothing may escape the thread
+            line = QStringLiteral("无法核对“%1”：%2").arg(QFileInfo(path).fileName(), QString::fromUtf8(failed.what()));
+        }
         if (job->cancel.load()) line = QString::fromUtf8(run_record::kVerificationCancelled);
         job->line = std::move(line);
         job->done.store(true, std::memory_order_release);
@@ -117,6 +122,7 @@ std::optional<QString> RecordVerifier::Verify(const QString& path) {
         dialog.setMinimumDuration(0);
         dialog.setAccessibleDescription(QStringLiteral("正在核对“%1”，按取消或Esc键停止").arg(name));
         dialog.setCancelButtonText(QStringLiteral("取消"));
+        dialog.setMinimumWidth(420);  // the label's changing numbers do not resize it
         dialog.setRange(0, 0);  // busy until the attempts are known
         dialog.setLabelText(QStringLiteral("正在读取“%1”…").arg(name));
         // The button, Escape and the title bar's close button all cancel.
@@ -139,15 +145,7 @@ std::optional<QString> RecordVerifier::Verify(const QString& path) {
         dialog.hide();
         // The keyboard goes back to the window, also where no window manager
         // hands it back.
-        if (!quitting) {
-            window_.activateWindow();
-            // Briefly, so that the verdict's box finds the window active and
-            // gives the keyboard back to it when it closes.
-            QElapsedTimer activation;
-            activation.start();
-            quitting = !wait(QEventLoop::ExcludeUserInputEvents,
-                             [&] { return window_.isActiveWindow() || activation.elapsed() >= 200; });
-        }
+        if (!quitting) window_.activateWindow();
     }
     // Cancelled: the thread stops after the attempt under way (or once the
     // file is read); the window waits for it without taking input.
