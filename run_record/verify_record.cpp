@@ -48,7 +48,7 @@ Verification VerifyRecord(const RunRecord& record) { return VerifyRecord(record,
 
 Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watch) {
     if (record.roster.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        return {false, false, kDiffers + "名单过长，无法重算。"};
+        return {false, kDiffers + "名单过长，无法重算。"};
     }
     const RecordedRoster roster(record.roster);
     DiscardingTable table;
@@ -73,25 +73,25 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
                              }
                          }};
     if (watch.attemptsRecorded != nullptr) watch.attemptsRecorded->store(record.attempts);
-    if (watch.cancel != nullptr && watch.cancel->load()) return {false, true, kVerificationCancelled};
+    if (watch.cancel != nullptr && watch.cancel->load()) return {false, kVerificationCancelled, true};
     core::RandomSource random(record.seedAtStart);
     std::optional<core::GroupingOutcome> outcome;
     try {
         core::GroupingRun(record.toleranceText, record.totalText, record.groupCountText, roster, table, sinks, random,
                           core::RunOptions{record.rule, &outcome});
     } catch (const core::RunError& e) {
-        return {false, false, kDiffers + "重算时出现错误“" + e.what() + "”。"};
+        return {false, kDiffers + "重算时出现错误“" + e.what() + "”。"};
     } catch (const Cancelled&) {
-        return {false, true, kVerificationCancelled};
+        return {false, kVerificationCancelled, true};
     } catch (const TooManyAttempts&) {
-        return {false, false, kDiffers + "记录为" + std::to_string(record.attempts) + "次尝试，但重算的第" +
+        return {false, kDiffers + "记录为" + std::to_string(record.attempts) + "次尝试，但重算的第" +
                            std::to_string(record.attempts) + "次尝试没有通过检验。"};
     }
-    if (!outcome) return {false, false, kDiffers + "重算没有得到分组（提示“" + message + "”）。"};
+    if (!outcome) return {false, kDiffers + "重算没有得到分组（提示“" + message + "”）。"};
 
     const auto groupCount = static_cast<std::size_t>(outcome->groupCount);
     if (record.groups.size() != groupCount) {
-        return {false, false, kDiffers + "重算得到" + std::to_string(groupCount) + "个组，记录中有" +
+        return {false, kDiffers + "重算得到" + std::to_string(groupCount) + "个组，记录中有" +
                            std::to_string(record.groups.size()) + "个。"};
     }
     for (std::size_t g = 0; g < groupCount; ++g) {
@@ -103,25 +103,25 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
             if (!recomputed && !recorded) break;
             // Built only when needed: a matching member costs a comparison, no text.
             const auto where = [g, m] { return "第" + std::to_string(g + 1) + "组第" + std::to_string(m + 1) + "个成员"; };
-            if (!recomputed) return {false, false, kDiffers + where() + "在记录中有，重算中没有。"};
+            if (!recomputed) return {false, kDiffers + where() + "在记录中有，重算中没有。"};
             const std::uint32_t row = outcome->picks[n];
             const core::RosterRowReading& shown = outcome->roster[outcome->roster[row - 1].countedRow - 1];
-            if (!recorded) return {false, false, kDiffers + where() + "在记录中没有，重算为" + MemberText(shown.idText, row) + "。"};
+            if (!recorded) return {false, kDiffers + where() + "在记录中没有，重算为" + MemberText(shown.idText, row) + "。"};
             if (members[m].row != row || members[m].id != shown.idText || members[m].weight != shown.weightText) {
-                return {false, false, kDiffers + where() + "记录为" + MemberText(members[m].id, members[m].row) + "，重算为" +
+                return {false, kDiffers + where() + "记录为" + MemberText(members[m].id, members[m].row) + "，重算为" +
                                    MemberText(shown.idText, row) + "。"};
             }
         }
     }
     if (outcome->attempts != record.attempts) {
-        return {false, false, kDiffers + "分组相同，但重算用了" + std::to_string(outcome->attempts) + "次尝试，记录为" +
+        return {false, kDiffers + "分组相同，但重算用了" + std::to_string(outcome->attempts) + "次尝试，记录为" +
                            std::to_string(record.attempts) + "次。"};
     }
     if (outcome->seedAtEnd != record.seedAtEnd) {
-        return {false, false, kDiffers + "分组相同，但重算结束时的随机种子为" + std::to_string(outcome->seedAtEnd) +
+        return {false, kDiffers + "分组相同，但重算结束时的随机种子为" + std::to_string(outcome->seedAtEnd) +
                            "，记录为" + std::to_string(record.seedAtEnd) + "。"};
     }
-    return {true, false, kMatches};
+    return {true, kMatches};
 }
 
 }  // namespace run_record

@@ -24,10 +24,10 @@ inline constexpr const char* kVerificationCancelled = "核对已取消，没有�
 
 struct Verification {
     bool matches = false;
-    bool cancelled = false;  // stopped through VerificationWatch::cancel: no verdict
     // One line for the user: "记录与重算结果一致" when the run re-derived from the
     // record gives the recorded groups, otherwise where it first differs.
     std::string line;
+    bool cancelled = false;  // stopped through VerificationWatch::cancel: no verdict
 };
 
 // Runs the core's grouping run again on the record's roster, tolerance text,
