@@ -23,14 +23,15 @@ inline constexpr std::size_t kMaxRecordTextChars = 32767;
 inline constexpr std::uint64_t kMaxWrittenTextBytes = 6 * kMaxRecordTextChars + 2;
 
 // An upper bound of the bytes of a record of `subjects` subjects whose every
-// text is as long as it can be. Every subject brings five texts at most (ID
+// text is as long as it can be. Every subject brings six texts at most (ID
 // and weight in the roster, the same two in its group, its weight again among
-// the partly read weights), the run seven of its own (tolerance, total, group
-// count, date, program version, the two digests); the rows, members, groups
-// and figures around them take less than 1024 bytes a subject and 4096 in all.
-// A member added to the record must be counted here.
+// the partly read weights and among the weights that are not numbers), the
+// run seven of its own (tolerance, total, group count, date, program
+// version, the two digests); the rows, members, groups and figures around
+// them take less than 2048 bytes a subject (about 1000 today) and 4096 in
+// all. A member added to the record must be counted here.
 constexpr std::uint64_t LargestRecordBytes(std::uint64_t subjects) {
-    return 4096 + 7 * kMaxWrittenTextBytes + subjects * (1024 + 5 * kMaxWrittenTextBytes);
+    return 4096 + 7 * kMaxWrittenTextBytes + subjects * (2048 + 6 * kMaxWrittenTextBytes);
 }
 
 // A file up to this size is read whatever memory the machine has left; a

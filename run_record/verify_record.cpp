@@ -78,7 +78,7 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
     std::optional<core::GroupingOutcome> outcome;
     try {
         core::GroupingRun(record.toleranceText, record.totalText, record.groupCountText, roster, table, sinks, random,
-                          core::RunOptions{record.rule, &outcome});
+                          core::RunOptions{record.rule, &outcome, record.weights});
     } catch (const core::RunError& e) {
         return {false, kDiffers + "重算时出现错误“" + e.what() + "”。"};
     } catch (const Cancelled&) {

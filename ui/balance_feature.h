@@ -32,6 +32,7 @@ public:
     BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& resultGridMenu);
 
     core::BalanceRule Rule() const override;
+    core::WeightReading Weights() const override;
     void RunEnded(std::optional<core::GroupingOutcome> outcome) override;
 
     // The commands as their menu items run them; each says in a message box
@@ -59,6 +60,7 @@ public:
     const RecordVerifier& Verifier() const { return verifier_; }
 
     QAction* EveryPairOption() const { return everyPair_; }
+    QAction* DecimalWeightsOption() const { return decimalWeights_; }
     BalanceView* View() const;
     // Tests answer the file dialogs themselves.
     void SetFileDialogs(FileDialogs& dialogs) { fileDialogs_ = &dialogs; }
@@ -72,6 +74,7 @@ private:
     TForm1& form_;
     FileDialogs* fileDialogs_;
     QAction* everyPair_;
+    QAction* decimalWeights_;
     QPointer<BalanceView> view_;
     std::optional<KeptRun> latest_;
     std::int64_t runs_ = 0;

@@ -132,7 +132,7 @@ TEST(RecordFile, DeeplyNestedOrHugeTextIsRefusedWithoutCrashing) {
         run_record::ParseRecord(std::string_view(static_cast<const char*>(pages), hugeSize), kSha256);
         ADD_FAILURE() << "accepted";
     } catch (const run_record::RecordError& e) {
-        EXPECT_STREQ(e.what(), "文件超过9386 MB，不是本程序的分组记录。");
+        EXPECT_STREQ(e.what(), "文件超过11271 MB，不是本程序的分组记录。");
     }
     munmap(pages, hugeSize);
 }
@@ -210,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecords, ::testing::Values(
     RefusedCase{"AnotherFormat", Edited([](Json& j) { j["format"] = "table-export"; }),
                 "文件不是本程序的分组记录（格式名为“table-export”）。"},
     RefusedCase{"FormatNameNotText", Edited([](Json& j) { j["format"] = 7; }), "文件不是本程序的分组记录（格式名无效）。"},
-    RefusedCase{"VersionNotANumber", Edited([](Json& j) { j["version"] = "1"; }), "记录的格式版本无效，本程序只能读取版本1。"},
-    RefusedCase{"WrongVersion", Edited([](Json& j) { j["version"] = 2; }), "记录的格式版本为2，本程序只能读取版本1。"},
+    RefusedCase{"VersionNotANumber", Edited([](Json& j) { j["version"] = "1"; }), "记录的格式版本无效，本程序只能读取版本1至2。"},
+    RefusedCase{"WrongVersion", Edited([](Json& j) { j["version"] = 3; }), "记录的格式版本为3，本程序只能读取版本1至2。"},
     RefusedCase{"MissingMember", Edited([](Json& j) { j.erase("seedAtStart"); }), "记录不完整：缺少“seedAtStart”项。"},
     RefusedCase{"MissingNestedMember", Edited([](Json& j) { j["tolerance"].erase("text"); }),
                 "记录不完整：缺少“tolerance.text”项。"},
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecords, ::testing::Values(
     RefusedCase{"MemberTextEdited", Edited([](Json& j) { j["groups"][0]["members"][1]["weight"] = "999"; }),
                 "第1组第2个成员的编号或体重与名单第2行不符。"},
     RefusedCase{"GroupMissing", Edited([](Json& j) { j["groups"].erase(1); }), "记录中有1个组，与组数2不符。"},
-    RefusedCase{"SumEdited", Edited([](Json& j) { j["figures"]["groups"][0]["sum"] = "600"; }),
+    RefusedCase{"SumEdited", Edited([](Json& j) { j["figures"]["balanceTestCounted"]["groups"][0]["sum"] = "600"; }),
                 "记录中的统计数字与分组不符：“figures”项被改动过。"},
     RefusedCase{"ToleranceValueEdited", Edited([](Json& j) { j["tolerance"]["value"] = "0.5"; }),
                 "记录中的误差值与误差文字“0.05”不符。"},
@@ -289,14 +289,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecords, ::testing::Values(
                     text.replace(text.find(neighbours), neighbours.size(), "\"groups\": [");
                     return text;
                 },
-                "记录中“figures.groups”项出现了不止一次。"},
+                "记录中“figures.balanceTestCounted.groups”项出现了不止一次。"},
     RefusedCase{"RepeatedMemberDeepInTheFigures", [](const std::string& s) {
                     std::string text = s;
                     const std::string kind = "\"kind\": ";
                     text.replace(text.find(kind), kind.size(), "\"kind\": \"value\", \"kind\": ");
                     return text;
                 },
-                "记录中“figures.neighbours[0].kind”项出现了不止一次。"}),
+                "记录中“figures.balanceTestCounted.neighbours[0].kind”项出现了不止一次。"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(RecordLimits, TheSizeRefusalNamesTheLimitOrTheMemoryNeeded) {
         {100 * kMB, 800 * kMB, ""},
         {100 * kMB, 799 * kMB, "记录文件有100 MB，读取并核对它约需800 MB内存，现在只有799 MB可用。"},
         {run_record::kMaxRecordFileBytes, std::nullopt, ""},
-        {run_record::kMaxRecordFileBytes + 1, std::nullopt, "文件超过9386 MB，不是本程序的分组记录。"},
+        {run_record::kMaxRecordFileBytes + 1, std::nullopt, "文件超过11271 MB，不是本程序的分组记录。"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run_record::RecordSizeRefusal(c.bytes, c.available), c.refusal) << c.bytes;
@@ -105,6 +105,24 @@ TEST(RecordLimits, ATotalThatDoesNotSizeTheRosterIsRefused) {
     for (const char* total : {"0", "1", "abc", "20000"}) {
         const auto genuine = RecordOfRun({"0.05", total, "1"}, record_testing::kSixSubjects);
         EXPECT_EQ(Refusal(genuine), "accepted") << total;
+    }
+}
+
+// As a record of the first format was forged to verify as matching: its
+// figures hold "groups" twice and no "neighbours".
+TEST(RecordLimits, ARepeatedMemberInTheFiguresOfTheFirstFormatIsRefused) {
+    auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
+    record.formatVersion = 1;
+    testing_support::Reseal(record, kSha256);
+    std::string text = run_record::SaveRecord(record);
+    ASSERT_EQ(run_record::ParseRecord(text, kSha256).formatVersion, 1);
+    const std::string neighbours = "\"neighbours\": [";
+    text.replace(text.find(neighbours), neighbours.size(), "\"groups\": [");
+    try {
+        run_record::ParseRecord(text, kSha256);
+        ADD_FAILURE() << "accepted";
+    } catch (const run_record::RecordError& e) {
+        EXPECT_STREQ(e.what(), "记录中“figures.groups”项出现了不止一次。");
     }
 }
 
