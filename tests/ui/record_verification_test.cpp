@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -84,6 +86,7 @@ TEST_F(RecordVerificationTest, ALongVerificationShowsItsProgressAndIsCancelledBy
         QString title, accessibleName, cancelText;
         bool modal = false;
         int progressSeen = -1;
+        int barValue = -1;
         QElapsedTimer sinceCancel;
         // Ticks of the window's own thread: the longest gap between two is
         // the longest the verification held it.
@@ -98,11 +101,20 @@ TEST_F(RecordVerificationTest, ALongVerificationShowsItsProgressAndIsCancelledBy
             if (dialog == nullptr || !dialog->isVisible() || sinceCancel.isValid()) return;
             if (!dialog->isActiveWindow() || dialog->value() < 1) return;  // until the attempts show
             title = dialog->windowTitle();
-            accessibleName = dialog->accessibleName();
+            // As a screen reader hears it: the dialog's name, the bar's value, the button.
+            if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(dialog)) {
+                accessibleName = read->text(QAccessible::Name);
+            }
+            if (auto* bar = dialog->findChild<QProgressBar*>()) {
+                QAccessibleInterface* read = QAccessible::queryAccessibleInterface(bar);
+                if (read != nullptr && read->valueInterface() != nullptr) {
+                    barValue = read->valueInterface()->currentValue().toInt();
+                }
+            }
             modal = dialog->isModal() || dialog->windowModality() != Qt::NonModal;
             progressSeen = dialog->value();
             auto* cancel = dialog->findChild<QPushButton*>();
-            if (cancel != nullptr) cancelText = cancel->text();
+            if (cancel != nullptr) cancelText = QAccessible::queryAccessibleInterface(cancel)->text(QAccessible::Name);
             sinceCancel.start();
             // Keys go where the keyboard focus is, as a real key press does.
             if (how == CancelBy::EscapeKey) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -121,6 +133,7 @@ TEST_F(RecordVerificationTest, ALongVerificationShowsItsProgressAndIsCancelledBy
         EXPECT_EQ(cancelText, QStringLiteral("取消"));
         EXPECT_TRUE(modal);
         EXPECT_GT(progressSeen, 0);
+        EXPECT_GT(barValue, 0);
         EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"核对已取消，没有得出结论。"});
         std::printf("[ figures  ] %s: longest hold of the window's thread %lld ms; from the cancel to the end of "
                     "the command (its message box included) %lld ms\n",
