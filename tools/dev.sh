@@ -107,6 +107,7 @@ case "${1:-}" in
         build/default/bench/balance_view_bench
         build/default/bench/roster_io_bench
         build/default/bench/roster_window_bench
+        build/default/bench/startup_bench
         build/default/bench/record_pdf_bench ;;
     build)
         build default ;;
