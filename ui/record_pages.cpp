@@ -81,7 +81,26 @@ RecordPages::RecordPages(const QFont& font, QPaintDevice& device, QSizeF body, q
     pages_.emplace_back();
 }
 
-qreal RecordPages::Width(const QString& text, int font) const { return metrics_[font].horizontalAdvance(text); }
+const RecordPages::Shaped& RecordPages::Shape(const QString& text, int font) const {
+    std::shared_ptr<const Shaped>& slot = shaped_[font][text];
+    if (slot) return *slot;
+    auto shaped = std::make_shared<Shaped>();
+    QTextLayout layout(text, fonts_[font], &device_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        shaped->width = line.naturalTextWidth();
+        shaped->ascent = line.ascent();
+    }
+    layout.endLayout();
+    shaped->runs = layout.glyphRuns();
+    slot = std::move(shaped);
+    return *slot;
+}
 
 RecordPages::CellLines RecordPages::Cut(const QString& text, int font, qreal width, qreal measured, bool even) const {
     CellLines cut;
@@ -137,7 +156,7 @@ void RecordPages::PlaceLines(const CellLines& lines) {
     for (int l = 0; l < lines.LineCount(); ++l) {
         if (y_ + height > body_.height() && y_ > 0) NewPage();
         const QString text = lines.lines.empty() ? lines.text : lines.text.mid(lines.lines[l].first, lines.lines[l].second);
-        pages_.back().texts.push_back({QPointF(0, y_ + ascent_[lines.font]), text, lines.font});
+        pages_.back().texts.push_back({QPointF(0, y_ + ascent_[lines.font]), &Shape(text, lines.font)});
         y_ += height;
     }
 }
@@ -214,8 +233,8 @@ void RecordPages::PlaceRowPart(const RowLayout& row, int firstLine, int lines, b
             if (cell.align == Align::kRight) left = x + width - padding_ - textWidth;
             if (cell.align == Align::kCentre) left = x + (width - textWidth) / 2;
             page.texts.push_back(
-                {QPointF(left, top + padding_ + (l - firstLine) * lineHeight_[kBody] + ascent_[cell.font]), text,
-                 cell.font});
+                {QPointF(left, top + padding_ + (l - firstLine) * lineHeight_[kBody] + ascent_[cell.font]),
+                 &Shape(text, cell.font)});
         }
         if (verticalRules) {
             page.lines.emplace_back(x, top, x, top + height);
@@ -372,12 +391,8 @@ void RecordPages::PaintPage(QPainter& painter, int index) const {
         painter.drawLines(page.lines.data(), static_cast<int>(page.lines.size()));
     }
     painter.setPen(Qt::black);
-    int font = -1;
     for (const TextItem& text : page.texts) {
-        if (text.font != font) {
-            font = text.font;
-            painter.setFont(fonts_[font]);
-        }
-        painter.drawText(text.baseline, text.text);
+        const QPointF origin(text.baseline.x(), text.baseline.y() - text.shaped->ascent);
+        for (const QGlyphRun& run : text.shaped->runs) painter.drawGlyphRun(origin, run);
     }
 }

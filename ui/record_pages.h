@@ -6,7 +6,11 @@
 #include <QPointF>
 #include <QRectF>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class QPaintDevice;
@@ -55,10 +59,16 @@ public:
 
 private:
     enum FontIndex { kBody, kBold, kTitle, kHeading, kFontCount };
+    // A text shaped once, drawn wherever it stands (many texts of a table
+    // repeat: group numbers, places, weights).
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        qreal width = 0;
+        qreal ascent = 0;
+    };
     struct TextItem {
         QPointF baseline;
-        QString text;
-        int font;
+        const Shaped* shaped;
     };
     struct ImageItem {
         QRectF rect;
@@ -84,7 +94,8 @@ private:
     };
 
     qreal Points(qreal points) const { return points * pointsToDevice_; }
-    qreal Width(const QString& text, int font) const;
+    const Shaped& Shape(const QString& text, int font) const;
+    qreal Width(const QString& text, int font) const { return Shape(text, font).width; }
     // `measured`: the text's width when already known (negative: not yet);
     // `even`: a short text that wraps gets lines of about the same length.
     CellLines Cut(const QString& text, int font, qreal width, qreal measured = -1, bool even = false) const;
@@ -102,6 +113,7 @@ private:
 
     QFont fonts_[kFontCount];
     std::vector<QFontMetricsF> metrics_;
+    mutable QHash<QString, std::shared_ptr<const Shaped>> shaped_[kFontCount];
     QPaintDevice& device_;
     QSizeF body_;
     qreal pointsToDevice_;
