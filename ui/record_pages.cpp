@@ -391,8 +391,32 @@ void RecordPages::PaintPage(QPainter& painter, int index) const {
         painter.drawLines(page.lines.data(), static_cast<int>(page.lines.size()));
     }
     painter.setPen(Qt::black);
+    // Neighbouring texts in the same face are drawn as one run of glyphs, in
+    // the order they stand: far fewer text objects, the same glyphs at the
+    // same places.
+    QGlyphRun merged;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    const auto flush = [&] {
+        if (glyphs.isEmpty()) return;
+        merged.setGlyphIndexes(glyphs);
+        merged.setPositions(positions);
+        painter.drawGlyphRun(QPointF(0, 0), merged);
+        glyphs.clear();
+        positions.clear();
+    };
     for (const TextItem& text : page.texts) {
         const QPointF origin(text.baseline.x(), text.baseline.y() - text.shaped->ascent);
-        for (const QGlyphRun& run : text.shaped->runs) painter.drawGlyphRun(origin, run);
+        for (const QGlyphRun& run : text.shaped->runs) {
+            if (run.rawFont() != merged.rawFont() || run.flags() != merged.flags()) {
+                flush();
+                merged = QGlyphRun();
+                merged.setRawFont(run.rawFont());
+                merged.setFlags(run.flags());
+            }
+            glyphs += run.glyphIndexes();
+            for (const QPointF& at : run.positions()) positions.push_back(at + origin);
+        }
     }
+    flush();
 }
