@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <future>
 #include <limits>
 
 #include "run_record/record_tables.h"
@@ -156,41 +157,69 @@ void BuildRecord(const run_record::RunRecord& record, Out& out) {
     }
 }
 
-// Collects every text of the record's pages.
-struct RecordTexts {
-    QString texts;
-    void Title(const QString& text) { texts += text; }
-    void Heading(const QString& text) { texts += text; }
-    void Paragraph(const QString& text) { texts += text; }
-    void PageBreak() {}
-    void Picture(const run_record::RunRecord&) {}
-    void AddTable(const RecordPages::Table& table) {
-        for (const auto& group : table.headingGroups) texts += group.caption;
-        for (const QString& caption : table.heading) texts += caption;
-        for (const auto& row : table.rows) {
-            for (const RecordPages::Cell& cell : row) texts += cell.text;
+// The record's parts, made once: for the faces cut to their texts, then for
+// the pages (again for each page setup the preview shows). The plot is drawn
+// beside them on a thread of its own.
+class RecordParts {
+public:
+    explicit RecordParts(const run_record::RunRecord& record)
+        : plot_(std::async(std::launch::async, [&record] { return PlotPicture(record); })) {
+        BuildRecord(record, *this);
+    }
+
+    void Title(const QString& text) { parts_.push_back({Kind::kTitle, text, {}}); }
+    void Heading(const QString& text) { parts_.push_back({Kind::kHeading, text, {}}); }
+    void Paragraph(const QString& text) { parts_.push_back({Kind::kParagraph, text, {}}); }
+    void PageBreak() { parts_.push_back({Kind::kPageBreak, {}, {}}); }
+    void Picture(const run_record::RunRecord&) { parts_.push_back({Kind::kPicture, {}, {}}); }
+    void AddTable(RecordPages::Table table) { parts_.push_back({Kind::kTable, {}, std::move(table)}); }
+
+    // Every text the pages show.
+    QString Texts() const {
+        QString texts;
+        for (const Part& part : parts_) {
+            texts += part.text;
+            for (const auto& group : part.table.headingGroups) texts += group.caption;
+            for (const QString& caption : part.table.heading) texts += caption;
+            for (const auto& row : part.table.rows) {
+                for (const RecordPages::Cell& cell : row) texts += cell.text;
+            }
+        }
+        return texts;
+    }
+
+    void LayOut(RecordPages& pages) const {
+        for (const Part& part : parts_) {
+            switch (part.kind) {
+                case Kind::kTitle: pages.Title(part.text); break;
+                case Kind::kHeading: pages.Heading(part.text); break;
+                case Kind::kParagraph: pages.Paragraph(part.text); break;
+                case Kind::kPageBreak: pages.PageBreak(); break;
+                case Kind::kPicture: pages.Picture(plot_.get()); break;
+                case Kind::kTable: pages.AddTable(part.table); break;
+            }
         }
     }
+
+private:
+    enum class Kind { kTitle, kHeading, kParagraph, kPageBreak, kPicture, kTable };
+    struct Part {
+        Kind kind;
+        QString text;
+        RecordPages::Table table;
+    };
+    std::vector<Part> parts_;
+    std::shared_future<QImage> plot_;
 };
 
-// Lays the record out on the pages, the plot drawn as a picture.
-struct RecordFlow : RecordPages {
-    using RecordPages::RecordPages;
-    using RecordPages::Picture;
-    void Picture(const run_record::RunRecord& record) { RecordPages::Picture(PlotPicture(record)); }
-};
-
-// Every text the record's pages show, for the faces cut to them.
-QString AllTexts(const run_record::RunRecord& record) {
-    RecordTexts texts;
-    BuildRecord(record, texts);
-    return texts.texts + PageFooter(0, 0) + QStringLiteral("0123456789");
-}
-
-// The record's faces and the font that lists them first.
+// The record's parts, their faces and the font that lists them first.
 struct RecordFaces {
     explicit RecordFaces(const run_record::RunRecord& record)
-        : base(RecordFont()), faces(base, AllTexts(record), true), font(faces.Apply(base)) {}
+        : parts(record),
+          base(RecordFont()),
+          faces(base, parts.Texts() + PageFooter(0, 0) + QStringLiteral("0123456789"), true),
+          font(faces.Apply(base)) {}
+    RecordParts parts;
     QFont base;
     PdfTextFaces faces;
     QFont font;
@@ -198,14 +227,15 @@ struct RecordFaces {
 
 // Lays the record out for the device's pages and paints them, each with its
 // page number at the foot.
-void PaintRecord(const run_record::RunRecord& record, const QFont& font, QPagedPaintDevice& device) {
+void PaintRecord(const RecordFaces& record, QPagedPaintDevice& device) {
+    const QFont& font = record.font;
     const QRectF page(0, 0, device.width(), device.height());
     QFont footerFont = font;
     footerFont.setPointSizeF(8);
     const qreal footerHeight = QFontMetricsF(footerFont, &device).height() * 2;
 
-    RecordFlow flow(font, device, QSizeF(page.width(), page.height() - footerHeight), kRoomBelowHeading);
-    BuildRecord(record, flow);
+    RecordPages flow(font, device, QSizeF(page.width(), page.height() - footerHeight), kRoomBelowHeading);
+    record.parts.LayOut(flow);
     const int pages = flow.PageCount();
 
     QPainter painter(&device);
@@ -224,13 +254,13 @@ void PaintRecord(const run_record::RunRecord& record, const QFont& font, QPagedP
 bool WriteRecordPdf(const run_record::RunRecord& record, const QString& path, QString* error) {
     const RecordFaces faces(record);
     // Into a new file first: a full disk or a crash mid-way leaves the old PDF whole.
-    return SaveThroughSafeFile(path, [&record, &faces](QIODevice& file) {
+    return SaveThroughSafeFile(path, [&faces](QIODevice& file) {
         QPdfWriter writer(&file);
         writer.setPageLayout(RecordPageLayout());
         writer.setResolution(300);
         writer.setTitle(QStringLiteral("随机分组运行记录"));
         writer.setCreator(QStringLiteral("随机分组"));
-        PaintRecord(record, faces.font, writer);
+        PaintRecord(faces, writer);
         return true;  // a failed write is seen by the device
     }, error);
 }
@@ -244,6 +274,6 @@ void PrintRecordWithPreview(const run_record::RunRecord& record, QWidget* parent
     preview.setWindowTitle(QStringLiteral("打印运行记录"));
     KeepPrintButtonInView(preview);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&record, &faces](QPrinter* target) { PaintRecord(record, faces.font, *target); });
+                     [&faces](QPrinter* target) { PaintRecord(faces, *target); });
     preview.exec();
 }
