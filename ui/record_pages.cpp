@@ -23,15 +23,29 @@ constexpr qreal kRuleWidth = 0.5;
 // own texts; a caption may wrap), and the room left is shared out evenly
 // among the columns that want more, a column that needs less than its share
 // passing the rest on.
-// When even the rows do not fit, every column gives up room in proportion
-// and its texts wrap.
+// When even the rows do not fit, see below.
 std::vector<qreal> FitColumns(const std::vector<qreal>& natural, std::vector<qreal> least, qreal room) {
     const qreal total = std::accumulate(natural.begin(), natural.end(), qreal(0));
     if (total <= room || natural.empty()) return natural;
     const qreal leastTotal = std::accumulate(least.begin(), least.end(), qreal(0));
     if (leastTotal > room) {
-        for (qreal& width : least) width *= room / leastTotal;
-        return least;
+        // Some text is wider than the page: the columns that need less than
+        // an even share keep what they need, the wide ones share the rest.
+        const qreal fair = room / static_cast<qreal>(natural.size());
+        qreal narrow = 0;
+        qreal wide = 0;
+        for (std::size_t c = 0; c < natural.size(); ++c) {
+            if (natural[c] <= fair) {
+                narrow += natural[c];
+            } else {
+                wide += least[c];
+            }
+        }
+        std::vector<qreal> widths = natural;
+        for (std::size_t c = 0; c < natural.size(); ++c) {
+            if (natural[c] > fair) widths[c] = (room - narrow) * least[c] / wide;
+        }
+        return widths;
     }
     std::vector<qreal> widths = least;
     qreal left = room - leastTotal;
