@@ -212,10 +212,10 @@ void RecordPages::MoveOnWithLastHeading() {
 
 void RecordPages::Paragraph(const QString& text) { PlaceLines(Cut(text, kBody, body_.width())); }
 
-void RecordPages::Picture(const QImage& image) {
-    const qreal height = body_.width() * image.height() / std::max(1, image.width());
+void RecordPages::Picture(QSizeF size, std::function<QImage()> image) {
+    const qreal height = body_.width() * size.height() / std::max<qreal>(1, size.width());
     if (y_ > 0 && y_ + height > body_.height()) NewPage();
-    pages_.back().images.push_back({QRectF(0, y_, body_.width(), height), image});
+    pages_.back().images.push_back({QRectF(0, y_, body_.width(), height), std::move(image)});
     y_ += height;
 }
 
@@ -397,7 +397,7 @@ void RecordPages::AddTable(const Table& table) {
 
 void RecordPages::PaintPage(QPainter& painter, int index) const {
     const Page& page = pages_.at(static_cast<std::size_t>(index));
-    for (const ImageItem& image : page.images) painter.drawImage(image.rect, image.image);
+    for (const ImageItem& image : page.images) painter.drawImage(image.rect, image.image());
     if (!page.lines.empty()) {
         QPen pen(QColor(0x80, 0x80, 0x80));
         pen.setWidthF(Points(kRuleWidth));

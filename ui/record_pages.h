@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,7 +52,9 @@ public:
     void Heading(const QString& text);
     void Paragraph(const QString& text);
     void AddTable(const Table& table);
-    void Picture(const QImage& image);  // as wide as the page's text area
+    // A picture as wide as the page's text area, of the proportions of
+    // `size`; `image` is asked for it when its page is painted.
+    void Picture(QSizeF size, std::function<QImage()> image);
     void PageBreak();
 
     int PageCount() const { return static_cast<int>(pages_.size()); }
@@ -72,7 +75,7 @@ private:
     };
     struct ImageItem {
         QRectF rect;
-        QImage image;
+        std::function<QImage()> image;
     };
     struct Page {
         std::vector<TextItem> texts;

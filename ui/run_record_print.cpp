@@ -79,11 +79,18 @@ StripPlotData PlotData(const run_record::RunRecord& record) {
 
 // The plot as a picture three times the size it has on screen: sharp at print
 // resolution, its texts as large as the record's.
-QImage PlotPicture(const run_record::RunRecord& record) {
-    const StripPlotData data = PlotData(record);
+QFont PlotFont() {
     QFont font;
     font.setPixelSize(12);
-    const QSize size(std::max(640, StripPlotNaturalWidth(data, font)), 260);
+    return font;
+}
+
+QSize PlotSize(const StripPlotData& data) { return {std::max(640, StripPlotNaturalWidth(data, PlotFont())), 260}; }
+
+QImage PlotPicture(const run_record::RunRecord& record) {
+    const StripPlotData data = PlotData(record);
+    const QFont font = PlotFont();
+    const QSize size = PlotSize(data);
     constexpr int kScale = 3;
     QImage image(size * kScale, QImage::Format_RGB32);
     image.setDevicePixelRatio(kScale);
@@ -159,11 +166,13 @@ void BuildRecord(const run_record::RunRecord& record, Out& out) {
 
 // The record's parts, made once: for the faces cut to their texts, then for
 // the pages (again for each page setup the preview shows). The plot is drawn
-// beside them on a thread of its own.
+// meanwhile on a thread of its own; the pages need only its size until its
+// page is painted.
 class RecordParts {
 public:
     explicit RecordParts(const run_record::RunRecord& record)
-        : plot_(std::async(std::launch::async, [&record] { return PlotPicture(record); })) {
+        : plot_(std::async(std::launch::async, [&record] { return PlotPicture(record); })),
+          plotSize_(PlotSize(PlotData(record))) {
         BuildRecord(record, *this);
     }
 
@@ -195,7 +204,7 @@ public:
                 case Kind::kHeading: pages.Heading(part.text); break;
                 case Kind::kParagraph: pages.Paragraph(part.text); break;
                 case Kind::kPageBreak: pages.PageBreak(); break;
-                case Kind::kPicture: pages.Picture(plot_.get()); break;
+                case Kind::kPicture: pages.Picture(plotSize_, [this] { return plot_.get(); }); break;
                 case Kind::kTable: pages.AddTable(part.table); break;
             }
         }
@@ -210,6 +219,7 @@ private:
     };
     std::vector<Part> parts_;
     std::shared_future<QImage> plot_;
+    QSize plotSize_;
 };
 
 // The record's parts, their faces and the font that lists them first.
