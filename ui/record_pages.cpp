@@ -111,7 +111,19 @@ const RecordPages::Shaped& RecordPages::Shape(const QString& text, int font) con
         shaped->ascent = line.ascent();
     }
     layout.endLayout();
-    shaped->runs = layout.glyphRuns();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        std::size_t face = 0;
+        while (face < faces_.size() &&
+               (faces_[face].rawFont() != run.rawFont() || faces_[face].flags() != run.flags()))
+            ++face;
+        if (face == faces_.size()) {
+            QGlyphRun style;
+            style.setRawFont(run.rawFont());
+            style.setFlags(run.flags());
+            faces_.push_back(style);
+        }
+        shaped->runs.push_back({static_cast<int>(face), run.glyphIndexes(), run.positions()});
+    }
     slot = std::move(shaped);
     return *slot;
 }
@@ -408,11 +420,12 @@ void RecordPages::PaintPage(QPainter& painter, int index) const {
     // Neighbouring texts in the same face are drawn as one run of glyphs, in
     // the order they stand: far fewer text objects, the same glyphs at the
     // same places.
-    QGlyphRun merged;
+    int face = -1;
     QList<quint32> glyphs;
     QList<QPointF> positions;
     const auto flush = [&] {
         if (glyphs.isEmpty()) return;
+        QGlyphRun merged = faces_[static_cast<std::size_t>(face)];
         merged.setGlyphIndexes(glyphs);
         merged.setPositions(positions);
         painter.drawGlyphRun(QPointF(0, 0), merged);
@@ -421,15 +434,13 @@ void RecordPages::PaintPage(QPainter& painter, int index) const {
     };
     for (const TextItem& text : page.texts) {
         const QPointF origin(text.baseline.x(), text.baseline.y() - text.shaped->ascent);
-        for (const QGlyphRun& run : text.shaped->runs) {
-            if (run.rawFont() != merged.rawFont() || run.flags() != merged.flags()) {
+        for (const Glyphs& run : text.shaped->runs) {
+            if (run.face != face) {
                 flush();
-                merged = QGlyphRun();
-                merged.setRawFont(run.rawFont());
-                merged.setFlags(run.flags());
+                face = run.face;
             }
-            glyphs += run.glyphIndexes();
-            for (const QPointF& at : run.positions()) positions.push_back(at + origin);
+            glyphs += run.indexes;
+            for (const QPointF& at : run.positions) positions.push_back(at + origin);
         }
     }
     flush();

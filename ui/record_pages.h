@@ -64,8 +64,13 @@ private:
     enum FontIndex { kBody, kBold, kTitle, kHeading, kFontCount };
     // A text shaped once, drawn wherever it stands (many texts of a table
     // repeat: group numbers, places, weights).
+    struct Glyphs {
+        int face;  // in faces_
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
     struct Shaped {
-        QList<QGlyphRun> runs;
+        std::vector<Glyphs> runs;
         qreal width = 0;
         qreal ascent = 0;
     };
@@ -117,6 +122,7 @@ private:
     QFont fonts_[kFontCount];
     std::vector<QFontMetricsF> metrics_;
     mutable QHash<QString, std::shared_ptr<const Shaped>> shaped_[kFontCount];
+    mutable std::vector<QGlyphRun> faces_;  // each face and flags the texts are drawn in, once
     QPaintDevice& device_;
     QSizeF body_;
     qreal pointsToDevice_;
