@@ -43,16 +43,22 @@ public:
     std::uint32_t Deal(std::uint32_t seed) {
         pool_.Reset();
         std::fill(sums_.begin(), sums_.end(), 0.0);
+        std::uint32_t* pick = picks_.data();
+        pool_.TakeAll(
+            [&seed](std::uint32_t poolSize) {
+                std::uint32_t slot;
+                do {  // the reserved slot 0 is drawn again, each draw consuming a value
+                    seed = RandomSource::NextSeed(seed);
+                    slot = RandomSource::Scale(poolSize, seed);
+                } while (slot == 0);
+                return slot;
+            },
+            [&pick](std::uint32_t row) { *pick++ = row; });
+        // The weights are added once the picks are known, in dealing order: the
+        // same additions, kept off the draws' chain of dependent steps.
         std::uint32_t group = 0;
-        for (std::uint32_t& pick : picks_) {
-            const std::uint32_t poolSize = pool_.Size();
-            std::uint32_t slot;
-            do {  // the reserved slot 0 is drawn again, each draw consuming a value
-                seed = RandomSource::NextSeed(seed);
-                slot = RandomSource::Scale(poolSize, seed);
-            } while (slot == 0);
-            pick = pool_.Take(slot);
-            sums_[group] = AddWeight(sums_[group], roster_.Weight(pick));
+        for (const std::uint32_t row : picks_) {
+            sums_[group] = AddWeight(sums_[group], roster_.Weight(row));
             if (++group == groupCount_) group = 0;
         }
         return seed;
