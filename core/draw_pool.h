@@ -50,7 +50,7 @@ public:
     // The same takes as calling Take in a loop, with the tree's top kept in
     // registers between them.
     template <class DrawSlot, class Place>
-    void TakeAll(DrawSlot&& drawSlot, Place&& place) {
+    [[gnu::always_inline]] void TakeAll(DrawSlot&& drawSlot, Place&& place) {
         const std::uint32_t remaining = remaining_;
         remaining_ = 0;
         if (UsesTree()) {

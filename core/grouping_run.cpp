@@ -47,17 +47,7 @@ public:
         if constexpr (kWeights == WeightReading::kDecimal) {
             return DealAddingEach(seed);
         } else {
-            std::uint32_t* pick = picks_.data();
-            pool_.TakeAll(
-                [&seed](std::uint32_t poolSize) {
-                    std::uint32_t slot;
-                    do {  // the reserved slot 0 is drawn again, each draw consuming a value
-                        seed = RandomSource::NextSeed(seed);
-                        slot = RandomSource::Scale(poolSize, seed);
-                    } while (slot == 0);
-                    return slot;
-                },
-                [&pick](std::uint32_t row) { *pick++ = row; });
+            seed = withAvx2_ ? DrawPicksWithAvx2(seed) : DrawPicksPlain(seed);
             // The weights are added once the picks are known, in dealing order:
             // the same additions, kept off the draws' chain of dependent steps.
             std::uint32_t group = 0;
@@ -68,6 +58,29 @@ public:
             return seed;
         }
     }
+
+    // Draws every subject of the attempt into picks_; returns the seed after.
+    [[gnu::always_inline]] std::uint32_t DrawPicks(std::uint32_t seed) {
+        std::uint32_t* pick = picks_.data();
+        pool_.TakeAll(
+            [&seed](std::uint32_t poolSize) {
+                std::uint32_t slot;
+                do {  // the reserved slot 0 is drawn again, each draw consuming a value
+                    seed = RandomSource::NextSeed(seed);
+                    slot = RandomSource::Scale(poolSize, seed);
+                } while (slot == 0);
+                return slot;
+            },
+            [&pick](std::uint32_t row) { *pick++ = row; });
+        return seed;
+    }
+    // The same integer steps, encoded for the processors that have AVX2: its
+    // three-operand forms spare the copies that SSE2's forms need. The
+    // weights are added outside, so no floating-point step changes.
+    [[gnu::noinline, gnu::target("avx2")]] std::uint32_t DrawPicksWithAvx2(std::uint32_t seed) {
+        return DrawPicks(seed);
+    }
+    [[gnu::noinline]] std::uint32_t DrawPicksPlain(std::uint32_t seed) { return DrawPicks(seed); }
 
     // A sum of decimals can overflow part way, which must stop the dealing
     // right after that subject's draw: each weight is added as it is drawn.
@@ -129,6 +142,7 @@ private:
     DrawPool pool_;
     std::vector<std::uint32_t> picks_;  // roster row of each placement, in dealing order
     std::vector<double> sums_;
+    bool withAvx2_ = __builtin_cpu_supports("avx2");
     // Only a dealing that counts decimals can stop part way (a sum's overflow).
     bool completedOnce_ = false;
     std::size_t placedBeforeError_ = 0;

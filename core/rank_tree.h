@@ -89,7 +89,7 @@ public:
     // Takes `remaining` items, one after the other: rankOf(n) gives the rank
     // to take while n items remain, place(item) receives the item taken.
     template <class RankOf, class Place>
-    void TakeAll(std::uint32_t remaining, RankOf& rankOf, Place& place) {
+    [[gnu::always_inline]] void TakeAll(std::uint32_t remaining, RankOf& rankOf, Place& place) {
         if (whole_) {
             whole_ = false;
             switch (flatVectors_) {
@@ -101,14 +101,14 @@ public:
             }
         }
         switch (topVectors_) {
-            case 1: TakeAllWithTopIn<1>(remaining, rankOf, place); break;
-            case 2: TakeAllWithTopIn<2>(remaining, rankOf, place); break;
-            case 3: TakeAllWithTopIn<3>(remaining, rankOf, place); break;
-            case 4: TakeAllWithTopIn<4>(remaining, rankOf, place); break;
-            case 5: TakeAllWithTopIn<5>(remaining, rankOf, place); break;
-            case 6: TakeAllWithTopIn<6>(remaining, rankOf, place); break;
-            case 7: TakeAllWithTopIn<7>(remaining, rankOf, place); break;
-            default: TakeAllWithTopIn<8>(remaining, rankOf, place); break;
+            case 1: TakeAllAtWidth<1>(remaining, rankOf, place); break;
+            case 2: TakeAllAtWidth<2>(remaining, rankOf, place); break;
+            case 3: TakeAllAtWidth<3>(remaining, rankOf, place); break;
+            case 4: TakeAllAtWidth<4>(remaining, rankOf, place); break;
+            case 5: TakeAllAtWidth<5>(remaining, rankOf, place); break;
+            case 6: TakeAllAtWidth<6>(remaining, rankOf, place); break;
+            case 7: TakeAllAtWidth<7>(remaining, rankOf, place); break;
+            default: TakeAllAtWidth<8>(remaining, rankOf, place); break;
         }
     }
 
@@ -127,14 +127,14 @@ private:
 
     // The lanes below the rank run from lane 0 (count 0) without a gap, since
     // the counts never decrease along a node; the run never fills the mask.
-    static std::uint32_t LastBelow(std::uint64_t below) {
+    [[gnu::always_inline]] static std::uint32_t LastBelow(std::uint64_t below) {
         return static_cast<std::uint32_t>(__builtin_ctzll(~below)) - 1;
     }
 
     // One node of 16 lanes: returns the lane taken; `rank` becomes the rank
     // within that lane. The compare marks the lanes at or above the rank
     // (all -1), which are the ones that lose the item: one addition each.
-    static std::uint32_t TakeInNode(Node& node, std::uint32_t& rank) {
+    [[gnu::always_inline]] static std::uint32_t TakeInNode(Node& node, std::uint32_t& rank) {
         const __m128i belowRank = _mm_set1_epi16(static_cast<std::int16_t>(rank - 1));
         __m128i* lanes = reinterpret_cast<__m128i*>(node.before);
         const __m128i low = _mm_load_si128(lanes);
@@ -165,7 +165,20 @@ private:
     // one, a single subtraction of the compare's mask. No value exceeds the
     // items there were at the start.
     template <std::uint32_t kVectors, class RankOf, class Place>
-    void TakeAllWithTopIn(std::uint32_t remaining, RankOf& rankOf, Place& place) {
+    [[gnu::always_inline]] void TakeAllAtWidth(std::uint32_t remaining, RankOf& rankOf, Place& place) {
+        switch (levels_) {
+            case 1: return TakeAllWithTopIn<kVectors, 1>(remaining, rankOf, place);
+            case 2: return TakeAllWithTopIn<kVectors, 2>(remaining, rankOf, place);
+            default: return TakeAllWithTopIn<kVectors, 3>(remaining, rankOf, place);
+        }
+    }
+
+    // The levels' nodes are addressed from locals, which the stores into the
+    // nodes cannot be taken to change.
+    template <std::uint32_t kVectors, int kLevels, class RankOf, class Place>
+    [[gnu::always_inline]] void TakeAllWithTopIn(std::uint32_t remaining, RankOf& rankOf, Place& place) {
+        Node* levels[kLevels];
+        for (int level = 0; level < kLevels; ++level) levels[level] = live_.data() + offsets_[level];
         __m128i top[kVectors];
         for (std::uint32_t v = 0; v < kVectors; ++v) top[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(top_) + v);
         alignas(16) std::int16_t counts[8 * kVectors];
@@ -190,7 +203,9 @@ private:
             for (std::uint32_t v = 0; v < kVectors; ++v) _mm_store_si128(reinterpret_cast<__m128i*>(counts) + v, top[v]);
             const auto lane = LastBelow(below);
             rank -= static_cast<std::uint32_t>(counts[lane]) - (taken + 1);
-            place(Descend(lane, rank));
+            std::uint32_t index = lane;
+            for (int level = 0; level < kLevels; ++level) index = index * 16 + TakeInNode(levels[level][index], rank);
+            place(index);
         }
         const __m128i gained = _mm_set1_epi16(static_cast<std::int16_t>(taken));
         for (std::uint32_t v = 0; v < kVectors; ++v) {
@@ -202,7 +217,7 @@ private:
     // so far, as the top does in TakeAllWithTopIn; the values stay below 64.
     // Leaves the tree's own counts behind: the pool is empty until Reset().
     template <std::uint32_t kVectors, class RankOf, class Place>
-    void TakeAllFlat(std::uint32_t remaining, RankOf& rankOf, Place& place) {
+    [[gnu::always_inline]] void TakeAllFlat(std::uint32_t remaining, RankOf& rankOf, Place& place) {
         __m128i lanes[kVectors];
         for (std::uint32_t v = 0; v < kVectors; ++v) {
             lanes[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(pristineFlat_) + v);
