@@ -47,7 +47,10 @@ public:
         if constexpr (kWeights == WeightReading::kDecimal) {
             return DealAddingEach(seed);
         } else {
-            seed = withAvx2_ ? DrawPicksWithAvx2(seed) : DrawPicksPlain(seed);
+            if (addWhileDrawing_) {
+                return withAvx2_ ? DrawPicksWithAvx2<true>(seed) : DrawPicksPlain<true>(seed);
+            }
+            seed = withAvx2_ ? DrawPicksWithAvx2<false>(seed) : DrawPicksPlain<false>(seed);
             // The weights are added once the picks are known, in dealing order:
             // the same additions, kept off the draws' chain of dependent steps.
             std::uint32_t group = 0;
@@ -59,9 +62,12 @@ public:
         }
     }
 
-    // Draws every subject of the attempt into picks_; returns the seed after.
+    // Draws every subject of the attempt into picks_, with kAddingWeights
+    // also adding each weight to its group's sum; returns the seed after.
+    template <bool kAddingWeights>
     [[gnu::always_inline]] std::uint32_t DrawPicks(std::uint32_t seed) {
         std::uint32_t* pick = picks_.data();
+        std::uint32_t group = 0;
         pool_.TakeAll(
             [&seed](std::uint32_t poolSize) {
                 std::uint32_t slot;
@@ -71,16 +77,26 @@ public:
                 } while (slot == 0);
                 return slot;
             },
-            [&pick](std::uint32_t row) { *pick++ = row; });
+            [&](std::uint32_t row) {
+                *pick++ = row;
+                if constexpr (kAddingWeights) {
+                    sums_[group] = AddWeight(sums_[group], roster_.Weight(row));
+                    if (++group == groupCount_) group = 0;
+                }
+            });
         return seed;
     }
-    // The same integer steps, encoded for the processors that have AVX2: its
+    // The same steps, encoded for the processors that have AVX2: its
     // three-operand forms spare the copies that SSE2's forms need. The
-    // weights are added outside, so no floating-point step changes.
+    // additions of the weights stay x87 instructions on long double in both.
+    template <bool kAddingWeights>
     [[gnu::noinline, gnu::target("avx2")]] std::uint32_t DrawPicksWithAvx2(std::uint32_t seed) {
-        return DrawPicks(seed);
+        return DrawPicks<kAddingWeights>(seed);
     }
-    [[gnu::noinline]] std::uint32_t DrawPicksPlain(std::uint32_t seed) { return DrawPicks(seed); }
+    template <bool kAddingWeights>
+    [[gnu::noinline]] std::uint32_t DrawPicksPlain(std::uint32_t seed) {
+        return DrawPicks<kAddingWeights>(seed);
+    }
 
     // A sum of decimals can overflow part way, which must stop the dealing
     // right after that subject's draw: each weight is added as it is drawn.
@@ -143,6 +159,9 @@ private:
     std::vector<std::uint32_t> picks_;  // roster row of each placement, in dealing order
     std::vector<double> sums_;
     bool withAvx2_ = __builtin_cpu_supports("avx2");
+    // A pool this small is drawn from registers alone: each draw's steps are
+    // short enough to add its weight right away.
+    bool addWhileDrawing_ = roster_.Count() < 64;
     // Only a dealing that counts decimals can stop part way (a sum's overflow).
     bool completedOnce_ = false;
     std::size_t placedBeforeError_ = 0;
