@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
 
 #include "box_watcher.h"
 #include "core/grouping_run.h"
@@ -341,7 +342,7 @@ TEST_F(BalanceFeatureTest, TheRecordSavedAsPdfIsAPdfOfAtLeastOnePage) {
     paths_.savePath = InFolder(QStringLiteral("无此目录/记录.pdf"));
     Command(QStringLiteral("运行记录另存为PDF(&D)..."))->trigger();
     ASSERT_EQ(watcher.Texts().size(), 1u);
-    EXPECT_EQ(watcher.Texts()[0], ("无法写入文件“" + paths_.savePath + "”。").toStdString());
+    EXPECT_EQ(watcher.Texts()[0], ("无法写入文件“" + paths_.savePath + "”：文件或文件夹不存在。").toStdString());
 }
 
 TEST_F(BalanceFeatureTest, TheRecordSplitsIntoCaptionsAndValuesForASpreadsheet) {
@@ -451,6 +452,27 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsRefusedOrReported
     Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
     EXPECT_TRUE(QString::fromStdString(watcher.Texts().back()).startsWith(QStringLiteral("无法核对“none.json”：无法打开文件")))
         << watcher.Texts().back();
+
+    // No file at all: answered at once, saying what the path is (a pipe
+    // without a writer once held the window until one came).
+    ASSERT_EQ(::mkfifo(QFile::encodeName(InFolder(QStringLiteral("pipe.json"))).constData(), 0644), 0);
+    ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("folder.json")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop.json"), InFolder(QStringLiteral("loop.json"))));
+    const struct {
+        const char* name;
+        const char* reason;
+    } noFiles[] = {
+        {"pipe.json", "这是一个命名管道（FIFO），不是普通文件"},
+        {"folder.json", "这是一个文件夹"},
+        {"loop.json", "符号链接太多或形成了循环，找不到真正的文件"},
+    };
+    for (const auto& c : noFiles) {
+        paths_.openPath = InFolder(QString::fromUtf8(c.name));
+        Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
+        EXPECT_EQ(QString::fromStdString(watcher.Texts().back()),
+                  QStringLiteral("无法核对“%1”：无法打开文件“%2”：%3。")
+                      .arg(QString::fromUtf8(c.name), paths_.openPath, QString::fromUtf8(c.reason)));
+    }
 
     // Forged with care, every digest recomputed: the file holds together, but
     // the core's run from its seed does not give its groups.
