@@ -195,6 +195,12 @@ TEST_F(FeaturedFormTest, ResultCellsTellTheirGroupRowMeaningAndMember) {
     QAccessibleInterface* weight = Of(Roster())->tableInterface()->cellAt(0, 1);
     EXPECT_EQ(weight->text(QAccessible::Description), QString("体重 第1行"));
     EXPECT_TRUE(weight->tableCellInterface()->rowHeaderCells().isEmpty());
+    // The grid draws a long text cut; a reader reads it whole.
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "长";
+    Roster()->SetRowCount(3);
+    Roster()->SetCells(0, 2, text);
+    EXPECT_EQ(Name(Of(Roster())->tableInterface()->cellAt(1, 0)).size(), 3000);
 }
 
 TEST_F(FeaturedFormTest, TheApplicationSpeaksSimplifiedChineseAndTheStatusBarIsNotNamedTwice) {

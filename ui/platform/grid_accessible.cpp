@@ -12,6 +12,7 @@
 
 #include "ui/platform/line_edit_accessible.h"
 #include "ui/platform/string_grid.h"
+#include "ui/platform/text_conversion.h"
 
 namespace {
 
@@ -34,8 +35,13 @@ int HeadingRows(const TStringGrid* grid) { return grid->FixedRows() >= 1 ? 1 : 0
 int ViewRows(const TStringGrid* grid) { return grid->RowCount() - HeadingRows(grid); }
 int ViewColumns(const TStringGrid* grid) { return grid->ColCount(); }
 
+// The whole text of a cell: the grid draws a long text cut, a reader reads it all.
+QString CellText(const TStringGrid* grid, int viewRow, int col) {
+    return QStringFromText(grid->Cells(col, viewRow + HeadingRows(grid)));
+}
+
 QString ColumnHeading(const TStringGrid* grid, int col) {
-    if (HeadingRows(grid) == 1) return grid->model()->headerData(col, Qt::Horizontal).toString();
+    if (HeadingRows(grid) == 1) return QStringFromText(grid->Cells(col, 0));
     const GridHeadings* headings = HeadingsOf(grid);
     return headings != nullptr && headings->column ? headings->column(col) : QString();
 }
@@ -103,7 +109,7 @@ public:
         switch (kind_) {
             case PartKind::Cell:
                 if (type == QAccessible::Name || type == QAccessible::Value) {
-                    return grid_->model()->data(grid_->model()->index(row_, col_)).toString();
+                    return CellText(grid_, row_, col_);
                 }
                 if (type == QAccessible::Description) return CellPlace(grid_, row_, col_);
                 return {};
