@@ -93,6 +93,19 @@ TEST_F(FeaturedFormTest, MenuItemsTellTheirShortcutAndACheckItemItsState) {
     EXPECT_EQ(open->parent(), Of(file));
     EXPECT_EQ(Of(file)->indexOfChild(open), 0);
 
+    // The menu bar's item holds the menu, also while the menu is open.
+    QAccessibleInterface* bar = Of(Form1->MenuBar());
+    QAccessibleInterface* fileItem = bar->child(0);
+    file->popup(Form1->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(WaitFor([file] { return file->isVisible(); }));
+    EXPECT_EQ(Name(fileItem), QString("文件(F)"));
+    EXPECT_EQ(fileItem->parent(), bar);
+    EXPECT_EQ(bar->indexOfChild(fileItem), 0);
+    EXPECT_EQ(fileItem->child(0), Of(file));
+    EXPECT_EQ(Of(file)->parent(), fileItem);
+    EXPECT_EQ(Name(Of(file)), QString("文件(F)"));
+    file->close();
+
     QAction* everyPair = FindBalanceFeature(*Form1)->EveryPairOption();
     QMenu* grouping = everyPair->associatedObjects().isEmpty()
                           ? nullptr
