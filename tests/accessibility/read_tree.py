@@ -287,6 +287,40 @@ check(result.get_row_at_index(index) == 1 and result.get_column_at_index(index) 
 check(member.get_name() in [str(i) for i in range(1, 7)], "the cell reads a subject ID: %r" % member.get_name())
 check(member.get_description() == "1组 编号 第2个", "it tells its group, row and member: %r" % member.get_description())
 
+# Context menus, by the Menu key and by Shift+F10, are found in the tree
+# with their items while they are on the screen.
+MENU_KEY, ESCAPE, F10, SHIFT_MASK = 0xFF67, 0xFF1B, 0xFFC7, 1
+
+
+def shown_popup():
+    for node in walk(frame):
+        if role_of(node) == Atspi.Role.POPUP_MENU and has_state(node, Atspi.StateType.SHOWING):
+            return node
+    return None
+
+
+def shift_f10():
+    Atspi.generate_keyboard_event(SHIFT_MASK, None, Atspi.KeySynthType.LOCKMODIFIERS)
+    Atspi.generate_keyboard_event(F10, None, Atspi.KeySynthType.SYM)
+    Atspi.generate_keyboard_event(SHIFT_MASK, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+    pump(0.05)
+
+
+for grid, open_menu, how, first in [(result, lambda: key(MENU_KEY), "the Menu key", "复制全部(C)"),
+                                    (roster, shift_f10, "Shift+F10", "撤消(U)")]:
+    focus_events.clear()
+    grid.grab_focus()
+    check(wait_for(lambda g=grid: any(role_of(s) == Atspi.Role.TABLE_CELL and s.get_parent() == g
+                                      for s in focus_events)), "%s takes the focus" % grid.get_name())
+    open_menu()
+    popup = wait_for(shown_popup)
+    if check(popup is not None, "%s opens %s's context menu, found in the tree" % (how, grid.get_name())):
+        items = [c.get_name() for c in children(popup) if role_of(c) != Atspi.Role.SEPARATOR]
+        check(items and items[0] == first, "the menu lists its items: %r" % items)
+        check(popup.get_index_in_parent() >= 0, "the menu knows its place in the tree")
+    key(ESCAPE)
+    check(wait_for(lambda: shown_popup() is None), "Escape closes the menu")
+
 # A run-time error shows in the error box, an alert as well.
 tolerance = edits[2]
 tolerance.grab_focus()
