@@ -140,6 +140,8 @@ TEST_F(FeaturedFormTest, ShiftF10OpensTheContextMenuWhichAReaderFindsUnderItsWin
          [] {
              Form1->Edit2->setFocus(Qt::TabFocusReason);
              EXPECT_TRUE(WaitFor([] { return Form1->Edit2->hasFocus(); }));
+             Form1->Edit2->setText(QStringLiteral("2"));  // something to cut and copy
+             Form1->Edit2->selectAll();
              return Form1->Edit2;
          },
          Form1->Edit2, QString()},
@@ -155,6 +157,8 @@ TEST_F(FeaturedFormTest, ShiftF10OpensTheContextMenuWhichAReaderFindsUnderItsWin
                      owner->child(owner->indexOfChild(menuInterface)) == menuInterface;
             EXPECT_EQ(menuInterface->childCount(), menu->actions().size()) << c.where;
             first = Name(menuInterface->child(0));
+            // Opened by key, it starts on an item, which a reader then tells.
+            EXPECT_TRUE(WaitFor([menu] { return menu->activeAction() != nullptr; })) << c.where;
             // Opened where the user works, not at the mouse pointer.
             EXPECT_TRUE(control->window()->geometry().contains(menu->pos())) << c.where;
         });
