@@ -14,6 +14,9 @@ public:
     // Asked once at the start of every run.
     virtual core::BalanceRule Rule() const = 0;
 
+    // Asked once at the start of every run: how the weights enter the sums.
+    virtual core::WeightReading Weights() const { return core::WeightReading::kWholeNumber; }
+
     // Called once at the end of every run: with the outcome when the run ended
     // with groups, empty when it ended with a message or an error (then before
     // the error leaves the click handler). Must not throw on an empty outcome.

@@ -178,8 +178,8 @@ TEST_F(BalanceFeatureTest, TheViewAfterTheWorkedRunShowsTheFiguresTheRunCounted)
 
     const TextTableModel& groups = view->GroupTable();
     ASSERT_EQ(groups.rowCount(), 2);
-    EXPECT_EQ(Row(groups, 0), (Texts{"1组", "3", "610", "203.33", "15.28", "190", "220"}));
-    EXPECT_EQ(Row(groups, 1), (Texts{"2组", "3", "590", "196.67", "15.28", "180", "210"}));
+    EXPECT_EQ(Row(groups, 0), (Texts{"1组", "3", "610", "203.33", "15.28", "190", "220", "610"}));
+    EXPECT_EQ(Row(groups, 1), (Texts{"2组", "3", "590", "196.67", "15.28", "180", "210", "590"}));
     const TextTableModel& neighbours = view->NeighbourTable();
     ASSERT_EQ(neighbours.rowCount(), 1);
     EXPECT_EQ(Row(neighbours, 0), (Texts{"1组—2组", "0.03389830508", "3.39%", "0.05（5.00%）", "在误差内"}));
@@ -250,7 +250,7 @@ TEST_F(BalanceFeatureTest, AGroupWhoseSumIsZeroShowsTheDifferenceThatCannotBeCom
     Command(QStringLiteral("分组统计(&S)..."))->trigger();
     BalanceView* view = feature_->View();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(Row(view->GroupTable(), 0), (Texts{"1组", "1", "0", "0.00", "—", "0", "0"}));
+    EXPECT_EQ(Row(view->GroupTable(), 0), (Texts{"1组", "1", "0", "0.00", "—", "0", "0", "0"}));
     EXPECT_EQ(Row(view->NeighbourTable(), 0)[1], "1");
     EXPECT_TRUE(view->Verdict().contains(QStringLiteral("无法计算"))) << view->Verdict().toStdString();
     EXPECT_FALSE(view->Plot().grab().isNull());
