@@ -144,6 +144,8 @@ check(bar.get_name() == "", "the status bar is not named: its role says what it 
 tolerance_text = text_of(edits[2])
 runs = [tuple(Atspi.Text.get_attribute_run(edits[2], i, False)[1:]) for i in range(len(tolerance_text) + 1)]
 check(tolerance_text == "0.05" and runs == [(0, 4)] * 5, "the tolerance box reads 0.05 as one run: %r" % runs)
+attributes = Atspi.Text.get_attribute_run(edits[2], 0, False)[0]
+check(attributes.get("language") == "zh-CN", "the run is in Chinese, zh-CN: %r" % attributes)
 
 # Menu items tell their shortcut and a check item its state.
 menubar = next(n for n in nodes if n.get_role() == Atspi.Role.MENU_BAR)

@@ -68,7 +68,7 @@ TEST_F(FeaturedFormTest, EveryBoxAndTheRosterEditorReadTheirWholeTextAsOneRun) {
             ASSERT_EQ(reader->characterCount(), text.size());
             for (int offset = 0; offset <= text.size(); ++offset) {
                 int start = -1, end = -1;
-                reader->attributes(offset, &start, &end);
+                EXPECT_EQ(reader->attributes(offset, &start, &end), QString("language:zh-CN;"));
                 EXPECT_EQ(start, 0) << text.toStdString() << " at " << offset;
                 EXPECT_EQ(end, text.size()) << text.toStdString() << " at " << offset;
             }

@@ -1,5 +1,6 @@
 #include "ui/platform/line_edit_accessible.h"
 
+#include <QLocale>
 #include <QMenu>
 #include <algorithm>
 
@@ -111,11 +112,14 @@ int LineEditAccessible::offsetAtPoint(const QPoint& point) const {
 void LineEditAccessible::scrollToSubstring(int startIndex, int) { Edit()->setCursorPosition(startIndex); }
 
 QString LineEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-    // The text has one look throughout: one run, whatever the offset.
+    // The text has one look throughout: one run, whatever the offset, in
+    // the application's language, for readers that choose a voice by it.
     const int count = characterCount();
+    const bool inText = offset >= 0 && offset <= count;
     *startOffset = 0;
-    *endOffset = offset >= 0 && offset <= count ? count : 0;
-    return {};
+    *endOffset = inText ? count : 0;
+    if (!inText) return {};
+    return QStringLiteral("language:%1;").arg(QLocale().name().replace(QLatin1Char('_'), QLatin1Char('-')));
 }
 
 void LineEditAccessible::deleteText(int startOffset, int endOffset) {
