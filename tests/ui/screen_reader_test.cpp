@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QTest>
+#include <limits>
 
 #include "featured_form_fixture.h"
 #include "ui/balance_feature.h"
@@ -218,6 +219,23 @@ TEST_F(FeaturedFormTest, ResultCellsTellTheirGroupRowMeaningAndMember) {
     Roster()->SetRowCount(3);
     Roster()->SetCells(0, 2, text);
     EXPECT_EQ(Name(Of(Roster())->tableInterface()->cellAt(1, 0)).size(), 3000);
+}
+
+TEST(GridAccessibilityTest, AGridOfTheLargestSizeCountsItsCellsWithoutOverflow) {
+    TStringGrid grid(nullptr);
+    grid.SetColCount(TStringGrid::kMaxCount);
+    grid.SetRowCount(TStringGrid::kMaxCount);
+    grid.SetCells(TStringGrid::kMaxCount - 1, TStringGrid::kMaxCount - 1, "末");
+    QAccessibleInterface* table = Of(&grid);
+    EXPECT_EQ(table->childCount(), std::numeric_limits<int>::max());
+    // Near the start the places are counted; the last cell lies beyond any index.
+    QAccessibleInterface* first = table->tableInterface()->cellAt(0, 1);
+    EXPECT_EQ(table->child(table->indexOfChild(first)), first);
+    QAccessibleInterface* last =
+        table->tableInterface()->cellAt(TStringGrid::kMaxCount - 2, TStringGrid::kMaxCount - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(Name(last), QString("末"));
+    EXPECT_EQ(table->indexOfChild(last), -1);
 }
 
 TEST_F(FeaturedFormTest, TheApplicationSpeaksSimplifiedChineseAndTheStatusBarIsNotNamedTwice) {

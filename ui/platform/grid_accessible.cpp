@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 
 #include "ui/platform/line_edit_accessible.h"
 #include "ui/platform/string_grid.h"
@@ -69,8 +70,11 @@ enum class PartKind { Cell, ColumnHeader, RowHeader, Corner };
 
 // The child index the view itself uses in the events it sends: a corner,
 // then one header cell per column, then per row a row header and its cells.
+// A grid of a hundred thousand rows and columns has more places than an
+// index can count: those beyond have no index (-1).
 int ChildIndex(const TStringGrid* grid, int viewRow, int col) {
-    return (viewRow + 1) * (ViewColumns(grid) + 1) + col + 1;
+    const qint64 index = qint64{viewRow + 1} * (ViewColumns(grid) + 1) + col + 1;
+    return index <= std::numeric_limits<int>::max() ? static_cast<int>(index) : -1;
 }
 
 class GridAccessible;
@@ -204,7 +208,10 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    int childCount() const override { return (ViewRows(Grid()) + 1) * (ViewColumns(Grid()) + 1); }
+    int childCount() const override {
+        const qint64 count = qint64{ViewRows(Grid()) + 1} * (ViewColumns(Grid()) + 1);
+        return static_cast<int>(std::min<qint64>(count, std::numeric_limits<int>::max()));
+    }
 
     QAccessibleInterface* child(int index) const override {
         const int width = ViewColumns(Grid()) + 1;
