@@ -103,7 +103,8 @@ case "${1:-}" in
         build/default/bench/window_bench
         build/default/bench/balance_view_bench
         build/default/bench/roster_io_bench
-        build/default/bench/roster_window_bench ;;
+        build/default/bench/roster_window_bench
+        build/default/bench/startup_bench ;;
     build)
         build default ;;
     package)
