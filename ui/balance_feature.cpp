@@ -168,7 +168,11 @@ void BalanceFeature::SaveRecordAsPdf() {
                                           SuggestedName(QStringLiteral("运行记录"), QStringLiteral("pdf")), kPdfFilter);
     if (path.isEmpty()) return;
     QString error;
-    if (!WritePdf(WithSuffix(path, QStringLiteral("pdf")), &error)) Tell(error);
+    // A record of thousands of subjects takes seconds to lay out.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = WritePdf(WithSuffix(path, QStringLiteral("pdf")), &error);
+    QApplication::restoreOverrideCursor();
+    if (!written) Tell(error);
 }
 
 void BalanceFeature::SaveRecordFile() {
