@@ -32,10 +32,10 @@ std::vector<Subject> LabRoster() {
     return subjects;
 }
 
-QString PdfText(const QString& pdf) {
+QString PdfText(const QString& pdf, const QStringList& pages = {}) {
     QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                                    QStringLiteral("-")});
+    pdftotext.start(QStringLiteral("pdftotext"), QStringList{QStringLiteral("-enc"), QStringLiteral("UTF-8")} + pages +
+                                                     QStringList{pdf, QStringLiteral("-")});
     if (!pdftotext.waitForFinished(30000)) {
         pdftotext.kill();
         pdftotext.waitForFinished(5000);
@@ -95,6 +95,80 @@ TEST(RecordPdf, PdftotextFindsEveryCaptionAndEveryTypedText) {
     EXPECT_GE(summaryAt, 0) << summary.toStdString();
     EXPECT_LT(summaryAt, appendixAt);
     EXPECT_EQ(flat.count(QStringLiteral("未完整读成数字的体重")), 2);  // the summary's heading and the appendix's
+}
+
+// Each page of the record as pdftotext reads it (pages end in a form feed).
+QStringList PdfPages(const QString& pdf) {
+    QStringList pages = PdfText(pdf).split(QChar(u'\f'));
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.pop_back();
+    return pages;
+}
+
+// A table's title never stands alone at a page's foot: the page that shows
+// it also shows the table's column captions; and a table that runs over
+// several pages shows its captions again on each.
+TEST(RecordPdf, TitlesStayWithTheirTablesAndCaptionsRepeatOnEveryPage) {
+    const MemoryRoster roster(LabRoster());
+    const run_record::RunRecord record = record_testing::RecordOfRun({"0.5", "60", "4"}, roster);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pdf = folder.filePath(QStringLiteral("record.pdf"));
+    QString error;
+    ASSERT_TRUE(WriteRecordPdf(record, pdf, &error)) << error.toStdString();
+    const QStringList pages = PdfPages(pdf);
+    ASSERT_GE(pages.size(), 3);
+    const run_record::RecordTable members = run_record::GroupMembersTable(record);
+    const QString membersTitle = QString::fromUtf8(members.title);
+    bool membersSeen = false;
+    bool membersEnded = false;
+    for (const run_record::RecordTable& table :
+         {members, run_record::FiguresTable(record), run_record::NotNumbersTable(record)}) {
+        const QString title = QString::fromUtf8(table.title);
+        for (const QString& page : pages) {
+            const QString flat = QString(page).remove(QLatin1Char('\n'));
+            if (!flat.contains(title)) continue;
+            for (const std::string& caption : table.heading) {
+                EXPECT_TRUE(flat.contains(QString::fromUtf8(caption))) << table.title << " without " << caption;
+            }
+        }
+    }
+    // The members' table runs from the first page until the figures' title.
+    for (const QString& page : pages) {
+        const QString flat = QString(page).remove(QLatin1Char('\n'));
+        if (flat.contains(membersTitle)) membersSeen = true;
+        if (flat.contains(QString::fromUtf8(run_record::FiguresTable(record).title))) membersEnded = true;
+        if (!membersSeen || membersEnded) continue;
+        for (const std::string& caption : members.heading) {
+            EXPECT_TRUE(flat.contains(QString::fromUtf8(caption))) << caption;
+        }
+    }
+    EXPECT_TRUE(membersSeen && membersEnded);
+}
+
+// An ID of 32767 characters, wider than the page, wraps in its own column:
+// not one of its characters is lost from the text layer, and the other
+// columns still show their captions.
+TEST(RecordPdf, AnIdWiderThanThePageKeepsEveryCharacter) {
+    std::vector<Subject> subjects = LabRoster();
+    const std::string tail = "尾12345";
+    subjects[7].id = std::string(32767 - 7, 'X') + tail;
+    ASSERT_EQ(QString::fromStdString(subjects[7].id).size(), 32767 - 7 + 6);
+    const MemoryRoster roster(subjects);
+    const run_record::RunRecord record = record_testing::RecordOfRun({"0.5", "60", "4"}, roster);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pdf = folder.filePath(QStringLiteral("record.pdf"));
+    QString error;
+    ASSERT_TRUE(WriteRecordPdf(record, pdf, &error)) << error.toStdString();
+    const QString text = PdfText(pdf);
+    // Among the groups, in the roster, and wherever else the row is named:
+    // whole every time.
+    const qsizetype shown = text.count(QStringLiteral("尾12345"));
+    EXPECT_GE(shown, 2);
+    EXPECT_EQ(text.count(QLatin1Char('X')), shown * (32767 - 7));
+    for (const std::string& caption : run_record::RosterTable(record).heading) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption;
+    }
 }
 
 }  // namespace
