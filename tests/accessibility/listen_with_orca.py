@@ -1,0 +1,232 @@
+#!/usr/bin/python3
+"""A whole grouping by keys alone, with the real screen reader listening:
+Orca speaks through speech-dispatcher into a null sound device and logs
+every utterance, and each step is checked by what Orca said.
+
+    listen_with_orca.py PROGRAM [--keep FOLDER] [--strict]
+
+Checks marked "awaited" describe speech that needs changes not yet on this
+branch; they are reported, and fail the run only with --strict (or
+ORCA_TEST_STRICT=1). FOLDER keeps Orca's log and the session's files."""
+
+import argparse
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from orca_session import OrcaSession, SessionError  # noqa: E402
+
+parser = argparse.ArgumentParser()
+parser.add_argument("program")
+parser.add_argument("--keep", help="keep the session's files in this folder")
+parser.add_argument("--strict", action="store_true", default=os.environ.get("ORCA_TEST_STRICT") == "1",
+                    help="awaited checks fail the run too")
+args = parser.parse_args()
+
+failures = []
+awaited_failures = []
+
+
+def check(condition, what, awaited=False):
+    if condition:
+        print("ok      " + what, flush=True)
+    elif awaited and not args.strict:
+        print("AWAITED " + what, flush=True)
+        awaited_failures.append(what)
+    else:
+        print("FAIL    " + what, flush=True)
+        failures.append(what)
+    return condition
+
+
+class Listener:
+    """Presses keys and collects what Orca says in answer."""
+
+    def __init__(self, session):
+        self.session = session
+        self.log = session.log
+
+    def press(self, *keys, expect=(), seconds=10.0, quiet=0.8):
+        """Presses keys, waits for every utterance in `expect` (predicates or
+        substrings) and then until Orca falls quiet; returns all it said."""
+        mark = self.log.mark()
+        self.session.keys(*keys)
+        for wanted in expect:
+            self.log.wait_speech(_predicate(wanted), mark, seconds)
+        spoken = self.log.settle(mark, quiet=quiet)
+        print("  %-28s -> %r" % (" ".join(keys), spoken), flush=True)
+        return spoken
+
+
+def _predicate(wanted):
+    return wanted if callable(wanted) else (lambda text: wanted in text)
+
+
+def said(spoken, wanted):
+    return any(_predicate(wanted)(text) for text in spoken)
+
+
+def said_after(spoken, first, then):
+    """`then` is spoken after an utterance holding `first`."""
+    for i, text in enumerate(spoken):
+        if first in text:
+            return any(_predicate(then)(later) for later in spoken[i + 1:])
+    return False
+
+
+def run(session):
+    ear = Listener(session)
+    mark = session.log.mark()
+    program = session.start_program([args.program])
+    window = session.log.wait_speech(lambda t: "随机分组 frame" in t, mark, 60)
+    first = session.log.wait_speech(lambda t: "总数量：" in t, mark, 15)
+    check(window is not None, "the window is announced by its title: 随机分组 frame")
+    if not check(first is not None, "the focus starts in the total box, spoken by its caption 总数量："):
+        return
+
+    # A message box: figures asked for before any run.
+    spoken = ear.press("ctrl+t", expect=["还没有分组", "OK push button"])
+    check(said(spoken, "还没有分组，没有分组统计和运行记录。"), "a message box is read out with its message")
+    check(said(spoken, "OK push button"), "the message box's button is spoken")
+    spoken = ear.press("Return", expect=["总数量："])
+    check(said(spoken, "总数量："), "Enter closes the box and the focus is back in the total box")
+
+    # The boxes: each caption, each value whole.
+    spoken = ear.press("4", expect=["4"])
+    check(said(spoken, lambda t: t.strip() == "4"), "typing 4 is echoed")
+    spoken = ear.press("Tab", expect=["分组数："])
+    check(said(spoken, "分组数： text"), "Tab reaches the group-count box, spoken by its caption")
+    ear.press("2", expect=["2"])
+    spoken = ear.press("Tab", expect=["误　差＜"])
+    check(said(spoken, "误　差＜ text"), "Tab reaches the tolerance box, spoken by its caption")
+    check(said(spoken, lambda t: t.startswith("0.05")) and not said(spoken, lambda t: t.startswith("0.0 ")),
+          "the tolerance box's value is spoken whole: 0.05", awaited=True)
+    spoken = ear.press("shift+Tab", expect=["分组数："])
+    check(said_after(spoken, "分组数：", lambda t: t.startswith("2 ")),
+          "back in the group-count box its value 2 is spoken after the caption", awaited=True)
+    spoken = ear.press("shift+Tab", expect=["总数量："])
+    check(said_after(spoken, "总数量：", lambda t: t.startswith("4 ")),
+          "back in the total box its value 4 is spoken after the caption", awaited=True)
+    ear.press("Tab", expect=["分组数："])
+    ear.press("Tab", expect=["误　差＜"])
+    spoken = ear.press("Tab", expect=["随机分组 push button"])
+    check(said(spoken, "随机分组 push button"), "Tab reaches the grouping button")
+    spoken = ear.press("Tab", expect=["退　出 push button"])
+    check(said(spoken, "退　出 push button"), "Tab reaches the exit button")
+
+    # The roster, typed cell by cell: ID, Enter, weight, Enter.
+    spoken = ear.press("Tab", expect=["tab"])
+    check(said(spoken, "输入编号、体重："), "entering the roster speaks its name", awaited=True)
+    check(said(spoken, "编号"), "entering the roster speaks the cell's column 编号", awaited=True)
+    weights = ["150", "250", "150", "250"]
+    for row, weight in enumerate(weights, start=1):
+        spoken = ear.press(*str(row), expect=[str(row)])
+        check(said(spoken, lambda t, r=row: t.strip() == str(r)), "roster row %d: typing its ID is echoed" % row)
+        spoken = ear.press("Return", expect=["return"])
+        check(said(spoken, "体重"), "roster row %d: Enter moves to the weight cell, spoken as 体重" % row,
+              awaited=True)
+        ear.press(*weight, expect=[weight[-1]])
+        spoken = ear.press("Return", expect=["return"])
+        if row < len(weights):
+            check(said(spoken, "编号"), "roster row %d: Enter moves to the next row's ID cell, spoken as 编号" % row,
+                  awaited=True)
+    spoken = ear.press("Up", expect=[])
+    check(said(spoken, "250"), "Up in the roster speaks the cell above: 250", awaited=True)
+    spoken = ear.press("KP_Enter", expect=[])
+    check(said(spoken, "体重") and not said(spoken, "退　出"), "Where Am I names the roster cell, not the exit button",
+          awaited=True)
+
+    # The run, from the grouping button; its outcome is announced.
+    ear.press("shift+Tab", expect=["退　出"])
+    ear.press("shift+Tab", expect=["随机分组 push button"])
+    spoken = ear.press("Return", expect=["分组完成"], quiet=1.5)
+    check(said(spoken, lambda t: "分组完成：第" in t and "次分组，共2组" in t),
+          "the run's outcome is announced: 分组完成：第N次分组，共2组", awaited=True)
+
+    # The result grid.
+    ear.press("Tab", expect=["退　出"])
+    ear.press("Tab", expect=["tab"])  # the roster
+    spoken = ear.press("Tab", expect=["分组结果："])
+    check(said(spoken, "分组结果："), "Tab reaches the result grid, spoken by its name")
+    check(said(spoken, "1组"), "entering the result grid speaks its current cell", awaited=True)
+    ear.press("Down", expect=["编号"])
+    spoken = ear.press("Right", expect=[])
+    check(said(spoken, "1组") and said(spoken, "编号"), "a member's ID is spoken with its group and meaning: 1组 编号",
+          awaited=True)
+
+    # The grouping menu: its name, a check item with its state, an item with its shortcut.
+    spoken = ear.press("alt+g", expect=["所有组两两比较"])
+    check(said(spoken, "所有组两两比较"), "Alt+G opens the grouping menu on 所有组两两比较")
+    check(said(spoken, "分组"), "the menu's name is spoken when it opens", awaited=True)
+    check(said(spoken, lambda t: "not checked" in t), "所有组两两比较 is spoken as a check item, not checked",
+          awaited=True)
+    spoken = ear.press("Down", expect=["分组统计"])
+    check(said(spoken, "分组统计"), "Down reaches 分组统计")
+    check(said(spoken, lambda t: "Ctrl+T" in t or "Control+T" in t), "分组统计 is spoken with its shortcut Ctrl+T",
+          awaited=True)
+    ear.press("Escape", expect=["escape"])
+    ear.press("Escape", expect=["分组结果："])
+
+    # The figures window: its conclusion, its tabs, its buttons, all by keys.
+    spoken = ear.press("ctrl+t", expect=["分组统计", "最大"], quiet=1.5)
+    check(said(spoken, "分组统计 — 第1次运行"), "Ctrl+T opens the figures window, spoken by its title")
+    check(said(spoken, "最大"), "its conclusion sentence is spoken on opening", awaited=True)
+    focus = ear.press("KP_Enter", expect=[])
+    check(focus and not said(focus, lambda t: t.strip() in ("", "return")), "the first focus is on a named control", awaited=True)
+    reached = []
+    for _ in range(8):
+        reached += ear.press("Tab", expect=["tab"])
+        if said(reached, "关闭 push button"):
+            break
+    check(said(reached, "各组统计"), "Tab reaches the tab bar")
+    check(said(reached, "保存图片"), "Tab reaches 保存图片", awaited=True)
+    check(said(reached, "关闭 push button"), "Tab reaches 关闭, leaving the table", awaited=True)
+    check(not said(reached, "layered pane"), "the tables are named, not spoken as a layered pane", awaited=True)
+    spoken = ear.press("ctrl+Tab", expect=["相邻组偏差"])
+    check(said(spoken, "相邻组偏差"), "Ctrl+Tab goes to the next tab, 相邻组偏差", awaited=True)
+    spoken = ear.press("Escape", expect=["随机分组"])
+    check(said(spoken, "随机分组"), "Escape closes the figures window and the main window has the keyboard again", awaited=True)
+
+    # The about box.
+    ear.press("alt+h", expect=["关于"])
+    spoken = ear.press("Return", expect=["关于随机分组"], quiet=1.5)
+    check(said(spoken, "关于随机分组"), "the about box is announced by its title")
+    check(said(spoken, "把受试动物按体重随机分成"), "the about box's text is read out")
+    spoken = ear.press("Escape", expect=["随机分组"])
+    check(said(spoken, "随机分组"), "Escape closes the about box")
+
+    # Quit by the menu's shortcut: the program ends by itself, cleanly.
+    ear.press("ctrl+q")
+    try:
+        status = program.wait(30)
+    except Exception:
+        status = None
+    check(status == 0, "Ctrl+Q ends the program with status 0 (%r)" % status)
+
+
+def main():
+    started = time.monotonic()
+    try:
+        with OrcaSession(keep_folder=args.keep) as session:
+            try:
+                session.start()
+                run(session)
+            except SessionError as error:
+                check(False, "the session runs: %s" % error)
+            finally:
+                if failures:
+                    print("--- the end of Orca's log ---\n" + session.tail(60))
+    except SessionError as error:
+        check(False, "the session starts: %s" % error)
+    print("%.1f s" % (time.monotonic() - started))
+    if awaited_failures:
+        print("%d awaited check(s) not met yet" % len(awaited_failures))
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+sys.exit(main())
