@@ -27,17 +27,22 @@
 //   in the first two fields, or a first weight without digits over weights
 //   with digits in the next 100 lines);
 // - for valid UTF-8 that does not begin with two marks, opening it as a file
-//   (ReadBlockFromBytes) gives what pasting it gives;
+//   (ReadBlockFromBytes) gives what pasting it gives, but for the apostrophe
+//   the CSV writers put before formulas;
 // - writer round trips, for every block read (up to kRoundTripCells cells, for
 //   time): the first two columns written by WriteTsv read back as the same
 //   rows, with the same heading where the heading was judged on those columns;
 //   the first two columns as a roster by WriteRosterCsv read back as its
 //   heading 编号,体重 and then exactly those texts, one row per entry (empty
 //   entries and a trailing empty row included); every column through WriteCsv
-//   and WriteHtmlTable reads back unchanged;
+//   and WriteHtmlTable reads back unchanged, and that HTML cut inside its last
+//   tag is refused (kUnclosedHtmlMarkup);
 // - DecodeText: the UTF-8 check agrees with the model; valid UTF-8 comes back
 //   unchanged (without its mark); whatever it decodes is valid UTF-8, and from
-//   GB18030 keeps every line break;
+//   GB18030 keeps every line break; damaged UTF-8 is named at its first bad
+//   byte; valid UTF-8 cut in its last character, or with one stray byte among
+//   at least two three- or four-byte characters, is refused as damaged UTF-8
+//   at that byte, never decoded as GB18030;
 // - ReadHtmlTable gives valid UTF-8 cells without zero bytes, whatever bytes
 //   it was given;
 // - LooksLikeHeading looks at the first two fields only and ignores ASCII case.
@@ -103,17 +108,22 @@ void CheckError(const ReadError& e, std::int64_t lineBound, const ReadOptions& o
     };
     switch (e.code()) {
         case ReadErrorCode::kUnknownEncoding:
+        case ReadErrorCode::kDamagedUtf8:
         case ReadErrorCode::kNulByte:
         case ReadErrorCode::kUnclosedQuote:
         case ReadErrorCode::kTooManyRows:
         case ReadErrorCode::kTooManyColumns:
         case ReadErrorCode::kTooManyCells:
-        case ReadErrorCode::kCellTooLong: break;
+        case ReadErrorCode::kCellTooLong:
+        case ReadErrorCode::kUnclosedHtmlMarkup: break;
         default: Fail(where() + ": not an error of reading text from memory");
     }
     FUZZ_REQUIRE(e.line() >= 1 && e.line() <= lineBound + 1, where() + ", beyond " + std::to_string(lineBound) + " lines");
-    FUZZ_REQUIRE((e.code() == ReadErrorCode::kCellTooLong) == (e.column() != 0), where() + ": column for this code");
-    FUZZ_REQUIRE(e.column() >= 0 && e.column() <= static_cast<std::int64_t>(roster_io::kMaxColumns), where());
+    // The encoding errors may name the byte within the line in the column.
+    const bool byByte = e.code() == ReadErrorCode::kUnknownEncoding || e.code() == ReadErrorCode::kDamagedUtf8;
+    FUZZ_REQUIRE(byByte || (e.code() == ReadErrorCode::kCellTooLong) == (e.column() != 0),
+                 where() + ": column for this code");
+    FUZZ_REQUIRE(e.column() >= 0 && (byByte || e.column() <= static_cast<std::int64_t>(roster_io::kMaxColumns)), where());
     std::int64_t limit = 0;
     if (e.code() == ReadErrorCode::kTooManyRows) limit = static_cast<std::int64_t>(options.maxRows);
     if (e.code() == ReadErrorCode::kTooManyColumns) limit = static_cast<std::int64_t>(roster_io::kMaxColumns);
@@ -305,26 +315,97 @@ void CheckRoundTrips(const Block& block, const ReadOptions& options, const std::
                                static_cast<std::int64_t>(std::count(html.begin(), html.end(), '<')), all,
                                "WriteHtmlTable");
     FUZZ_REQUIRE(htmlBack && htmlBack->rows == block.rows, reader + ": WriteHtmlTable does not read back");
+    // Cut inside a tag (here the last row's "</tr"), the table is refused, never read short.
+    const std::size_t lastRowEnd = html.rfind("</tr>");
+    if (lastRowEnd != std::string::npos) {
+        std::optional<ReadError> cutError;
+        const auto cut = Read([&] { return roster_io::ReadHtmlTable(std::string_view(html).substr(0, lastRowEnd + 4), all); },
+                              static_cast<std::int64_t>(std::count(html.begin(), html.end(), '<')), all,
+                              "WriteHtmlTable cut", &cutError);
+        FUZZ_REQUIRE(!cut && cutError->code() == ReadErrorCode::kUnclosedHtmlMarkup,
+                     reader + ": HTML cut inside a tag was not refused as broken off");
+    }
 }
 
 // ---- Decoding and files -------------------------------------------------------------
+
+// The line and the byte within it (both 1-based) of bytes[index].
+std::pair<std::int64_t, std::int64_t> PlaceOf(std::string_view bytes, std::size_t index) {
+    const std::string_view before = bytes.substr(0, index);
+    const std::size_t lastBreak = before.find_last_of("\r\n");
+    const std::size_t lineStart = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
+    return {fuzz::LineCount(before), static_cast<std::int64_t>(index - lineStart) + 1};
+}
+
+std::optional<roster_io::DecodedText> Decode(std::string_view bytes, std::optional<ReadError>& error) {
+    try {
+        return roster_io::DecodeText(bytes);
+    } catch (const ReadError& e) {
+        CheckError(e, fuzz::LineCount(bytes), ReadOptions{}, "DecodeText");
+        FUZZ_REQUIRE(e.code() == ReadErrorCode::kUnknownEncoding || e.code() == ReadErrorCode::kDamagedUtf8,
+                     "DecodeText raised another error than the encoding's");
+        error.emplace(e);
+    } catch (const std::exception& e) {
+        Fail(std::string("DecodeText let escape ") + e.what());
+    }
+    return std::nullopt;
+}
+
+// A UTF-8 text damaged the two ways files are: one stray byte at a character
+// boundary (among at least two three- or four-byte characters), or its last
+// character cut short. Neither is ever decoded as another code; each is
+// refused as damaged UTF-8 at the damaged byte.
+void CheckDamagedUtf8(std::string_view utf8) {
+    if (utf8.starts_with(kBom) || utf8.starts_with("\xFF\xFE") || utf8.starts_with("\xFE\xFF")) return;
+    std::vector<std::size_t> boundaries;
+    std::size_t wide = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c & 0xC0) != 0x80) boundaries.push_back(i);
+        wide += c >= 0xE0;
+    }
+    if (boundaries.empty()) return;
+    const auto refusedAt = [](std::string_view damaged, std::size_t at, const std::string& what) {
+        std::optional<ReadError> error;
+        const auto decoded = Decode(damaged, error);
+        FUZZ_REQUIRE(!decoded, what + " decoded as " + roster_io::EncodingName(decoded ? decoded->encoding
+                                                                                        : roster_io::Encoding::kUtf8) +
+                                   ": " + Quoted(std::string(damaged)));
+        const auto [line, byte] = PlaceOf(damaged, at);
+        FUZZ_REQUIRE(error->code() == ReadErrorCode::kDamagedUtf8 && error->line() == line && error->column() == byte,
+                     what + " refused as " + error->what() + ", expected damaged UTF-8 at line " +
+                         std::to_string(line) + " byte " + std::to_string(byte));
+    };
+    const std::size_t last = boundaries.back();
+    if (utf8.size() - last > 1) refusedAt(utf8.substr(0, utf8.size() - 1), last, "UTF-8 cut in its last character");
+    if (wide >= 2) {
+        // Position and byte from the text itself, so that each input tries one.
+        const auto hash = static_cast<unsigned char>(utf8[utf8.size() / 2]);
+        const std::size_t at = boundaries[hash % boundaries.size()];
+        std::string stray(utf8);
+        stray.insert(at, 1, static_cast<char>(0x80 | (hash * 37 % 0x80)));
+        refusedAt(stray, at, "UTF-8 with a stray byte");
+    }
+}
 
 void CheckDecoding(std::string_view bytes) {
     const std::size_t invalid = fuzz::ModelFirstInvalidUtf8(bytes);
     FUZZ_REQUIRE(roster_io::FirstInvalidUtf8(bytes) == invalid && roster_io::IsValidUtf8(bytes) == (invalid == bytes.size()),
                  "FirstInvalidUtf8 gives " + std::to_string(roster_io::FirstInvalidUtf8(bytes)) + ", the model " +
                      std::to_string(invalid) + " for " + Quoted(std::string(bytes)));
-    const ReadOptions none;
-    std::optional<roster_io::DecodedText> decoded;
-    try {
-        decoded = roster_io::DecodeText(bytes);
-    } catch (const ReadError& e) {
-        CheckError(e, fuzz::LineCount(bytes), none, "DecodeText");
-        FUZZ_REQUIRE(e.code() == ReadErrorCode::kUnknownEncoding, "DecodeText raised another error than the encoding's");
+    std::optional<ReadError> error;
+    const std::optional<roster_io::DecodedText> decoded = Decode(bytes, error);
+    if (!decoded) {
         FUZZ_REQUIRE(invalid != bytes.size(), "DecodeText refused valid UTF-8");
+        if (error->code() == ReadErrorCode::kDamagedUtf8) {
+            // Damage is named where UTF-8 first breaks (after a mark, if any).
+            const std::size_t mark = bytes.starts_with(kBom) ? kBom.size() : 0;
+            const std::string_view body = bytes.substr(mark);
+            const auto [line, byte] = PlaceOf(body, fuzz::ModelFirstInvalidUtf8(body));
+            FUZZ_REQUIRE(error->line() == line && error->column() == byte,
+                         std::string("damaged UTF-8 named elsewhere than its first bad byte: ") + error->what());
+        }
         return;
-    } catch (const std::exception& e) {
-        Fail(std::string("DecodeText let escape ") + e.what());
     }
     FUZZ_REQUIRE(fuzz::ModelValidUtf8(decoded->text), "DecodeText gave bytes that are not UTF-8 from " +
                                                           Quoted(std::string(bytes)));
@@ -333,6 +414,7 @@ void CheckDecoding(std::string_view bytes) {
         FUZZ_REQUIRE(decoded->text == bytes.substr(mark ? kBom.size() : 0) &&
                          decoded->encoding == (mark ? roster_io::Encoding::kUtf8WithBom : roster_io::Encoding::kUtf8),
                      "DecodeText changed valid UTF-8");
+        CheckDamagedUtf8(bytes);
     }
     if (decoded->encoding == roster_io::Encoding::kGb18030) {
         for (const char lineBreak : {'\n', '\r'}) {
@@ -356,7 +438,11 @@ void CheckFileAsPaste(std::string_view bytes, const ReadOptions& options, const 
         Read([&] { return roster_io::ReadBlock(bytes, options); }, lines, options, reader + " as paste", &pasteError);
     FUZZ_REQUIRE(file.has_value() == paste.has_value(), reader + ": file and paste differ in success");
     if (file) {
-        FUZZ_REQUIRE(file->rows == paste->rows && file->firstLines == paste->firstLines &&
+        // A file's cells lose the apostrophe the CSV writers put before formulas.
+        TextTable unguarded = paste->rows;
+        for (Row& row : unguarded)
+            for (std::string& field : row) field = roster_io::UnguardFormula(std::move(field));
+        FUZZ_REQUIRE(file->rows == unguarded && file->firstLines == paste->firstLines &&
                          file->separator == paste->separator && file->hasHeading == paste->hasHeading,
                      reader + ": file and paste read differently");
     } else {

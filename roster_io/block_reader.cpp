@@ -6,6 +6,7 @@
 #include "roster_io/block_builder.h"
 #include "roster_io/errors.h"
 #include "roster_io/field_scanner.h"
+#include "roster_io/formula_guard.h"
 #include "roster_io/text_decoding.h"
 
 namespace roster_io {
@@ -218,7 +219,11 @@ Block ReadBlock(std::string_view utf8, const ReadOptions& options) {
 // Decoding has already taken the file's mark away.
 Block ReadBlockFromBytes(std::string_view bytes, const ReadOptions& options) {
     const DecodedText decoded = DecodeText(bytes);
-    return ReadMarklessBlock(decoded.text, options);
+    Block block = ReadMarklessBlock(decoded.text, options);
+    // What the CSV writers added against formulas comes off again.
+    for (Row& row : block.rows)
+        for (std::string& field : row) field = UnguardFormula(std::move(field));
+    return block;
 }
 
 }  // namespace roster_io

@@ -74,7 +74,9 @@ struct Block {
 Block ReadBlock(std::string_view utf8, const ReadOptions& options = {});
 
 // DecodeText, then ReadBlock: what opening a roster file does. Lines in
-// messages are those of the file.
+// messages are those of the file. A field that begins with apostrophes
+// followed by =, +, -, @, a tab or a CR loses its first apostrophe: the one
+// the CSV writers put there against formulas (UnguardFormula).
 Block ReadBlockFromBytes(std::string_view bytes, const ReadOptions& options = {});
 
 // Whether a line of fields reads as a roster heading: its first or second

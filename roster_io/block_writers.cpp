@@ -53,6 +53,33 @@ void AppendHtmlCell(std::string& out, std::string_view text) {
     }
 }
 
+// A plain decimal is a number shown with the digits typed (20.50 keeps its
+// zero); any other text is marked as text, so that 007 keeps its zeros and
+// =1+1 stays a text. Each spreadsheet reads its own marks:
+// - LibreOffice Calc: sdval, the value with a full stop whatever the locale,
+//   and sdnum, "language;0;format" (1033 is en-US, "@" the text format);
+// - Excel and WPS: mso-number-format ("\@" for text, from the class) with
+//   x:num and x:str.
+void AppendCellStart(std::string& out, std::string_view cell) {
+    if (cell.empty()) {
+        out += "<td>";
+    } else if (IsPlainDecimal(cell)) {
+        const std::string format = NumberFormatFor(cell);
+        std::string excelFormat;
+        for (const char c : format) {
+            if (c == '.') excelFormat += "\\.";
+            else excelFormat.push_back(c);
+        }
+        out += "<td sdval=\"";
+        out += cell;
+        out += "\" sdnum=\"1033;0;" + format + "\" x:num=\"";
+        out += cell;
+        out += "\" style='mso-number-format:\"" + excelFormat + "\"'>";
+    } else {
+        out += "<td class=\"text\" sdnum=\"1033;0;@\" x:str>";
+    }
+}
+
 // With no tab on any line a reader weighs commas and semicolons as
 // separators: in a one-column table cells holding them are quoted too.
 void AppendTsvField(std::string& out, std::string_view field, bool oneColumn, bool firstOfText) {
@@ -98,24 +125,14 @@ std::string WriteLongFormTsv(std::span<const LongFormRow> rows) {
 }
 
 std::string WriteHtmlTable(const TextTable& table) {
+    // The x: namespace is Excel's, for its cell type attributes.
     std::string out =
-        "<html><head><meta charset=\"utf-8\">"
+        "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><head><meta charset=\"utf-8\">"
         "<style>td.text{mso-number-format:\"\\@\";}</style></head><body><table>\n";
     for (const Row& row : table) {
         out += "<tr>";
         for (const std::string& cell : row) {
-            if (IsPlainDecimal(cell)) {
-                // The format keeps trailing zeros: 20.50 stays 20.50.
-                const std::string format = NumberFormatFor(cell);
-                std::string escaped;
-                for (const char c : format) {
-                    if (c == '.') escaped += "\\.";
-                    else escaped.push_back(c);
-                }
-                out += "<td style='mso-number-format:\"" + escaped + "\"'>";
-            } else {
-                out += "<td class=\"text\">";
-            }
+            AppendCellStart(out, cell);
             AppendHtmlCell(out, cell);
             out += "</td>";
         }
@@ -123,6 +140,14 @@ std::string WriteHtmlTable(const TextTable& table) {
     }
     out += "</table></body></html>\n";
     return out;
+}
+
+std::string WriteLongFormHtml(std::span<const LongFormRow> rows) {
+    TextTable table;
+    table.reserve(rows.size() + 1);
+    table.push_back({kGroupHeading, kIdHeading, kWeightHeading});
+    for (const LongFormRow& row : rows) table.push_back({row.group, row.id, row.weight});
+    return WriteHtmlTable(table);
 }
 
 }  // namespace roster_io

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "roster_io/text_table.h"
@@ -15,8 +16,12 @@ std::string WriteTsv(const TextTable& table);
 
 // The same table as an HTML document with one <table>: special characters as
 // entities, line breaks as <br>, spaces that HTML would fold as &nbsp;, and
-// cells that are not plain numbers marked as text for spreadsheets (so IDs
-// such as 007 keep their zeros). ReadHtmlTable gives the same texts back.
+// cells that are not plain numbers marked as text for LibreOffice Calc, WPS
+// and Excel alike (so IDs such as 007 keep their zeros), plain numbers as
+// numbers shown as typed (20.50). ReadHtmlTable gives the same texts back.
 std::string WriteHtmlTable(const TextTable& table);
+
+// The long form (组别, 编号, 体重 and one subject a line) as such a table.
+std::string WriteLongFormHtml(std::span<const LongFormRow> rows);
 
 }  // namespace roster_io

@@ -1,5 +1,6 @@
 #include "roster_io/csv_writers.h"
 
+#include "roster_io/formula_guard.h"
 
 namespace roster_io {
 namespace {
@@ -7,8 +8,11 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // RFC 4180 quoting, and also semicolons and tabs, so that a reader weighing
-// separators finds only the commas.
-void AppendCsvField(std::string& out, std::string_view field, bool firstOfFile) {
+// separators finds only the commas; a cell a spreadsheet would run as a
+// formula first gets its apostrophe (formula_guard.h).
+void AppendCsvField(std::string& out, std::string_view cell, bool firstOfFile) {
+    const std::string guarded = GuardFormula(cell);
+    const std::string_view field = guarded;
     const bool quote = field.find_first_of(",;\"\t\r\n") != std::string_view::npos ||
                        (firstOfFile && field.starts_with(kUtf8Bom));
     if (!quote) {

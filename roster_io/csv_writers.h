@@ -15,8 +15,10 @@ inline constexpr const char* kGroupHeading = "组别";
 // A roster as a spreadsheet opens it: UTF-8 with byte-order mark (without it
 // spreadsheets on Chinese systems read UTF-8 as GB18030), the heading
 // 编号,体重, RFC 4180 quoting of fields holding a comma, semicolon, quote,
-// tab or line break, CR LF after every line. ReadBlockFromBytes gives the
-// same texts back with the heading recognised.
+// tab or line break, CR LF after every line; an apostrophe before a cell
+// that a spreadsheet would run as a formula (=, +, -, @, tab or CR first,
+// unless the cell is a signed plain number; see formula_guard.h).
+// ReadBlockFromBytes gives the same texts back with the heading recognised.
 std::string WriteRosterCsv(std::span<const RosterEntry> roster);
 
 // The allocation in long form, one subject a line after the heading

@@ -10,20 +10,25 @@ namespace roster_io {
 // Chinese message (RenderReadError); the reader never cuts input silently.
 enum class ReadErrorCode {
     kCannotOpenFile,     // the file cannot be opened or read (sysError says why)
+    kNotARegularFile,    // a named pipe, device or socket (sysError holds its st_mode & S_IFMT)
     kInputTooLarge,      // more than kMaxInputBytes
     kUnknownEncoding,    // neither UTF-8 nor GB18030 (nor UTF-16 with its mark)
+    kDamagedUtf8,        // UTF-8 with bytes that break it, or cut in a character
     kNulByte,            // a zero byte: binary data, not text
     kUnclosedQuote,      // a quoted field that never closes
     kTooManyRows,        // more data rows than the caller allows
     kTooManyColumns,     // more than kMaxColumns fields in one line
     kTooManyCells,       // more than kMaxCells fields kept in all
     kCellTooLong,        // one field of more than kMaxCellChars characters
+    kUnclosedHtmlMarkup, // HTML that breaks off inside a tag or comment
 };
 
 // Thrown by every reader. what() is the complete Chinese message, beginning
 // with "第N行：" when a line is known (line 1-based, 0 when none applies),
 // e.g. "第3行：引号未闭合". Lines count the input's own line breaks (CR LF, LF,
 // lone CR), including those inside quoted fields; for HTML they count table rows.
+// For the two encoding errors the column is the 1-based byte within the line
+// (the file's bytes, a byte-order mark not counted): "第2行第5个字节：...".
 class ReadError : public std::runtime_error {
 public:
     ReadError(ReadErrorCode code, std::int64_t line, std::int64_t column = 0,
@@ -31,9 +36,9 @@ public:
 
     ReadErrorCode code() const { return code_; }
     std::int64_t line() const { return line_; }      // 0: not tied to a line
-    std::int64_t column() const { return column_; }  // 0: not tied to a column
+    std::int64_t column() const { return column_; }  // 0: not tied to a column (or byte)
     std::int64_t limit() const { return limit_; }    // the limit exceeded, if any
-    int sysError() const { return sysError_; }       // errno for kCannotOpenFile
+    int sysError() const { return sysError_; }       // errno for kCannotOpenFile, the type for kNotARegularFile
 
 private:
     ReadErrorCode code_;
@@ -46,6 +51,8 @@ private:
 // Why an export could not be written.
 enum class WriteErrorCode {
     kCannotWriteFile,       // creating, writing or replacing the file failed (sysError)
+    kTargetReadOnly,        // the file to be replaced is read-only
+    kTargetNotARegularFile, // a named pipe, device or socket is there (sysError: its st_mode & S_IFMT)
     kCellTooLongForXlsx,    // a cell of more than 32767 characters
     kTooManyRowsForXlsx,    // more than 1048576 rows in one sheet
     kTooManyColumnsForXlsx, // more than 16384 columns in one sheet
@@ -79,7 +86,8 @@ std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t 
 std::string RenderWriteError(WriteErrorCode code, int sysError, std::int64_t row,
                              std::int64_t column, const std::string& detail);
 
-// A short Chinese reason for an errno value ("没有权限", "磁盘空间不足", ...).
+// A short Chinese reason for an errno value ("没有权限", "磁盘空间不足", ...),
+// never a bare number.
 std::string SystemReason(int sysError);
 
 }  // namespace roster_io

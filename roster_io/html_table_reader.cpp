@@ -176,26 +176,30 @@ public:
     }
 
 private:
+    // HTML that breaks off inside markup lost what came after: refused,
+    // naming the table row it broke off in (or would have begun).
+    [[noreturn]] void BrokenOff() const {
+        throw ReadError(ReadErrorCode::kUnclosedHtmlMarkup, rowNumber_ + (inRow_ ? 0 : 1));
+    }
+
     std::size_t OnMarkup(std::size_t pos) {
         if (html_.compare(pos, 4, "<!--") == 0) {
             const std::size_t end = html_.find("-->", pos + 4);
-            return end == std::string_view::npos ? html_.size() : end + 3;
+            if (end == std::string_view::npos) BrokenOff();
+            return end + 3;
         }
         if (pos + 1 < html_.size() && (html_[pos + 1] == '!' || html_[pos + 1] == '?')) {
             const std::size_t end = html_.find('>', pos);
-            return end == std::string_view::npos ? html_.size() : end + 1;
+            if (end == std::string_view::npos) BrokenOff();
+            return end + 1;
         }
         Tag tag;
         const std::size_t next = ReadTag(html_, pos, tag);
-        if (next == std::string_view::npos) return html_.size();  // cut off: ignored
-        if (tag.name.empty()) {
-            // A '<' that begins no tag is text.
-            if (inCell_) {
-                FlushSpace();
-                cell_.push_back('<');
-            }
-            return pos + 1;
+        if (next == std::string_view::npos) {
+            if (tag.name.empty() && !tag.closing) return OnLoneLessThan(pos);
+            BrokenOff();
         }
+        if (tag.name.empty()) return OnLoneLessThan(pos);
         if (!tag.closing && (tag.name == "style" || tag.name == "script" || tag.name == "title")) {
             return SkipRawText(next, tag.name);
         }
@@ -224,15 +228,25 @@ private:
         return next;
     }
 
+    // A '<' that begins no tag is text.
+    std::size_t OnLoneLessThan(std::size_t pos) {
+        if (inCell_) {
+            FlushSpace();
+            cell_.push_back('<');
+        }
+        return pos + 1;
+    }
+
     std::size_t SkipRawText(std::size_t from, const std::string& name) {
         const std::string closing = "</" + name;
         for (std::size_t i = html_.find('<', from); i != std::string_view::npos; i = html_.find('<', i + 1)) {
             if (StartsWithNoCase(html_, i, closing)) {
                 const std::size_t end = html_.find('>', i);
-                return end == std::string_view::npos ? html_.size() : end + 1;
+                if (end == std::string_view::npos) BrokenOff();
+                return end + 1;
             }
         }
-        return html_.size();
+        BrokenOff();  // a style or script that never ends
     }
 
     // A space between words, none at the ends of a cell or a line.

@@ -23,6 +23,10 @@ namespace roster_io {
 // - The separator reported is kTab (cells were given one by one).
 // - Zero bytes or bytes that are not UTF-8 in a cell are errors (kNulByte,
 //   kUnknownEncoding) naming the table row.
+// - HTML that breaks off inside a tag, a comment, a declaration or a style,
+//   script or title is an error (kUnclosedHtmlMarkup) naming the table row it
+//   broke off in, or the one it would have begun: what followed is lost. A
+//   '<' that begins no tag name ('<' then a blank, or the end) is text.
 Block ReadHtmlTable(std::string_view html, const ReadOptions& options = {});
 
 }  // namespace roster_io

@@ -7,6 +7,7 @@
 #include "roster_io/csv_writers.h"
 #include "roster_io/errors.h"
 #include "roster_io/file_io.h"
+#include "roster_io/formula_guard.h"
 #include "roster_io/html_table_reader.h"
 #include "roster_io/limits.h"
 #include "roster_io/text_decoding.h"

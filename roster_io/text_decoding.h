@@ -20,10 +20,21 @@ struct DecodedText {
 };
 
 // Valid UTF-8 is taken as it is (its mark removed); text with a UTF-16 mark
-// is converted; anything else is read as GB18030 and converted to UTF-8.
-// Throws ReadError kInputTooLarge beyond kMaxInputBytes, kUnknownEncoding
-// (with the line of the first byte that fits no encoding) when even GB18030
-// does not fit. Zero bytes are left in place for the block reader to report.
+// is converted. Anything else is never guessed silently: it is read as
+// GB18030 only when
+//   1. it does not look like a damaged UTF-8 file (detail::LooksLikeDamagedUtf8:
+//      a stray byte, or a character cut short at the end, among UTF-8 text),
+//   2. iconv decodes every byte of it as GB18030, and
+//   3. the result reads as written text (detail::IsPlausibleGb18030: no C1
+//      control, private-use, unassigned or noncharacter, and at least half of
+//      the two-byte characters in GB2312's area).
+// A file with a UTF-8 mark is UTF-8 and nothing else.
+// Throws ReadError kInputTooLarge beyond kMaxInputBytes; kDamagedUtf8 (1, or
+// a marked file) at the first byte that breaks UTF-8; kUnknownEncoding when
+// 2 or 3 fails: at the byte where GB18030 stops if the text before it reads as
+// GB18030, otherwise at the first byte that breaks UTF-8. The error's line and
+// column are that byte's line and its byte within the line. Zero bytes are
+// left in place for the block reader to report.
 DecodedText DecodeText(std::string_view bytes);
 
 // "UTF-8", "UTF-8（带BOM）", "GB18030", "UTF-16LE", "UTF-16BE".

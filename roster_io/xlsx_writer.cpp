@@ -10,7 +10,8 @@
 
 #include "roster_io/csv_writers.h"
 #include "roster_io/errors.h"
-#include "roster_io/file_replacement.h"
+#include "roster_io/file_error_mapping.h"
+#include "safe_files/safe_file_writer.h"
 
 namespace roster_io {
 namespace {
@@ -150,24 +151,27 @@ void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
         record.Width(1, 40);
     }
 
+    errno = 0;
     const lxw_error closed = workbook_close(workbook.release());
     if (closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE)
         throw WriteError(WriteErrorCode::kCannotWriteFile, errno != 0 ? errno : EIO);
+    // The archive's writes failed: the system's reason (a full disk) says more than the library's.
+    if ((closed == LXW_ERROR_ZIP_FILE_OPERATION || closed == LXW_ERROR_ZIP_FILE_ADD || closed == LXW_ERROR_ZIP_CLOSE) &&
+        errno != 0)
+        throw WriteError(WriteErrorCode::kCannotWriteFile, errno);
     SheetWriter::Check(closed);
 }
 
 }  // namespace
 
 void WriteXlsxFile(const std::string& path, const XlsxContent& content) {
-    detail::FileReplacement file(path);
-    file.CloseDescriptor();  // the library opens the new file by its name
     try {
-        WriteWorkbook(file.tempPath(), content);
-    } catch (const WriteError& e) {
-        if (e.code() == WriteErrorCode::kCannotWriteFile) file.Fail(e.sysError());
-        throw;
+        safe_files::SafeFileWriter file(path);
+        WriteWorkbook(file.temporaryPath(), content);  // the library opens the new file by its name
+        file.Commit();
+    } catch (const safe_files::FileError& error) {
+        throw detail::ToWriteError(error);
     }
-    file.Commit();
 }
 
 }  // namespace roster_io

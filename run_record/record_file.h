@@ -45,13 +45,15 @@ std::string SaveRecord(const RunRecord& record);
 // the groups. Throws RecordError on the first fault found.
 RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256);
 
-// SaveRecord written to a new file beside `path` and then renamed over it, so
-// that a failed write never leaves a half record under the name. Throws
-// RecordError naming the file when it cannot be written.
+// SaveRecord written to a new file beside `path` and then renamed over it
+// (safe_files::SafeFileWriter), so that a failed write never leaves a half
+// record under the name. Throws RecordError naming the file and the reason
+// when it cannot be written.
 void SaveRecordFile(const std::filesystem::path& path, const RunRecord& record);
 
-// ParseRecord of the file's contents; a file larger than kMaxRecordFileBytes
-// is refused before it is read. Throws RecordError.
+// ParseRecord of the file's contents; a file larger than kMaxRecordFileBytes,
+// and anything but a regular file (a folder, a named pipe, a device), is
+// refused before it is read. Throws RecordError.
 RunRecord LoadRecordFile(const std::filesystem::path& path, const Sha256Function& sha256);
 
 }  // namespace run_record

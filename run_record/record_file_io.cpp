@@ -1,10 +1,9 @@
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <system_error>
+#include <string>
 
 #include "run_record/record_file.h"
+#include "safe_files/file_error.h"
+#include "safe_files/regular_file_reader.h"
+#include "safe_files/safe_file_writer.h"
 
 namespace run_record {
 
@@ -16,42 +15,23 @@ std::string Named(const std::filesystem::path& path) { return "“" + path.strin
 
 void SaveRecordFile(const std::filesystem::path& path, const RunRecord& record) {
     const std::string text = SaveRecord(record);
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw RecordError("无法写入文件" + Named(path) + "。");  // cannot write the file
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw RecordError("无法写入文件" + Named(path) + "。");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw RecordError("无法写入文件" + Named(path) + "。");
+    try {
+        safe_files::WriteWholeFile(path.string(), text);
+    } catch (const safe_files::FileError& error) {
+        throw RecordError("无法写入文件" + Named(path) + "：" + error.what() + "。");  // cannot write the file: why
     }
 }
 
 RunRecord LoadRecordFile(const std::filesystem::path& path, const Sha256Function& sha256) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw RecordError("无法打开文件" + Named(path) + "。");  // cannot open the file
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) throw RecordError("无法读取文件" + Named(path) + "。");  // cannot read the file
-    if (static_cast<std::uint64_t>(size) > kMaxRecordFileBytes) {
-        throw RecordError("文件超过64 MB，不是本程序的分组记录。");
+    std::string text;
+    try {
+        text = safe_files::ReadRegularFile(path.string(), kMaxRecordFileBytes);
+    } catch (const safe_files::FileError& error) {
+        if (error.problem() == safe_files::FileProblem::kTooLarge) {
+            throw RecordError("文件超过64 MB，不是本程序的分组记录。");
+        }
+        throw RecordError("无法打开文件" + Named(path) + "：" + error.what() + "。");  // cannot open the file: why
     }
-    in.seekg(0, std::ios::beg);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), size);
-    if (in.gcount() != size) throw RecordError("无法读取文件" + Named(path) + "。");
     return ParseRecord(text, sha256);
 }
 

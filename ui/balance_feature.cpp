@@ -18,6 +18,7 @@
 #include "ui/balance_view.h"
 #include "ui/file_dialogs.h"
 #include "ui/platform/message_boxes.h"
+#include "ui/platform/screen_placement.h"
 #include "ui/run_record_print.h"
 #include "ui/window_menus.h"
 
@@ -141,6 +142,9 @@ void BalanceFeature::ShowFigures() {
     if (const QString missing = MissingRunMessage(); !missing.isEmpty()) return Tell(missing);
     if (view_ == nullptr) view_ = new BalanceView(&form_, *fileDialogs_);
     view_->ShowRun(*latest_);
+    // Beside the main window, so that the result grid stays in view; where
+    // it stays while open, and the user may move it.
+    if (!view_->isVisible()) ShowBeside(view_, &form_);
     view_->show();
     view_->raise();
     view_->activateWindow();

@@ -226,17 +226,10 @@ void BalanceView::ShowRun(const KeptRun& run) {
 
 bool BalanceView::SavePicture(const QString& path, QString* error) const {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    bool saved = false;
-    if (suffix == QLatin1String("svg")) {
-        saved = plot_->SaveSvg(path);
-    } else if (suffix == QLatin1String("png")) {
-        saved = plot_->SavePng(path);
-    } else {
-        if (error != nullptr) *error = QStringLiteral("图片只能保存为 .png 或 .svg 文件：%1").arg(path);
-        return false;
-    }
-    if (!saved && error != nullptr) *error = QStringLiteral("无法写入文件“%1”。").arg(path);
-    return saved;
+    if (suffix == QLatin1String("svg")) return plot_->SaveSvg(path, error);
+    if (suffix == QLatin1String("png")) return plot_->SavePng(path, error);
+    if (error != nullptr) *error = QStringLiteral("图片只能保存为 .png 或 .svg 文件：%1").arg(path);
+    return false;
 }
 
 void BalanceView::AskAndSavePicture() {

@@ -6,6 +6,7 @@
 
 #include "core/number_text.h"
 #include "roster_io/block_writers.h"
+#include "roster_io/csv_writers.h"
 
 roster_io::TextTable GridCells(const TStringGrid& grid, const TGridRect& range) {
     roster_io::TextTable table;
@@ -41,13 +42,21 @@ std::vector<roster_io::LongFormRow> ResultLongForm(const TStringGrid& result) {
     return rows;
 }
 
-void PutTableOnClipboard(const roster_io::TextTable& table) {
+namespace {
+
+void PutOnClipboard(const std::string& tsv, const std::string& html) {
     auto* data = new QMimeData;
-    data->setText(QString::fromStdString(roster_io::WriteTsv(table)));
-    data->setHtml(QString::fromStdString(roster_io::WriteHtmlTable(table)));
+    data->setText(QString::fromStdString(tsv));
+    data->setHtml(QString::fromStdString(html));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-void PutTextOnClipboard(const std::string& tsv) {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(tsv));
+}  // namespace
+
+void PutTableOnClipboard(const roster_io::TextTable& table) {
+    PutOnClipboard(roster_io::WriteTsv(table), roster_io::WriteHtmlTable(table));
+}
+
+void PutLongFormOnClipboard(const std::vector<roster_io::LongFormRow>& rows) {
+    PutOnClipboard(roster_io::WriteLongFormTsv(rows), roster_io::WriteLongFormHtml(rows));
 }

@@ -27,5 +27,5 @@ std::vector<roster_io::LongFormRow> ResultLongForm(const TStringGrid& result);
 // Puts the table on the clipboard as tab-separated text and as an HTML table.
 void PutTableOnClipboard(const roster_io::TextTable& table);
 
-// Puts tab-separated text (and no HTML) on the clipboard.
-void PutTextOnClipboard(const std::string& tsv);
+// Puts the long form on the clipboard as tab-separated text and as an HTML table.
+void PutLongFormOnClipboard(const std::vector<roster_io::LongFormRow>& rows);

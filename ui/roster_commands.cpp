@@ -246,7 +246,7 @@ void RosterCommands::CopyLongForm() {
         ShowMessage(kMsgNoResultYet);
         return;
     }
-    PutTextOnClipboard(roster_io::WriteLongFormTsv(rows));
+    PutLongFormOnClipboard(rows);
 }
 
 void RosterCommands::PasteBlock() {

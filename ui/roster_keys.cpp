@@ -16,6 +16,21 @@ bool HasCommandModifier(const QKeyEvent* event) {
     return (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
 }
 
+// Keys that move the caret in the cell's text (or move to another cell).
+bool IsCaretKey(const QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 bool HandleRosterKey(RosterCommands& commands, TStringGrid& roster, QKeyEvent* event) {
@@ -56,6 +71,12 @@ bool HandleRosterKey(RosterCommands& commands, TStringGrid& roster, QKeyEvent* e
         if (roster.Selection().IsSingleCell()) return false;
         commands.ClearMarkedCells();
         return true;
+    }
+    if (IsCaretKey(event) && !HasCommandModifier(event) && !roster.Selection().IsSingleCell()) {
+        // Working in the text now: the marked block (a paste, say) is let go,
+        // so that Delete deletes characters, not the block.
+        roster.SetSelection({roster.Col(), roster.Row(), roster.Col(), roster.Row()});
+        return false;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !HasCommandModifier(event)) {
         MoveOnEnter(roster, (event->modifiers() & Qt::ShiftModifier) != 0);

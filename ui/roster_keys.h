@@ -18,7 +18,9 @@ class TStringGrid;
 //   Delete           with a block marked, empties it (one undo step); on one
 //                    cell, deletes characters as an edit box does;
 //   Enter            ID -> its weight -> the next row's ID; Shift+Enter back;
-//   typing           with a block marked, shrinks the mark to the current cell.
+//   typing, Home, End, arrows
+//                    with a block marked, shrink the mark to the current cell,
+//                    then act as in an edit box (or move between cells).
 // Result grid: Ctrl+C copies the marked block or the whole grid, Ctrl+A marks it all.
 // Both return true when they took the key.
 bool HandleRosterKey(RosterCommands& commands, TStringGrid& roster, QKeyEvent* event);

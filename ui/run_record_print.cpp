@@ -1,6 +1,5 @@
 #include "ui/run_record_print.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -11,6 +10,7 @@
 #include <QTextDocument>
 
 #include "run_record/record_text.h"
+#include "ui/safe_file_device.h"
 
 namespace {
 
@@ -53,25 +53,16 @@ std::unique_ptr<QTextDocument> RecordDocument(const run_record::RunRecord& recor
 }
 
 bool WriteRecordPdf(const run_record::RunRecord& record, const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error != nullptr) *error = QStringLiteral("无法写入文件“%1”。").arg(path);
-        return false;
-    }
-    {
+    // Into a new file first: a full disk or a crash mid-way leaves the old PDF whole.
+    return SaveThroughSafeFile(path, [&record](QIODevice& file) {
         QPdfWriter writer(&file);
         writer.setPageLayout(RecordPageLayout());
         writer.setResolution(300);
         writer.setTitle(QStringLiteral("随机分组运行记录"));
         writer.setCreator(QStringLiteral("随机分组"));
         RecordDocument(record)->print(&writer);
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        if (error != nullptr) *error = QStringLiteral("无法写入文件“%1”。").arg(path);
-        return false;
-    }
-    return true;
+        return true;  // a failed write is seen by the device
+    }, error);
 }
 
 void PrintRecordWithPreview(const run_record::RunRecord& record, QWidget* parent) {

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/safe_file_device.h"
+
 namespace {
 
 const QColor kDotColour(40, 90, 170, 150);  // translucent: stacked dots read darker
@@ -306,7 +308,7 @@ QSize StripPlotWidget::ExportSize() const {
     return {std::max(view.width(), StripPlotNaturalWidth(data_, font())), std::max(view.height(), 240)};
 }
 
-bool StripPlotWidget::SavePng(const QString& path) const {
+bool StripPlotWidget::SavePng(const QString& path, QString* error) const {
     const QSize size = ExportSize();
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -314,20 +316,22 @@ bool StripPlotWidget::SavePng(const QString& path) const {
         QPainter painter(&image);
         PaintStripPlot(painter, data_, font(), size, 0);
     }
-    return image.save(path, "PNG");
+    return SaveThroughSafeFile(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); }, error);
 }
 
-bool StripPlotWidget::SaveSvg(const QString& path) const {
+bool StripPlotWidget::SaveSvg(const QString& path, QString* error) const {
     const QSize size = ExportSize();
-    QSvgGenerator svg;
-    svg.setFileName(path);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(QStringLiteral("分组体重分布图"));
-    QPainter painter;
-    if (!painter.begin(&svg)) return false;
-    PaintStripPlot(painter, data_, font(), size, 0);
-    return painter.end();
+    return SaveThroughSafeFile(path, [&](QIODevice& file) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(QStringLiteral("分组体重分布图"));
+        QPainter painter;
+        if (!painter.begin(&svg)) return false;
+        PaintStripPlot(painter, data_, font(), size, 0);
+        return painter.end();
+    }, error);
 }
 
 QSize StripPlotWidget::sizeHint() const { return {640, 260}; }

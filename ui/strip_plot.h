@@ -46,8 +46,10 @@ public:
     // The whole picture, every column in it, at least as wide as the view and
     // as high as it. False when the file cannot be written.
     QSize ExportSize() const;
-    bool SavePng(const QString& path) const;
-    bool SaveSvg(const QString& path) const;
+    // Replace the file only once the picture is complete; *error (when
+    // given) says why not.
+    bool SavePng(const QString& path, QString* error = nullptr) const;
+    bool SaveSvg(const QString& path, QString* error = nullptr) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -3,6 +3,7 @@
 #include "ui/Unit1.h"
 #include "ui/about_command.h"
 #include "ui/balance_feature.h"
+#include "ui/column_width_command.h"
 #include "ui/roster_commands.h"
 #include "ui/run_record_sheet.h"
 #include "ui/window_accessibility.h"
@@ -14,6 +15,7 @@ void AttachWindowFeatures(TForm1& form) {
     // Each feature module adds its commands here, one call a module.
     AddRosterCommands(form, menus);
     RosterCommands& rosters = *RosterCommandsOf(form);
+    AddColumnWidthCommand(form, menus, rosters.ResultGridMenu());
     AttachBalanceFeature(form, menus, rosters.ResultGridMenu());
     // The exported workbook's run-record sheet shows the latest run's record.
     BalanceFeature* balance = FindBalanceFeature(form);

@@ -22,9 +22,10 @@ root=$work/root/usr
 
 desktop=$root/share/applications/$id.desktop
 if [[ -f $desktop ]]; then
-    # Hints (such as two main categories, which are wanted) are fine; errors and warnings are not.
+    # Errors, warnings and the hint of more than one main category (which
+    # lists the program twice in a menu) fail; other hints are fine.
     if desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 &&
-        ! grep -qE "error|warning" "$work/desktop.log"; then
+        ! grep -qE "error|warning|more than one main category" "$work/desktop.log"; then
         ok "the desktop entry is valid"
     else
         fail "desktop-file-validate: $(cat "$work/desktop.log")"
@@ -33,7 +34,7 @@ if [[ -f $desktop ]]; then
     grep -qx 'Name\[en\]=Subject Grouping' "$desktop" && ok "with an English name" || fail "no English name"
     grep -q '^Comment=' "$desktop" && grep -q '^Comment\[en\]=' "$desktop" && ok "Chinese and English comments" ||
         fail "comments missing"
-    grep -qx 'Categories=Science;Education;' "$desktop" && ok "categories Science and Education" || fail "categories"
+    grep -qx 'Categories=Science;Biology;' "$desktop" && ok "main category Science, with Biology" || fail "categories"
     grep -qx 'Exec=grouping' "$desktop" && ok "it starts the installed program" || fail "Exec"
     grep -qx "Icon=$id" "$desktop" && ok "it shows the program's icon" || fail "Icon"
 else

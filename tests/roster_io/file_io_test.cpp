@@ -144,4 +144,49 @@ TEST_F(FileIoTest, ReadingRefusesMissingFoldersAndHugeFiles) {
     EXPECT_EQ(roster_io::ReadFileBytes(huge).size(), 64u * 1024u * 1024u);
 }
 
+// A path that is no file to read is refused at once, saying what it is, in
+// the words the reader gives everywhere (the fields render the same message).
+TEST_F(FileIoTest, ReadingRefusesPipesAndLoopsSayingWhatTheyAre) {
+    ASSERT_EQ(::mkfifo(PathOf("pipe.csv").c_str(), 0644), 0);  // no writer: opening it to read would block
+    ASSERT_EQ(::symlink("loop.csv", PathOf("loop.csv").c_str()), 0);
+    const struct {
+        std::string path;
+        ReadErrorCode code;
+        std::string message;
+    } cases[] = {
+        {PathOf("pipe.csv"), ReadErrorCode::kNotARegularFile, "无法读取文件：这是一个命名管道（FIFO），不是普通文件"},
+        {"/dev/null", ReadErrorCode::kNotARegularFile, "无法读取文件：这是一个设备，不是普通文件"},
+        {PathOf("loop.csv"), ReadErrorCode::kCannotOpenFile, "无法读取文件：符号链接太多或形成了循环，找不到真正的文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            roster_io::ReadFileBytes(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.code(), c.code);
+            EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_EQ(roster_io::RenderReadError(e.code(), e.line(), e.column(), e.limit(), e.sysError()), e.what());
+        }
+    }
+}
+
+// The same words for every writer: the CSV files and the workbook alike.
+TEST_F(FileIoTest, AReadOnlyFileIsNotReplacedByAnyWriter) {
+    const std::string csv = PathOf("名单.csv");
+    const std::string xlsx = PathOf("结果.xlsx");
+    for (const std::string& path : {csv, xlsx}) {
+        { std::ofstream(path) << "kept"; }
+        ::chmod(path.c_str(), 0444);
+    }
+    ExpectWriteError([&] { roster_io::WriteTextFile(csv, "new"); }, WriteErrorCode::kTargetReadOnly,
+                     "无法写入文件：这个文件是只读的，没有改动它");
+    const std::vector<roster_io::Row> grid = {{"1组:", "a"}};
+    ExpectWriteError([&] { roster_io::WriteXlsxFile(xlsx, {grid, {}, {}}); }, WriteErrorCode::kTargetReadOnly,
+                     "无法写入文件：这个文件是只读的，没有改动它");
+    EXPECT_EQ(Contents(csv), "kept");
+    EXPECT_EQ(Contents(xlsx), "kept");
+    EXPECT_EQ(Names().size(), 2u);
+}
+
 }  // namespace

@@ -38,12 +38,37 @@ TEST(ReadHtmlTable, CellTextsAsTheTableShowsThem) {
          {{"a", "", "b"}, {"c", "d", "", "e"}}, false},
         {"stray less-than sign", "<tr><td>a < b</td></tr>", {{"a < b"}}, false},
         {"no table", "just text", {}, false},
-        {"unterminated tag", "<tr><td>a</td><td", {{"a"}}, false},
+        {"less-than sign at the end", "<tr><td>a <", {{"a <"}}, false},
     };
     for (const auto& c : cases) {
         const auto block = ReadHtmlTable(c.html);
         EXPECT_EQ(block.rows, c.rows) << c.name;
         EXPECT_EQ(block.hasHeading, c.hasHeading) << c.name;
+    }
+}
+
+// What came after the break is lost: refused, not read as a shorter table.
+TEST(ReadHtmlTable, HtmlThatBreaksOffInsideMarkupIsRefusedNamingTheRow) {
+    struct Case { const char* name; std::string html; std::int64_t row; };
+    const Case cases[] = {
+        {"inside a cell's tag", "<tr><td>a</td><td", 1},
+        {"inside an attribute", "<tr><td>a</td></tr><tr><td colspan=\"2", 2},
+        {"a closing tag", "<tr><td>a</td></tr><tr><td>b</", 2},
+        {"between rows", "<table><tr><td>a</td></tr><tr", 2},
+        {"a comment", "<tr><td>a</td></tr><!-- <tr><td>b</td></tr>", 2},
+        {"a declaration", "<!DOCTYPE html", 1},
+        {"a script", "<tr><td>a</td></tr><script>x = '<td>'", 2},
+        {"before any row", "<table", 1},
+    };
+    for (const auto& c : cases) {
+        try {
+            ReadHtmlTable(c.html);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const roster_io::ReadError& e) {
+            EXPECT_EQ(e.code(), roster_io::ReadErrorCode::kUnclosedHtmlMarkup) << c.name;
+            EXPECT_EQ(std::string(e.what()), "第" + std::to_string(c.row) + "行：HTML内容不完整（有未结束的标记）")
+                << c.name;
+        }
     }
 }
 

@@ -48,10 +48,20 @@ TEST(WriteHtmlTable, ReadsBackCellForCellAndMarksTexts) {
         const TextTable table = AwkwardTable(columns);
         EXPECT_EQ(roster_io::ReadHtmlTable(roster_io::WriteHtmlTable(table)).rows, table) << columns << " columns";
     }
-    const std::string html = roster_io::WriteHtmlTable({{"007", "20.50", "A 1"}});
-    EXPECT_NE(html.find("<td class=\"text\">007</td>"), std::string::npos) << html;
-    EXPECT_NE(html.find("<td style='mso-number-format:\"0\\.00\"'>20.50</td>"), std::string::npos) << html;
-    EXPECT_NE(html.find(">A 1</td>"), std::string::npos) << html;
+    // Marked for LibreOffice (sdval, sdnum) and for Excel and WPS (class, style, x:).
+    const std::string html = roster_io::WriteHtmlTable({{"007", "20.50", "A 1", ""}});
+    EXPECT_NE(html.find("<td class=\"text\" sdnum=\"1033;0;@\" x:str>007</td>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<td sdval=\"20.50\" sdnum=\"1033;0;0.00\" x:num=\"20.50\" "
+                        "style='mso-number-format:\"0\\.00\"'>20.50</td>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("x:str>A 1</td><td></td>"), std::string::npos) << html;
+}
+
+TEST(WriteLongFormHtml, HoldsTheHeadingAndOneSubjectARow) {
+    const std::vector<roster_io::LongFormRow> rows = {{"1", "007", "20.50"}, {"2", "A&B", ""}};
+    const TextTable expected = {{"组别", "编号", "体重"}, {"1", "007", "20.50"}, {"2", "A&B", ""}};
+    EXPECT_EQ(roster_io::ReadHtmlTable(roster_io::WriteLongFormHtml(rows)).rows, expected);
 }
 
 TEST(WriteRosterCsv, ReadsBackToTheSameTextsWithItsHeading) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <nlohmann/json.hpp>
@@ -276,7 +280,7 @@ TEST_F(RecordFileOnDisk, MissingFileOrDirectoryNamed) {
         run_record::LoadRecordFile(missing, kSha256);
         ADD_FAILURE() << "loaded";
     } catch (const run_record::RecordError& e) {
-        EXPECT_EQ(std::string(e.what()), "无法打开文件“" + missing.string() + "”。");
+        EXPECT_EQ(std::string(e.what()), "无法打开文件“" + missing.string() + "”：文件或文件夹不存在。");
     }
     const auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
     const auto unwritable = directory_ / "no such directory" / "r.json";
@@ -284,8 +288,67 @@ TEST_F(RecordFileOnDisk, MissingFileOrDirectoryNamed) {
         run_record::SaveRecordFile(unwritable, record);
         ADD_FAILURE() << "saved";
     } catch (const run_record::RecordError& e) {
-        EXPECT_EQ(std::string(e.what()), "无法写入文件“" + unwritable.string() + "”。");
+        EXPECT_EQ(std::string(e.what()), "无法写入文件“" + unwritable.string() + "”：文件或文件夹不存在。");
     }
+}
+
+// Opened to verify: only a regular file is read, and the message says what
+// the path is instead (a pipe without a writer would otherwise block).
+TEST_F(RecordFileOnDisk, WhatIsNotARecordFileIsNamedForWhatItIs) {
+    const auto pipe = directory_ / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const auto loop = directory_ / "loop.json";
+    std::filesystem::create_symlink("loop.json", loop);
+    const struct {
+        std::filesystem::path path;
+        std::string reason;
+    } cases[] = {
+        {directory_, "这是一个文件夹"},
+        {pipe, "这是一个命名管道（FIFO），不是普通文件"},
+        {loop, "符号链接太多或形成了循环，找不到真正的文件"},
+        {"/dev/zero", "这是一个设备，不是普通文件"},
+    };
+    for (const auto& c : cases) {
+        try {
+            run_record::LoadRecordFile(c.path, kSha256);
+            ADD_FAILURE() << "loaded " << c.path;
+        } catch (const run_record::RecordError& e) {
+            EXPECT_EQ(std::string(e.what()), "无法打开文件“" + c.path.string() + "”：" + c.reason + "。");
+        }
+    }
+}
+
+// The record is saved like every other file: its permissions kept, a link
+// planted at a fixed name beside it harmless, a read-only record kept.
+TEST_F(RecordFileOnDisk, SavingKeepsPermissionsAndFollowsNoPlantedLink) {
+    const auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
+    const auto path = directory_ / "r.json";
+    const auto victim = directory_ / "victim";
+    { std::ofstream(victim) << "victim"; }
+    std::filesystem::create_symlink("victim", directory_ / "r.json.tmp");
+    { std::ofstream(path) << "old"; }
+    ::chmod(path.c_str(), 0600);
+    run_record::SaveRecordFile(path, record);
+    ExpectSameRecord(run_record::LoadRecordFile(path, kSha256), record);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "victim");
+
+    ::chmod(path.c_str(), 0444);
+    const auto other = RecordOfRun({"0.05", "6", "3"}, record_testing::kSixSubjects);
+    try {
+        run_record::SaveRecordFile(path, other);
+        ADD_FAILURE() << "saved";
+    } catch (const run_record::RecordError& e) {
+        EXPECT_EQ(std::string(e.what()), "无法写入文件“" + path.string() + "”：这个文件是只读的，没有改动它。");
+    }
+    ExpectSameRecord(run_record::LoadRecordFile(path, kSha256), record);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"r.json", "r.json.tmp", "victim"}));
 }
 
 }  // namespace

@@ -341,7 +341,7 @@ TEST_F(BalanceFeatureTest, TheRecordSavedAsPdfIsAPdfOfAtLeastOnePage) {
     paths_.savePath = InFolder(QStringLiteral("无此目录/记录.pdf"));
     Command(QStringLiteral("运行记录另存为PDF(&D)..."))->trigger();
     ASSERT_EQ(watcher.Texts().size(), 1u);
-    EXPECT_EQ(watcher.Texts()[0], ("无法写入文件“" + paths_.savePath + "”。").toStdString());
+    EXPECT_EQ(watcher.Texts()[0], ("无法写入文件“" + paths_.savePath + "”：文件或文件夹不存在。").toStdString());
 }
 
 TEST_F(BalanceFeatureTest, TheRecordSplitsIntoCaptionsAndValuesForASpreadsheet) {

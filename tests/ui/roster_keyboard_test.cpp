@@ -1,7 +1,7 @@
 // Typing a roster without the mouse: Enter moves on, arrows at the text's
 // ends move between cells, Delete empties a marked block (undoably) or
-// deletes characters in one cell; long texts show in tooltips; the roster's
-// columns can be widened by the user, the result grid's cannot.
+// deletes characters in one cell, a caret key lets a marked block go; long
+// texts show in tooltips; the roster's columns can be widened by the user.
 
 #include <gtest/gtest.h>
 
@@ -103,6 +103,32 @@ TEST_F(RosterKeyboard, DeleteEmptiesAMarkedBlockUndoablyAndDeletesCharactersInOn
     EXPECT_EQ(RosterRows(), (Rows{{"A1", "25"}, {"A2", "X"}, {"A3", "27"}}));
 }
 
+TEST_F(RosterKeyboard, ACaretKeyAfterAPasteLetsTheBlockGoSoThatDeleteEditsText) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Rows after;  // the roster after the key and then Delete
+    } cases[] = {
+        {Qt::Key_Home, Qt::NoModifier, {{"1", "25"}, {"A2", "26"}}},
+        {Qt::Key_End, Qt::NoModifier, {{"A1", "25"}, {"A2", "26"}}},
+        {Qt::Key_Left, Qt::NoModifier, {{"A", "25"}, {"A2", "26"}}},  // the caret was at the end
+        {Qt::Key_Right, Qt::NoModifier, {{"A1", "25"}, {"A2", "26"}}},
+        {Qt::Key_Down, Qt::NoModifier, {{"A1", "25"}, {"", "26"}}},
+        // Not a caret key: the block stays marked and Delete empties it.
+        {Qt::Key_Shift, Qt::NoModifier, {{"", ""}, {"", ""}}},
+    };
+    for (const auto& c : cases) {
+        SetRoster({{"", ""}, {"", ""}});
+        EditRosterCell(0, 1);
+        SetClipboardText("A1\t25\r\nA2\t26\r\n");
+        Key(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(Roster()->Selection(), (TGridRect{0, 1, 1, 2}));
+        Key(c.key, c.modifiers);
+        Key(Qt::Key_Delete);
+        EXPECT_EQ(RosterRows(), c.after) << QKeySequence(c.key | c.modifiers).toString().toStdString();
+    }
+}
+
 TEST_F(RosterKeyboard, ACellTooNarrowForItsTextShowsItWholeInATooltip) {
     const std::string longId = "大鼠-对照组-雄性-0001";
     SetRoster({{longId, "25"}, {"A2", "26"}});
@@ -126,7 +152,7 @@ TEST_F(RosterKeyboard, ACellTooNarrowForItsTextShowsItWholeInATooltip) {
     EXPECT_EQ(huge.back(), QChar(0x2026));
 }
 
-TEST_F(RosterKeyboard, TheRosterColumnsCanBeWidenedTheResultColumnsCannot) {
+TEST_F(RosterKeyboard, TheRosterColumnsCanBeWidenedByDraggingTheirHeadings) {
     QHeaderView* heading = Roster()->horizontalHeader();
     EXPECT_EQ(heading->sectionResizeMode(0), QHeaderView::Interactive);
     // Dragging the border between the two headings to the right.
@@ -140,7 +166,7 @@ TEST_F(RosterKeyboard, TheRosterColumnsCanBeWidenedTheResultColumnsCannot) {
     EXPECT_GE(Roster()->ColWidth(0), 54 + 25);
     // The editor follows: inside the grid lines, as before the drag.
     EXPECT_EQ(Roster()->CellEditor()->width(), Roster()->ColWidth(0) - 2);
-    EXPECT_EQ(Result()->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    // The result grid, which has no heading row, is dragged by its grid lines: readable_groups_test.
 }
 
 }  // namespace

@@ -137,18 +137,25 @@ TEST_F(RosterPaste, AFailedPasteShowsWhyAndChangesNothing) {
     const struct {
         QString clipboard;
         std::string message;
+        bool htmlOnly = false;
     } cases[] = {
         {"A1\t25\nA2\t\"26\nA3\t27\n", std::string(kMsgPasteFailedPrefix) + "第2行：引号未闭合"},
         {QString::fromStdString(tooMany), kMsgPasteBeyondLimit},
         {QString::fromStdString(reachesBeyond), kMsgPasteBeyondLimit},
         {QString("A1\t25\nA2\t2") + QChar(0) + "6\n", std::string(kMsgPasteFailedPrefix) + "第2行：含有空字符，不是文本内容"},
         {"A1\t" + QString(1000000, 'x') + "\n", std::string(kMsgPasteFailedPrefix) + "第1行第2列：单元格超过32767个字符"},
+        // an HTML table that breaks off inside a tag, in a row and between rows
+        {"<table><tr><td>B1</td><td>30</td></tr><tr><td>B2</td><td", std::string(kMsgPasteFailedPrefix) +
+             "第2行：HTML内容不完整（有未结束的标记）", true},
+        {"<table><tr><td>B1</td><td>30</td></tr><!-- cut", std::string(kMsgPasteFailedPrefix) +
+             "第2行：HTML内容不完整（有未结束的标记）", true},
     };
     for (const auto& c : cases) {
         SetRoster({{"A1", "25"}, {"A2", "26"}});
         Form1->Edit1->SetText("2");
         QLineEdit* editor = EditRosterCell(0, 2);
-        SetClipboardText(c.clipboard);
+        if (c.htmlOnly) SetClipboardHtmlOnly(c.clipboard);
+        else SetClipboardText(c.clipboard);
         BoxWatcher watcher;
         PressPaste(editor);
         EXPECT_EQ(watcher.Texts(), std::vector<std::string>{c.message});

@@ -10,12 +10,14 @@
 // and at the end, beside what the grids hold, and how many runs ended how.
 //
 //   QT_QPA_PLATFORM=offscreen build/default/tests/ui/soak_runs [runs]
+//   xvfb-run -a build/default/tests/ui/soak_runs [runs]   (xcb, no window manager)
 //   valgrind --leak-check=full build/default/tests/ui/soak_runs 300
 
 #include <malloc.h>
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -70,7 +72,13 @@ std::string ExpectedBox(Ending ending) {
     return {};
 }
 
-void WaitActive() { (void)QTest::qWaitForWindowActive(Form1, 2000); }
+// Asks for the keyboard rather than waiting for it: on offscreen a shown
+// window gets it, on X without a window manager nobody hands it over.
+void WaitActive() {
+    if (Form1->isActiveWindow()) return;
+    Form1->activateWindow();
+    (void)QTest::qWaitForWindowActive(Form1, 2000);
+}
 
 void TypeIntoBox(TEdit* box, const std::string& text) {
     WaitActive();
@@ -128,7 +136,21 @@ int main(int argc, char** argv) {
     Form1 = form.get();
     AttachWindowFeatures(*Form1);
     Form1->Show();
-    if (!QTest::qWaitForWindowActive(Form1)) return 1;
+    if (!QTest::qWaitForWindowExposed(Form1)) return 1;
+    Form1->activateWindow();
+    if (!QTest::qWaitForWindowActive(Form1)) {
+        std::fprintf(stderr, "the window did not get the keyboard\n");
+        return 1;
+    }
+    // A box the run opens asks for the keyboard too (the box watcher answers
+    // only a box that has it).
+    QTimer activateBoxes;
+    activateBoxes.setInterval(5);
+    QObject::connect(&activateBoxes, &QTimer::timeout, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box != nullptr && box->isVisible() && !box->isActiveWindow()) box->activateWindow();
+    });
+    activateBoxes.start();
     std::mt19937 pick(20261222);
     std::size_t boxesSeen = 0;
     std::map<Ending, int> ended;

@@ -82,8 +82,8 @@ TEST_F(FeaturedFormTest, EveryCommandSitsInAMenuWithItsKey) {
     EXPECT_EQ(fileItems[0].keys, QKeySequence(QKeySequence::Open));
     EXPECT_EQ(fileItems[1].keys, QKeySequence(QKeySequence::Save));
     EXPECT_EQ(fileItems.back().keys, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    const std::vector<QString> editTexts = {"撤消(&U)",        "重做(&R)",  "复制(&C)", "复制分组(长格式)(&L)",
-                                            "粘贴(&P)",        "删除(&D)",  "全选(&A)"};
+    const std::vector<QString> editTexts = {"撤消(&U)", "重做(&R)", "复制(&C)", "复制分组(长格式)(&L)",
+                                            "粘贴(&P)", "删除(&D)", "全选(&A)", "调整列宽以适应内容(&W)"};
     EXPECT_EQ(Texts(editItems), editTexts);
     EXPECT_EQ(editItems[0].keys, QKeySequence(QKeySequence::Undo));
     EXPECT_EQ(editItems[1].keys, QKeySequence(QKeySequence::Redo));
@@ -92,6 +92,7 @@ TEST_F(FeaturedFormTest, EveryCommandSitsInAMenuWithItsKey) {
     EXPECT_EQ(editItems[4].keys, QKeySequence(QKeySequence::Paste));
     EXPECT_EQ(editItems[5].keys, QKeySequence(QKeySequence::Delete));
     EXPECT_EQ(editItems[6].keys, QKeySequence(QKeySequence::SelectAll));
+    EXPECT_EQ(editItems[7].keys, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
     for (const auto& items : {fileItems, editItems}) {
         for (const Item& item : items) EXPECT_FALSE(item.keys.isEmpty()) << item.text.toStdString();
     }
@@ -105,7 +106,8 @@ TEST_F(FeaturedFormTest, BothGridsOpenTheirContextMenuAlsoOverTheCellEditor) {
         {Form1->StringGrid1->CellEditor(), {"撤消(&U)", "重做(&R)", "复制全部(&C)", "粘贴(&P)", "删除(&D)", "全选(&A)"}},
         {Form1->StringGrid1->viewport(), {"撤消(&U)", "重做(&R)", "复制全部(&C)", "粘贴(&P)", "删除(&D)", "全选(&A)"}},
         {Form1->StringGrid2->viewport(),
-         {"复制全部(&C)", "复制分组(长格式)(&L)", "全选(&A)", "导出分组为CSV(&C)...", "导出分组为Excel(&E)...",
+         {"复制全部(&C)", "复制分组(长格式)(&L)", "全选(&A)", "调整列宽以适应内容(&W)", "导出分组为CSV(&C)...",
+          "导出分组为Excel(&E)...",
           "分组统计(&S)...", "保存运行记录(&R)...", "运行记录另存为PDF(&D)...", "打印运行记录(&P)..."}},
     };
     for (const auto& c : cases) {

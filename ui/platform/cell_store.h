@@ -18,6 +18,22 @@ public:
     // those rows hold, not their area.
     void EraseArea(std::int32_t cols, std::int32_t rows);
 
+    // Calls visit(col, row, text) for every text in columns 0 .. cols-1 of
+    // rows 0 .. rows-1, row by row; costs what those rows hold.
+    template <class Visit>
+    void ForEachInArea(std::int32_t cols, std::int32_t rows, Visit visit) const {
+        if (cols <= 0 || rows <= 0) return;
+        const auto end = cells_.lower_bound({rows, 0});
+        for (auto it = cells_.begin(); it != end;) {
+            if (it->first.second < cols) {
+                visit(it->first.second, it->first.first, it->second);
+                ++it;
+            } else {
+                it = cells_.lower_bound({it->first.first + 1, 0});
+            }
+        }
+    }
+
     std::size_t Size() const { return cells_.size(); }
 
 private:

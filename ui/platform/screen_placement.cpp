@@ -35,3 +35,29 @@ void KeepOnScreen(QWidget* window) {
     }
     window->move(placed.topLeft());
 }
+
+std::optional<QRect> PlaceBeside(const QRect& mainFrame, const QSize& frameSize, const QRect& available, int gap) {
+    if (frameSize.height() > available.height()) return std::nullopt;
+    const int top = std::clamp(mainFrame.top(), available.top(), available.top() + available.height() - frameSize.height());
+    for (const int left : {mainFrame.left() + mainFrame.width() + gap, mainFrame.left() - gap - frameSize.width()}) {
+        const QRect placed(QPoint(left, top), frameSize);
+        if (available.contains(placed)) return placed;
+    }
+    return std::nullopt;
+}
+
+void ShowBeside(QWidget* window, const QWidget* mainWindow) {
+    constexpr int kGap = 8;
+    QScreen* screen = mainWindow->screen();
+    if (screen == nullptr) return;
+    // The window's frame is not known before it is shown: the main window's
+    // decoration stands in for it.
+    const QRect mainFrame = mainWindow->frameGeometry();
+    const QRect mainClient = mainWindow->geometry();
+    QSize decoration(mainFrame.width() - mainClient.width(), mainFrame.height() - mainClient.height());
+    if (decoration.isNull()) decoration = QSize(kAssumedFrameWidth, kAssumedFrameHeight);
+    const QSize frameSize = window->size() + decoration;
+    if (const std::optional<QRect> placed = PlaceBeside(mainFrame, frameSize, screen->availableGeometry(), kGap)) {
+        window->move(placed->topLeft());
+    }
+}

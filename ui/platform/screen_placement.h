@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <optional>
 
 class QWidget;
 
@@ -14,3 +15,13 @@ QRect PlaceOnScreen(const QRect& frame, const QRect& available);
 // window system has not yet told the frame's size, a usual title bar and
 // border are assumed.
 void KeepOnScreen(QWidget* window);
+
+// Where a window of `frameSize` (frame included) goes beside the window whose
+// frame is `mainFrame`, `gap` pixels apart, with their tops level where the
+// screen allows: to its right, or else to its left. Empty when neither side of
+// `available` has room for all of it.
+std::optional<QRect> PlaceBeside(const QRect& mainFrame, const QSize& frameSize, const QRect& available, int gap);
+
+// Moves `window`, about to be shown, beside `mainWindow` on the latter's
+// screen when there is room; otherwise leaves it where it is.
+void ShowBeside(QWidget* window, const QWidget* mainWindow);

@@ -13,8 +13,11 @@
 
 #include "ui/platform/accessibility.h"
 #include "ui/platform/cell_editor_selection.h"
+#include "ui/platform/column_border_drag.h"
 #include "ui/platform/edit_length_guard.h"
+#include "ui/platform/grid_cell_delegate.h"
 #include "ui/platform/text_conversion.h"
+#include "ui/platform/text_fit.h"
 
 // Presents the grid's store to the view: the first fixed row as the heading
 // (the horizontal header), everything else as model cells.
@@ -39,7 +42,7 @@ public:
             case Qt::ForegroundRole:
                 return grid_->palette().windowText();
             case Qt::ToolTipRole: {
-                const QString clipped = grid_->ClippedText(col, row, grid_->ColWidth(col));
+                const QString clipped = grid_->CellToolTip(col, row);
                 return clipped.isEmpty() ? QVariant() : QVariant(clipped);
             }
             default:
@@ -51,7 +54,7 @@ public:
         if (orientation != Qt::Horizontal || grid_->HeaderRows() != 1) return {};
         if (role == Qt::DisplayRole) return ShownCellText(grid_->store_.Get(section, 0));
         if (role == Qt::ToolTipRole) {
-            const QString clipped = grid_->ClippedText(section, 0, grid_->ColWidth(section));
+            const QString clipped = grid_->CellToolTip(section, 0);
             return clipped.isEmpty() ? QVariant() : QVariant(clipped);
         }
         return {};
@@ -109,8 +112,12 @@ private:
 };
 
 TStringGrid::TStringGrid(QWidget* parent)
-    : QTableView(parent), model_(new GridModel(this)), editor_(new QLineEdit(viewport())) {
+    : QTableView(parent),
+      model_(new GridModel(this)),
+      cellDelegate_(new GridCellDelegate(this)),
+      editor_(new QLineEdit(viewport())) {
     setModel(model_);
+    setItemDelegate(cellDelegate_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
     setCornerButtonEnabled(false);
@@ -131,6 +138,9 @@ TStringGrid::TStringGrid(QWidget* parent)
     heading->setDefaultSectionSize(defaultColWidth_);
     heading->setFixedHeight(defaultRowHeight_);
     connect(heading, &QHeaderView::sectionResized, this, [this] { PlaceEditor(); });
+    new ColumnBorderDrag(
+        *this, [this] { return (options_ & goColSizing) != 0 && HeaderRows() == 0; },
+        [this](int col, int width) { SetColWidth(col, width); });
 
     editor_->setFrame(false);
     GuardEditLength(*editor_);
@@ -223,6 +233,41 @@ int TStringGrid::ColWidth(std::int32_t col) const {
 void TStringGrid::SetColWidth(std::int32_t col, int width) {
     if (col < 0 || col >= colCount_) throw std::out_of_range("Grid index out of range");
     horizontalHeader()->resizeSection(col, width);
+}
+
+void TStringGrid::FitColWidthsToTexts(int maxWidth) {
+    maxWidth = std::max(maxWidth, defaultColWidth_);
+    const int gridLine = showGrid() ? 1 : 0;
+    // What a cell of each column keeps besides its text, by the measure the
+    // drawing uses; the same in every row of a column.
+    std::vector<int> overhead(static_cast<std::size_t>(colCount_), -1);
+    std::vector<int> widths(static_cast<std::size_t>(colCount_), defaultColWidth_);
+    const QFontMetrics cellMetrics(CellOption(IndexOf(0, HeaderRows())).font);
+    store_.ForEachInArea(colCount_, rowCount_, [&](std::int32_t col, std::int32_t row, const std::string& text) {
+        const auto c = static_cast<std::size_t>(col);
+        const QString shown = ShownCellText(text);
+        int needed = 0;
+        if (row < HeaderRows()) {
+            const QHeaderView& heading = *horizontalHeader();
+            needed = heading.fontMetrics().horizontalAdvance(shown) + ColWidth(col) - HeadingTextWidth(heading, col);
+        } else {
+            if (overhead[c] < 0) {
+                const QModelIndex index = IndexOf(col, HeaderRows());
+                overhead[c] = cellDelegate_->FitText(CellOption(index), index, QString()).overhead + gridLine;
+            }
+            needed = cellMetrics.horizontalAdvance(shown) + overhead[c];
+        }
+        widths[c] = std::max(widths[c], std::min(needed, maxWidth));
+    });
+    for (std::int32_t col = 0; col < colCount_; ++col) {
+        if (ColWidth(col) != widths[static_cast<std::size_t>(col)]) SetColWidth(col, widths[static_cast<std::size_t>(col)]);
+    }
+}
+
+void TStringGrid::RestoreDefaultColWidths() {
+    for (std::int32_t col = 0; col < colCount_; ++col) {
+        if (ColWidth(col) != defaultColWidth_) SetColWidth(col, defaultColWidth_);
+    }
 }
 
 void TStringGrid::SetDefaultRowHeight(int height) {
@@ -348,7 +393,9 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
                 }
                 break;
             case QEvent::ToolTip: {
-                const QString clipped = ClippedText(curCol_, curRow_, editor_->width());
+                const QString clipped = ToolTipIfCut(store_.Get(curCol_, curRow_), [this](const QString& whole) {
+                    return EditorCutsText(*editor_, whole);
+                });
                 if (clipped.isEmpty()) {
                     QToolTip::hideText();
                 } else {
@@ -380,23 +427,41 @@ void TStringGrid::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-QString TStringGrid::ClippedText(std::int32_t col, std::int32_t row, int shownWidth) const {
-    const std::string& text = store_.Get(col, row);
+QString TStringGrid::ToolTipIfCut(const std::string& text, const std::function<bool(const QString&)>& cut) const {
     if (text.empty()) return {};
     // A UTF-8 character takes at most four bytes: this many hold the part a tooltip shows.
     const std::size_t readBytes = std::min(text.size(), std::size_t{4} * kMaxToolTipChars);
     QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(readBytes));
     // Texts far longer than any column need no measuring.
     constexpr std::size_t kSurelyClippedBytes = 1000;
-    if (text.size() < kSurelyClippedBytes) {
-        const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
-        if (fontMetrics().horizontalAdvance(whole) + margin <= shownWidth) return {};
-    }
+    if (text.size() < kSurelyClippedBytes && !cut(whole)) return {};
     if (whole.size() > kMaxToolTipChars || readBytes < text.size()) {
         whole.truncate(kMaxToolTipChars);
         whole += QChar(0x2026);  // the rest is left out
     }
     return whole;
+}
+
+QString TStringGrid::CellToolTip(std::int32_t col, std::int32_t row) const {
+    if (col >= colCount_ || row >= rowCount_) return {};
+    const std::string& text = store_.Get(col, row);
+    if (row < HeaderRows()) {
+        return ToolTipIfCut(text, [this, col](const QString& whole) {
+            return HeadingCutsText(*horizontalHeader(), col, whole);
+        });
+    }
+    const QModelIndex index = IndexOf(col, row);
+    return ToolTipIfCut(text, [this, &index](const QString& whole) {
+        return cellDelegate_->FitText(CellOption(index), index, whole).clipped;
+    });
+}
+
+QStyleOptionViewItem TStringGrid::CellOption(const QModelIndex& index) const {
+    // As the table paints the cell: its rectangle inside the grid lines.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return option;
 }
 
 TGridRect TStringGrid::Selection() const {

@@ -10,6 +10,7 @@
 #include "ui/platform/control.h"
 
 class QLineEdit;
+class GridCellDelegate;
 class GridModel;
 
 enum TGridOption : unsigned {
@@ -20,7 +21,9 @@ enum TGridOption : unsigned {
     goRangeSelect = 1u << 4,
     goEditing = 1u << 5,
     goAlwaysShowEditor = 1u << 6,
-    goColSizing = 1u << 7,  // the user may drag column borders in the heading row
+    // The user may drag column borders: in the heading row, or in any row of a
+    // grid without one.
+    goColSizing = 1u << 7,
 };
 using TGridOptions = unsigned;
 
@@ -80,6 +83,11 @@ public:
     void SetDefaultColWidth(int width);
     int ColWidth(std::int32_t col) const;
     void SetColWidth(std::int32_t col, int width);
+    // Widens or narrows every shown column to its widest text, so that each
+    // is drawn whole, but never below DefaultColWidth() nor above maxWidth.
+    void FitColWidthsToTexts(int maxWidth);
+    // Gives every column that was widened or narrowed DefaultColWidth() again.
+    void RestoreDefaultColWidths();
     int DefaultRowHeight() const { return defaultRowHeight_; }
     void SetDefaultRowHeight(int height);
 
@@ -143,12 +151,18 @@ private:
     void PlaceEditor();
     void LoadEditor();
     bool HandleEditorKey(QKeyEvent* event);
-    // The whole text of a cell that its column is too narrow to show, or empty.
-    QString ClippedText(std::int32_t col, std::int32_t row, int shownWidth) const;
+    // The whole text of a cell that is drawn cut (as `cut` measures the
+    // whole text), at most kMaxToolTipChars of it; or empty.
+    QString ToolTipIfCut(const std::string& text, const std::function<bool(const QString&)>& cut) const;
+    // The tooltip of a cell or heading: its whole text where it is drawn cut.
+    QString CellToolTip(std::int32_t col, std::int32_t row) const;
+    // The option the table paints a cell with.
+    QStyleOptionViewItem CellOption(const QModelIndex& index) const;
     void ChangeFixed(std::int32_t fixedCols, std::int32_t fixedRows);
 
     CellStore store_;
     GridModel* model_;
+    GridCellDelegate* cellDelegate_;
     QLineEdit* editor_;
     std::int32_t rowCount_ = 5;
     std::int32_t colCount_ = 5;
