@@ -142,7 +142,7 @@ def run(session):
     ear.press("shift+Tab", expect=["随机分组 push button"])
     spoken = ear.press("Return", expect=["分组完成"], quiet=1.5)
     check(said(spoken, lambda t: "分组完成：第" in t and "次分组，共2组" in t),
-          "the run's outcome is announced: 分组完成：第N次分组，共2组", awaited=True)
+          "the run's outcome is announced: 分组完成：第N次分组，共2组")
 
     # The result grid.
     ear.press("Tab", expect=["退　出"])
@@ -169,24 +169,24 @@ def run(session):
     ear.press("Escape", expect=["分组结果："])
 
     # The figures window: its conclusion, its tabs, its buttons, all by keys.
-    spoken = ear.press("ctrl+t", expect=["分组统计", "最大"], quiet=1.5)
+    spoken = ear.press("ctrl+t", expect=["分组统计", "最大相差"], quiet=1.5)
     check(said(spoken, "分组统计 — 第1次运行"), "Ctrl+T opens the figures window, spoken by its title")
     check(said(spoken, "最大"), "its conclusion sentence is spoken on opening", awaited=True)
-    focus = ear.press("KP_Enter", expect=[])
-    check(focus and not said(focus, lambda t: t.strip() in ("", "return")), "the first focus is on a named control", awaited=True)
-    reached = []
-    for _ in range(8):
-        reached += ear.press("Tab", expect=["tab"])
-        if said(reached, "关闭 push button"):
-            break
-    check(said(reached, "各组统计"), "Tab reaches the tab bar")
-    check(said(reached, "保存图片"), "Tab reaches 保存图片", awaited=True)
-    check(said(reached, "关闭 push button"), "Tab reaches 关闭, leaving the table", awaited=True)
-    check(not said(reached, "layered pane"), "the tables are named, not spoken as a layered pane", awaited=True)
+    check(said(spoken, "分组体重分布图"), "the first focus is on the picture, spoken by its name 分组体重分布图")
+    spoken = ear.press("Tab", expect=["各组统计"])
+    check(said(spoken, "各组统计 page tab"), "Tab reaches the tab bar on 各组统计")
+    spoken = ear.press("Tab", expect=["table with"])
+    check(said(spoken, "各组统计"), "Tab enters the table, spoken by its name 各组统计")
     spoken = ear.press("ctrl+Tab", expect=["相邻组偏差"])
-    check(said(spoken, "相邻组偏差"), "Ctrl+Tab goes to the next tab, 相邻组偏差", awaited=True)
-    spoken = ear.press("Escape", expect=["随机分组"])
-    check(said(spoken, "随机分组"), "Escape closes the figures window and the main window has the keyboard again", awaited=True)
+    check(said(spoken, "相邻组偏差"), "Ctrl+Tab in the table turns to the next tab, 相邻组偏差")
+    spoken = ear.press("Tab", expect=["保存图片"])
+    check(said(spoken, "保存图片"), "Tab leaves the table for 保存图片")
+    spoken = ear.press("Tab", expect=["关闭 push button"])
+    check(said(spoken, "关闭 push button"), "Tab reaches 关闭")
+    spoken = ear.press("shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", expect=["分组体重分布图"])
+    check(said(spoken, "分组体重分布图"), "Shift+Tab goes back through the table and the tab bar to the picture")
+    spoken = ear.press("Escape", expect=["随机分组 frame"])
+    check(said(spoken, "随机分组 frame"), "Escape closes the figures window and the main window has the keyboard again")
 
     # The about box.
     ear.press("alt+h", expect=["关于"])
@@ -195,6 +195,26 @@ def run(session):
     check(said(spoken, "把受试动物按体重随机分成"), "the about box's text is read out")
     spoken = ear.press("Escape", expect=["随机分组"])
     check(said(spoken, "随机分组"), "Escape closes the about box")
+
+    # A long run, which gives up: below a tolerance of -1 no allocation passes. Its
+    # progress is heard now and then, not after every attempt.
+    ear.press("Tab", expect=["总数量："])
+    ear.press("Tab", expect=["分组数："])
+    ear.press("Tab", expect=["误　差＜"])
+    ear.press("ctrl+a", "minus", "1", expect=["1"])
+    ear.press("Tab", expect=["随机分组 push button"])
+    mark = session.log.mark()
+    started = time.monotonic()
+    spoken = ear.press("Return", expect=["分组超过100000次"], seconds=120)
+    lasted = time.monotonic() - started
+    progress = [t for t in session.log.speech(mark) if t.startswith("notification 第")]
+    check(said(spoken, "分组超过100000次"), "the message of a run that gives up is read out")
+    check(len(progress) <= lasted + 1,
+          "its progress is spoken at most about once a second (%d times in %.1f s)" % (len(progress), lasted))
+    check(lasted < 2 or progress, "a run of more than 2 seconds is heard making progress (%.1f s)" % lasted,
+          awaited=True)
+    spoken = ear.press("Return", expect=["随机分组 push button"])
+    check(said(spoken, "随机分组 push button"), "Enter closes the message; the focus is back on the grouping button")
 
     # Quit by the menu's shortcut: the program ends by itself, cleanly.
     ear.press("ctrl+q")

@@ -19,7 +19,10 @@ import tempfile
 import time
 
 # "hh:mm:ss.micro - SPEECH OUTPUT: 'text'" and, for most, the voice after it.
-SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*)'(?:\s*\{[^{}]*\})?\s*$")
+# An utterance with line breaks goes on over the next lines of the log.
+SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*)'(?:\s*\{[^{}]*\})?\s*$", re.DOTALL)
+SPEECH_START = "SPEECH OUTPUT: '"
+LONGEST_UTTERANCE_LINES = 200
 
 # Orca buffers its debug file and loses the last lines when it is stopped;
 # a line-buffered file keeps every line up to the moment it stops. The
@@ -82,10 +85,25 @@ class OrcaLog:
     def speech(self, since=0):
         self._read()
         spoken = []
-        for line in self.lines[since:]:
-            match = SPEECH_LINE.search(line)
+        lines = self.lines
+        i = since
+        while i < len(lines):
+            if SPEECH_START not in lines[i]:
+                i += 1
+                continue
+            text = lines[i]
+            for more in range(1, LONGEST_UTTERANCE_LINES):
+                match = SPEECH_LINE.search(text)
+                if match or i + more >= len(lines):
+                    break
+                text += "\n" + lines[i + more]
+            else:
+                more = 1
             if match:
                 spoken.append(match.group(1))
+                i += more
+            else:
+                i += 1
         return spoken
 
     def wait_line(self, predicate, since=0, seconds=20.0):

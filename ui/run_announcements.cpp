@@ -1,0 +1,43 @@
+#include "ui/run_announcements.h"
+
+#include <QObject>
+
+#include "ui/Unit1.h"
+#include "ui/platform/text_conversion.h"
+
+namespace {
+
+class RunAnnouncements : public QObject, public GroupingRunHooks {
+public:
+    RunAnnouncements(TForm1& form, GroupingRunHooks* inner)
+        : QObject(&form), form_(form), inner_(inner), progress_(form) {}
+
+    core::BalanceRule Rule() const override {
+        progress_.Restart();
+        return inner_ != nullptr ? inner_->Rule() : core::BalanceRule::kNeighbouringGroups;
+    }
+
+    void RunProgressed(const std::string& text) override {
+        if (inner_ != nullptr) inner_->RunProgressed(text);
+        progress_.Offer(QStringFromText(text));
+    }
+
+    void RunEnded(std::optional<core::GroupingOutcome> outcome) override {
+        const std::int32_t groups = outcome ? outcome->groupCount : 0;
+        if (inner_ != nullptr) inner_->RunEnded(std::move(outcome));
+        if (groups > 0) Announce(form_, RunDoneAnnouncement(form_.StatusBar1->Panel(1)->Text(), groups));
+    }
+
+private:
+    TForm1& form_;
+    GroupingRunHooks* inner_;
+    mutable PacedAnnouncer progress_;
+};
+
+}  // namespace
+
+QString RunDoneAnnouncement(const std::string& statusText, std::int32_t groupCount) {
+    return QStringLiteral("分组完成：%1，共%2组").arg(QStringFromText(statusText)).arg(groupCount);
+}
+
+void AttachRunAnnouncements(TForm1& form) { form.RunHooks = new RunAnnouncements(form, form.RunHooks); }
