@@ -80,7 +80,6 @@ void TForm1::Button1Click(TObject*) {
     sinks.selectRosterRow = [&](std::int32_t row) { StringGrid1->SetRow(row); };
     sinks.progress = [&](const std::string& text) {
         if (StatusBar1->Panel(1)->SetText(text)) statusRepaint.Request();
-        if (RunHooks != nullptr) RunHooks->RunProgressed(text);
     };
     if (RunHooks == nullptr) {
         core::GroupingRun(Edit3->Text(), Edit1->Text(), Edit2->Text(), roster, result, sinks);

@@ -81,14 +81,3 @@ QString LastAnnouncement(const QWidget& window) {
     const NotificationSlots* found = FindSlots(window);
     return found != nullptr ? found->Last() : QString();
 }
-
-PacedAnnouncer::PacedAnnouncer(QWidget& window, int intervalMs) : window_(window), intervalMs_(intervalMs) {}
-
-void PacedAnnouncer::Restart() { sinceLast_.start(); }
-
-void PacedAnnouncer::Offer(const QString& text) {
-    if (!sinceLast_.isValid()) sinceLast_.start();
-    if (sinceLast_.elapsed() < intervalMs_) return;
-    sinceLast_.start();
-    Announce(window_, text);
-}

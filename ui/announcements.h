@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
 
 class QWidget;
@@ -22,20 +21,3 @@ QString FileDoneAnnouncement(const QString& done, const QString& path);
 // Texts kept by the notification objects of the window, newest last; for
 // tests.
 QString LastAnnouncement(const QWidget& window);
-
-// News that come thick and fast, such as a run's progress after every
-// attempt: one text a second at most reaches the screen reader, the first a
-// second after Restart().
-class PacedAnnouncer {
-public:
-    explicit PacedAnnouncer(QWidget& window, int intervalMs = 1000);
-
-    void Restart();
-    // Announces `text` when the interval has passed since the last one.
-    void Offer(const QString& text);
-
-private:
-    QWidget& window_;
-    int intervalMs_;
-    QElapsedTimer sinceLast_;
-};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 #include "core/grouping_run.h"
 
@@ -19,8 +18,4 @@ public:
     // with groups, empty when it ended with a message or an error (then before
     // the error leaves the click handler). Must not throw on an empty outcome.
     virtual void RunEnded(std::optional<core::GroupingOutcome> outcome) = 0;
-
-    // Called with every progress text of the run, after the status panel has
-    // it; often (after every attempt), so it must be cheap.
-    virtual void RunProgressed(const std::string& /*text*/) {}
 };

@@ -3,23 +3,17 @@
 #include <QObject>
 
 #include "ui/Unit1.h"
+#include "ui/announcements.h"
 #include "ui/platform/text_conversion.h"
 
 namespace {
 
 class RunAnnouncements : public QObject, public GroupingRunHooks {
 public:
-    RunAnnouncements(TForm1& form, GroupingRunHooks* inner)
-        : QObject(&form), form_(form), inner_(inner), progress_(form) {}
+    RunAnnouncements(TForm1& form, GroupingRunHooks* inner) : QObject(&form), form_(form), inner_(inner) {}
 
     core::BalanceRule Rule() const override {
-        progress_.Restart();
         return inner_ != nullptr ? inner_->Rule() : core::BalanceRule::kNeighbouringGroups;
-    }
-
-    void RunProgressed(const std::string& text) override {
-        if (inner_ != nullptr) inner_->RunProgressed(text);
-        progress_.Offer(QStringFromText(text));
     }
 
     void RunEnded(std::optional<core::GroupingOutcome> outcome) override {
@@ -31,7 +25,6 @@ public:
 private:
     TForm1& form_;
     GroupingRunHooks* inner_;
-    mutable PacedAnnouncer progress_;
 };
 
 }  // namespace

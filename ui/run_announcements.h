@@ -3,7 +3,6 @@
 #include <QString>
 #include <string>
 
-#include "ui/announcements.h"
 #include "ui/grouping_run_hooks.h"
 
 class TForm1;
@@ -12,9 +11,10 @@ class TForm1;
 // groups): what a screen reader hears when a run ends with groups.
 QString RunDoneAnnouncement(const std::string& statusText, std::int32_t groupCount);
 
-// Tells a screen reader how each grouping run goes: its progress text at most
-// once a second while it lasts, and its end with groups (a run that ends with
-// a message or an error shows a box, which screen readers read out anyway).
-// Sits between the window's command and the hooks it had, passing every call
-// on, so the run itself is unchanged.
+// Tells a screen reader that a grouping run ended with groups (a run that
+// ends with a message or an error shows a box, which screen readers read out
+// anyway). Its progress is not told: the run holds the window's thread, so a
+// screen reader, which asks the window about every event, would hear it only
+// after the run, late and over the outcome. Sits between the window's command
+// and the hooks it had, passing every call on, so the run itself is unchanged.
 void AttachRunAnnouncements(TForm1& form);

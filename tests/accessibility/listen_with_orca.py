@@ -47,7 +47,7 @@ class Listener:
         self.session = session
         self.log = session.log
 
-    def press(self, *keys, expect=(), seconds=10.0, quiet=0.8):
+    def press(self, *keys, expect=(), seconds=10.0, quiet=0.5):
         """Presses keys, waits for every utterance in `expect` (predicates or
         substrings) and then until Orca falls quiet; returns all it said."""
         mark = self.log.mark()
@@ -196,13 +196,21 @@ def run(session):
     spoken = ear.press("Escape", expect=["随机分组"])
     check(said(spoken, "随机分组"), "Escape closes the about box")
 
-    # A long run, which gives up: below a tolerance of -1 no allocation passes. Its
-    # progress is heard now and then, not after every attempt.
+    # A long run, which gives up: below a tolerance of -1 no allocation passes,
+    # and a pasted roster of 1000 makes each attempt long. Its progress (after
+    # every attempt) does not swamp the screen reader, which reads the message.
+    session.own_clipboard("".join("%d\t%d\n" % (i, 150 if i % 2 else 250) for i in range(1, 1001)))
     ear.press("Tab", expect=["总数量："])
     ear.press("Tab", expect=["分组数："])
     ear.press("Tab", expect=["误　差＜"])
     ear.press("ctrl+a", "minus", "1", expect=["1"])
     ear.press("Tab", expect=["随机分组 push button"])
+    ear.press("Tab", expect=["退　出"])
+    ear.press("Tab", expect=["tab"])
+    spoken = ear.press("ctrl+a", "ctrl+v", expect=["已粘贴"], seconds=30)
+    check(said(spoken, "notification 已粘贴1000行"), "a paste into the roster is announced: 已粘贴1000行")
+    ear.press("shift+Tab", expect=["退　出"])
+    ear.press("shift+Tab", expect=["随机分组 push button"])
     mark = session.log.mark()
     started = time.monotonic()
     spoken = ear.press("Return", expect=["分组超过100000次"], seconds=120)
@@ -211,8 +219,6 @@ def run(session):
     check(said(spoken, "分组超过100000次"), "the message of a run that gives up is read out")
     check(len(progress) <= lasted + 1,
           "its progress is spoken at most about once a second (%d times in %.1f s)" % (len(progress), lasted))
-    check(lasted < 2 or progress, "a run of more than 2 seconds is heard making progress (%.1f s)" % lasted,
-          awaited=True)
     spoken = ear.press("Return", expect=["随机分组 push button"])
     check(said(spoken, "随机分组 push button"), "Enter closes the message; the focus is back on the grouping button")
 

@@ -46,6 +46,24 @@ exec /usr/bin/pgrep -s 0 "$@"
 """
 
 
+# Holds the clipboard of the display with the text of a file, and tells on
+# the given descriptor once it does.
+CLIPBOARD_OWNER = """
+import os, sys
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gdk, GLib, Gtk
+with open(sys.argv[1], encoding="utf-8") as f:
+    text = f.read()
+clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
+clipboard.set_text(text, -1)
+os.write(int(sys.argv[2]), b"ready\\n")
+os.close(int(sys.argv[2]))
+GLib.timeout_add_seconds(60, Gtk.main_quit)
+Gtk.main()
+"""
+
+
 class SessionError(Exception):
     pass
 
@@ -273,6 +291,18 @@ class OrcaSession:
         env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         env.update(extra_env or {})
         return self._start("program", argv, env=env)
+
+    def own_clipboard(self, text, seconds=20.0):
+        """Puts `text` on the session's clipboard, held by a small GTK program
+        until the session closes (or a minute at most)."""
+        path = os.path.join(self.folder, "clipboard.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        read_end, write_end = os.pipe()
+        self._start("clipboard", ["/usr/bin/python3", "-c", CLIPBOARD_OWNER, path, str(write_end)],
+                    pass_fds=(write_end,))
+        os.close(write_end)
+        self._read_line(read_end, seconds, "the clipboard was not taken")
 
     def keys(self, *keys, delay_ms=30):
         """Presses keys (xdotool names: Tab, Return, Down, ctrl+t, ...)."""
