@@ -84,6 +84,8 @@ def run(session):
     check(window is not None, "the window is announced by its title: 随机分组 frame")
     if not check(first is not None, "the focus starts in the total box, spoken by its caption 总数量："):
         return
+    chinese = session.log.wait_line(lambda line: "SPEECH DISPATCHER" in line and "language zh" in line, mark, 1)
+    check(chinese is not None, "the window's texts are spoken with a Chinese voice (language zh)", awaited=True)
 
     # A message box: figures asked for before any run.
     spoken = ear.press("ctrl+t", expect=["还没有分组", "OK push button"])
@@ -154,6 +156,12 @@ def run(session):
     spoken = ear.press("Right", expect=[])
     check(said(spoken, "1组") and said(spoken, "编号"), "a member's ID is spoken with its group and meaning: 1组 编号",
           awaited=True)
+
+    # The result grid's context menu, by Shift+F10.
+    spoken = ear.press("shift+F10", expect=[])
+    check(said(spoken, "复制"), "Shift+F10 opens the result grid's context menu, spoken from its first item 复制",
+          awaited=True)
+    ear.press("Escape", expect=["escape"])
 
     # The grouping menu: its name, a check item with its state, an item with its shortcut.
     spoken = ear.press("alt+g", expect=["所有组两两比较"])
