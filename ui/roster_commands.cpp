@@ -333,7 +333,10 @@ std::string RosterCommands::AskPath(bool saving, const QString& title, const QSt
         dialog.setDefaultSuffix(QFileInfo(fileName).suffix());
         dialog.selectFile(fileName);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The keyboard goes back to the window, also where no window manager would send it there.
+    form_.activateWindow();
+    if (!chosen) return {};
     const QString path = dialog.selectedFiles().front();
     lastDirectory_ = QFileInfo(path).absolutePath();
     return path.toStdString();

@@ -196,6 +196,21 @@ def run(session):
     spoken = ear.press("Escape", expect=["随机分组 frame"])
     check(said(spoken, "随机分组 frame"), "Escape closes the figures window and the main window has the keyboard again")
 
+    # The run record saved through the file dialog, then verified: the save is
+    # announced, the verification's box read out.
+    ear.press("ctrl+r", expect=["保存运行记录"], quiet=1.0)
+    ear.press("ctrl+a", expect=["selected"])
+    session.type("record.json")
+    spoken = ear.press("Return", expect=["已保存运行记录"], quiet=1.0)
+    check(said(spoken, "notification 已保存运行记录：record.json"),
+          "saving the run record is announced: 已保存运行记录：record.json")
+    ear.press("ctrl+shift+r", expect=["核对运行记录"], quiet=1.0)
+    session.type("record.json")
+    spoken = ear.press("Return", expect=["记录与重算结果一致"], quiet=1.0)
+    check(said(spoken, "记录与重算结果一致"), "the verify box reads out that the record matches")
+    spoken = ear.press("Return", expect=["随机分组 frame"])
+    check(said(spoken, "随机分组 frame"), "Enter closes the verify box and the main window has the keyboard")
+
     # The about box.
     ear.press("alt+h", expect=["关于"])
     spoken = ear.press("Return", expect=["关于随机分组"], quiet=1.5)

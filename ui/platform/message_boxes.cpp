@@ -95,8 +95,14 @@ void RunBox(QMessageBox::Icon icon, const std::string& text) {
     box.setEscapeButton(ok);
     box.exec();
 
-    // The window that had the focus gets it back, on the same control.
-    if (activeBefore != nullptr) activeBefore->activateWindow();
+    // The window that had the focus gets it back, on the same control; with
+    // none active (a dialog just closed, its window not yet active again)
+    // the box's owner does.
+    if (activeBefore != nullptr) {
+        activeBefore->activateWindow();
+    } else if (owner != nullptr && owner->isVisible()) {
+        owner->activateWindow();
+    }
     if (focusBefore != nullptr && focusBefore->isVisible()) focusBefore->setFocus(Qt::ActiveWindowFocusReason);
 }
 
