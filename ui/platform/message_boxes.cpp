@@ -73,6 +73,11 @@ void RunBox(QMessageBox::Icon icon, const std::string& text) {
     // could not be restored while the box blocks it.
     QWidget* owner = activeBefore;
     if (owner == nullptr && Application != nullptr) owner = Application->MainForm();
+    if (owner == nullptr) {  // a window made without the application object, as in tests
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (dynamic_cast<TForm*>(window) != nullptr && window->isVisible()) owner = window;
+        }
+    }
     if (owner != nullptr && owner->isMinimized()) owner->showNormal();
 
     const QString title = Application != nullptr ? Application->Title() : QString();
