@@ -15,6 +15,20 @@
 
 namespace balance {
 
+// The statistics of one set of weights of a group.
+struct WeightFigures {
+    std::int64_t count = 0;  // how many weights the figures cover
+    // Added in dealing order, each addition in extended precision and stored
+    // as a double, as the run adds; infinite only if it left the double range
+    // (possible for the weights as typed, never for a sum a run compared).
+    double sum = 0;
+    // None without weights; the mean and the deviation from the extended sum.
+    std::optional<double> mean;
+    std::optional<double> standardDeviation;  // divisor n - 1; none below two weights
+    std::optional<double> minimum;
+    std::optional<double> maximum;
+};
+
 // One group's members and the statistics of the weights counted for them.
 struct GroupFigures {
     std::int32_t group = 0;  // from 1
@@ -24,8 +38,11 @@ struct GroupFigures {
     std::vector<std::uint32_t> drawnRows;
     std::vector<std::uint32_t> countedRows;
     std::int64_t memberCount = 0;
-    // Added in dealing order with core::AddWeight: extended addition, stored as
-    // a double, exactly the sum the balance test saw.
+    // sum, mean, standardDeviation, minimum and maximum: the whole-number
+    // readings (ParseInteger) of the members' weights, as a record of format
+    // version 1 keeps them. The sum is added in dealing order with
+    // core::AddWeight: exactly the sum the balance test saw when it counted
+    // whole numbers. `tested` holds what the test counted in either reading.
     double sum = 0;
     // None for a group without members.
     std::optional<double> mean;
@@ -33,6 +50,19 @@ struct GroupFigures {
     std::optional<std::int32_t> maximum;
     // Sample standard deviation (divisor n - 1); none for fewer than two members.
     std::optional<double> standardDeviation;
+
+    // What the balance test counted for the members: their whole-number
+    // readings, or their decimal readings (ParseReal) when the run was asked
+    // to count decimals; tested.sum is the sum the test compared.
+    WeightFigures tested;
+    // The weights as typed: the decimal readings of the members' shown weight
+    // texts that read whole as a finite number ("20.50" is 20.5). typed.count
+    // falls short of memberCount by the members whose text does not
+    // (BalanceFigures::notNumbers lists those rows).
+    WeightFigures typed;
+    // Each member's weight as typed, in dealing order, NaN for a text that does
+    // not read whole as a finite number.
+    std::vector<double> typedValues;
 };
 
 // Why a deviation has no value.
@@ -75,8 +105,24 @@ struct LargestDifference {
 struct PartlyReadWeight {
     std::uint32_t row = 0;  // roster row, from 1
     std::string text;       // as typed
-    std::int32_t counted = 0;   // the value the run counted
-    std::int32_t errorPos = 0;  // where ParseInteger stopped (1-based byte)
+    // The whole-number reading, and where ParseInteger stopped (1-based
+    // byte). Only runs that count whole numbers have partly read weights: a
+    // run counting decimals refuses a weight its reader does not read whole.
+    std::int32_t counted = 0;
+    std::int32_t errorPos = 0;
+    // The value the balance test counted, as a double (counted).
+    double countedValue = 0;
+};
+
+// A counted weight whose text is not a decimal number read whole, so that it
+// has no weight as typed ("25kg", "1e400").
+struct NotANumberWeight {
+    std::uint32_t row = 0;
+    std::string text;
+    // Where ParseReal stopped (1-based byte); 0 when it read the whole text
+    // but the value is infinite or beyond the double range.
+    std::int32_t errorPos = 0;
+    bool outOfRange = false;  // beyond the double range or infinite ("1e400", "1e5120")
 };
 
 // A row whose ID an earlier row already bears: every draw of it showed and
@@ -92,15 +138,23 @@ struct BalanceFigures {
     std::vector<GroupFigures> groups;              // groups 1 .. G
     std::vector<NeighbourDeviation> neighbours;    // G - 1 pairs
     LargestDifference largest;
-    std::vector<PartlyReadWeight> partlyRead;      // in roster order; counted rows only
+    std::vector<PartlyReadWeight> partlyRead;      // in roster order; counted rows only; none when decimals are counted
     std::vector<RepeatedIdRow> repeatedIds;        // in roster order
+    // Which reading of the weights the balance test counted.
+    core::WeightReading reading = core::WeightReading::kWholeNumber;
+    // Counted rows without a weight as typed, in roster order.
+    std::vector<NotANumberWeight> notNumbers;
+    // The most digits typed after the point among the weights as typed (0 to
+    // 6): sums and extremes of the weights as typed read best with as many.
+    int typedDecimals = 0;
 };
 
 // The figures of a run's outcome, in time linear in subjects and groups.
 // Never throws for an outcome a run produced; zero sums are reported through
 // DeviationKind instead of raising. Throws std::invalid_argument for an
 // outcome no run can produce (picks or rows out of range, more groups than
-// subjects).
+// subjects, decimals counted although a counted weight or a sum is beyond the
+// double range).
 BalanceFigures ComputeFigures(const core::GroupingOutcome& outcome);
 
 }  // namespace balance

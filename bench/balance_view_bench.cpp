@@ -69,6 +69,22 @@ Case Worked() {
     return {"worked6_g2", {"1", "2", "3", "4", "5", "6"}, {"180", "220", "200", "200", "210", "190"}, "2", "0.05"};
 }
 
+// Sixty mice weighed to a hundredth of a gram, as a lab pastes them.
+Case Mice() {
+    Case c{"mice60_g4", {}, {}, "4", "0.05"};
+    std::uint32_t state = 2026;
+    for (int s = 1; s <= 60; ++s) {
+        state = state * 1664525u + 1013904223u;
+        char id[8], weight[16];
+        std::snprintf(id, sizeof id, "M%03d", s);
+        const unsigned hundredths = 1800 + (state >> 12) % 500;
+        std::snprintf(weight, sizeof weight, "%u.%02u", hundredths / 100, hundredths % 100);
+        c.ids.push_back(id);
+        c.weights.push_back(weight);
+    }
+    return c;
+}
+
 // A fresh window, the case entered into it and grouped by its button.
 std::unique_ptr<TForm1> GroupedWindow(const Case& c) {
     core::ProcessRandom().SetSeed(0);
@@ -211,6 +227,8 @@ void Grab(const Case& c, const QString& folder, const QString& name, int tab = 0
     const QString path = QDir(folder).filePath(name);
     view->grab().save(path);
     std::printf("saved %s\n", path.toLocal8Bit().constData());
+    const QString picture = QDir(folder).filePath(QStringLiteral("plot-") + name);
+    if (view->Plot().SavePng(picture)) std::printf("saved %s\n", picture.toLocal8Bit().constData());
 }
 
 }  // namespace
@@ -235,6 +253,8 @@ int main(int argc, char** argv) {
         Grab({"partly", {"a", "b", "c", "d", "b"}, {"25kg", "2,5", "3O", "30", "1"}, "1", "0.05"}, grabFolder,
              QStringLiteral("view-partly-read.png"), 2);
         Grab(Large(), grabFolder, QStringLiteral("view-1000-groups.png"));
+        Grab(Mice(), grabFolder, QStringLiteral("view-mice.png"));
+        Grab(Mice(), grabFolder, QStringLiteral("view-mice-readings.png"), 2);
         GrabRecordAndMenus(grabFolder);
         return 0;
     }

@@ -36,6 +36,15 @@ void CoreRun(const std::string& tolerance, const std::string& total, const std::
     core::GroupingRun(tolerance, total, groups, roster, result, sinks, random);
 }
 
+// The same run counting decimal readings: on whole-number rosters it makes the
+// same attempts, so it times what reading and adding decimals cost.
+void CoreDecimalRun(const std::string& tolerance, const std::string& total, const std::string& groups,
+                    const core::Roster& roster, core::ResultTable& result, const core::RunSinks& sinks,
+                    core::RandomSource& random) {
+    core::GroupingRun(tolerance, total, groups, roster, result, sinks, random,
+                      core::RunOptions{core::BalanceRule::kNeighbouringGroups, nullptr, core::WeightReading::kDecimal});
+}
+
 struct BenchCase {
     std::string name;
     int subjects;
@@ -252,6 +261,15 @@ void PrintSummary(const MedianCollector& collector) {
         std::printf("%-20s %12.3f %12s %12s %18s %16s\n", c.name.c_str(), core, stepsText, floorText, stepRatio,
                     floorRatio);
     }
+    std::printf("\nCounting decimal readings (same attempts on these whole-number rosters), ms\n");
+    std::printf("%-20s %12s %12s %12s\n", "case", "core", "decimal", "decimal/core");
+    for (const BenchCase& c : Cases()) {
+        const auto core = collector.medians.find("Core/" + c.name);
+        const auto decimal = collector.medians.find("CoreDecimal/" + c.name);
+        if (core == collector.medians.end() || decimal == collector.medians.end()) continue;
+        std::printf("%-20s %12.3f %12.3f %11.2fx\n", c.name.c_str(), core->second / 1e6, decimal->second / 1e6,
+                    decimal->second / core->second);
+    }
 }
 
 }  // namespace
@@ -277,6 +295,9 @@ int main(int argc, char** argv) {
                 [&in, &ref](benchmark::State& s) { TimeRun(s, in, ref, bench::StepByStepGroupingRun); })
                 ->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark(("CoreDecimal/" + in.benchCase.name).c_str(),
+                                     [&in, &ref](benchmark::State& s) { TimeRun(s, in, ref, CoreDecimalRun); })
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Floor/" + in.benchCase.name).c_str(),
                                      [&in, &ref](benchmark::State& s) { TimeFloor(s, in, ref); })
             ->Unit(benchmark::kMillisecond);

@@ -53,9 +53,19 @@ bool NeighboursBalanced(const std::vector<double>& sums, double tolerance) {
     return true;
 }
 
+// A weight's decimal reading added to a sum in extended precision and stored
+// back as a double; the store's overflow flag decides the error.
+double AddDecimal(double sum, double weight) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile double stored = static_cast<double>(static_cast<Extended>(sum) + static_cast<Extended>(weight));
+    if (std::fetestexcept(FE_OVERFLOW)) throw core::RunError(core::kFloatOverflow);
+    return stored;
+}
+
 void RunSteps(const std::string& toleranceText, const std::string& totalText, const std::string& groupCountText,
               const core::Roster& roster, core::ResultTable& result, const core::RunSinks& sinks,
-              core::RandomSource& random) {
+              core::RandomSource& random, core::WeightReading weights) {
+    const bool decimal = weights == core::WeightReading::kDecimal;
     // 1. Inputs, in this order.
     const double tolerance = core::ParseReal(toleranceText).value;
     const std::int32_t total = core::ParseInteger(totalText).value;
@@ -99,6 +109,21 @@ void RunSteps(const std::string& toleranceText, const std::string& totalText, co
         }
     }
 
+    // Counting decimals: every weight a draw can count must be a number read
+    // whole and a finite double, before anything is drawn.
+    if (decimal) {
+        for (std::int32_t row = 1; row < rowCount; ++row) {
+            if (FindRosterRow(roster, roster.Cell(0, row)) != row) continue;  // never counted
+            const core::RealReading reading = core::ParseReal(roster.Cell(1, row));
+            if (!std::isfinite(reading.value)) throw core::RunError(core::kFloatOverflow);
+            if (reading.errorPos != 0) {
+                sinks.message(core::NotADecimalWeightMessage(row));
+                sinks.selectRosterRow(row);
+                return;
+            }
+        }
+    }
+
     // 8. The pool: slot 0 reserved, slot s holds the ID of roster row s.
     const std::int32_t fullPool = std::max(rowCount, 1);
     std::vector<std::string> pool(static_cast<std::size_t>(fullPool));
@@ -120,8 +145,12 @@ void RunSteps(const std::string& toleranceText, const std::string& totalText, co
                 const std::string weightText = roster.Cell(1, row);
                 result.SetCell(column, 3 * (group - 1) + 2, weightText);
                 double& sum = sums[static_cast<std::size_t>(group - 1)];
-                sum = static_cast<double>(static_cast<Extended>(sum) +
-                                          static_cast<Extended>(core::ParseInteger(weightText).value));
+                if (decimal) {
+                    sum = AddDecimal(sum, core::ParseReal(weightText).value);
+                } else {
+                    sum = static_cast<double>(static_cast<Extended>(sum) +
+                                              static_cast<Extended>(core::ParseInteger(weightText).value));
+                }
                 for (std::int32_t s = slot; s + 1 < poolSize; ++s) {
                     pool[static_cast<std::size_t>(s)] = pool[static_cast<std::size_t>(s + 1)];
                 }
@@ -158,8 +187,16 @@ void RunSteps(const std::string& toleranceText, const std::string& totalText, co
 void StepByStepGroupingRun(const std::string& toleranceText, const std::string& totalText,
                            const std::string& groupCountText, const core::Roster& roster,
                            core::ResultTable& result, const core::RunSinks& sinks, core::RandomSource& random) {
+    StepByStepGroupingRunCounting(toleranceText, totalText, groupCountText, roster, result, sinks, random,
+                                  core::WeightReading::kWholeNumber);
+}
+
+void StepByStepGroupingRunCounting(const std::string& toleranceText, const std::string& totalText,
+                           const std::string& groupCountText, const core::Roster& roster,
+                           core::ResultTable& result, const core::RunSinks& sinks, core::RandomSource& random,
+                           core::WeightReading weights) {
     try {
-        RunSteps(toleranceText, totalText, groupCountText, roster, result, sinks, random);
+        RunSteps(toleranceText, totalText, groupCountText, roster, result, sinks, random, weights);
     } catch (const std::bad_alloc&) {
         throw core::RunError(core::kOutOfMemory);
     }

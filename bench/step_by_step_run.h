@@ -18,4 +18,10 @@ void StepByStepGroupingRun(const std::string& toleranceText, const std::string& 
                            core::ResultTable& result, const core::RunSinks& sinks,
                            core::RandomSource& random);
 
+// The same, counting each weight as `weights` says (core::RunOptions::weights).
+void StepByStepGroupingRunCounting(const std::string& toleranceText, const std::string& totalText,
+                           const std::string& groupCountText, const core::Roster& roster,
+                           core::ResultTable& result, const core::RunSinks& sinks, core::RandomSource& random,
+                           core::WeightReading weights);
+
 }  // namespace bench

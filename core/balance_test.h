@@ -16,6 +16,16 @@ inline double AddWeight(double sum, std::int32_t weight) {
     return static_cast<double>(static_cast<Extended>(sum) + static_cast<Extended>(weight));
 }
 
+// Adds a weight's decimal reading to a group sum in the same way: extended
+// addition, stored back as a double. Both operands are finite (the run refuses
+// weights that are not); a sum beyond the double range raises the overflow
+// the store would.
+inline double AddDecimalWeight(double sum, double weight) {
+    const double stored = static_cast<double>(static_cast<Extended>(sum) + static_cast<Extended>(weight));
+    if (std::isinf(stored)) throw RunError(kFloatOverflow);
+    return stored;
+}
+
 // Compares neighbouring group sums: the attempt fails at the first p with
 // |1 - S[p] / S[p+1]| > tolerance, quotient and deviation in extended precision.
 // `sums` holds the first groups; the remaining groups up to groupCount received

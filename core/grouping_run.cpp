@@ -40,6 +40,7 @@ public:
           sums_(std::min<std::uint32_t>(groupCount_, roster.Count())) {}
 
     // Draws until the pool is empty; returns the updated seed.
+    template <WeightReading kWeights>
     std::uint32_t Deal(std::uint32_t seed) {
         pool_.Reset();
         std::fill(sums_.begin(), sums_.end(), 0.0);
@@ -52,10 +53,31 @@ public:
                 slot = RandomSource::Scale(poolSize, seed);
             } while (slot == 0);
             pick = pool_.Take(slot);
-            sums_[group] = AddWeight(sums_[group], roster_.Weight(pick));
+            if constexpr (kWeights == WeightReading::kDecimal) {
+                try {
+                    sums_[group] = AddDecimalWeight(sums_[group], roster_.DecimalWeight(pick));
+                } catch (const RunError&) {
+                    // The subject was placed (its cells written) before its weight was added.
+                    placedBeforeError_ = static_cast<std::size_t>(&pick - picks_.data()) + 1;
+                    seedAtError_ = seed;
+                    throw;
+                }
+            } else {
+                sums_[group] = AddWeight(sums_[group], roster_.Weight(pick));
+            }
             if (++group == groupCount_) group = 0;
         }
+        if constexpr (kWeights == WeightReading::kDecimal) completedOnce_ = true;
         return seed;
+    }
+
+    // After a sum overflowed in Deal: the seed after the draws made so far.
+    std::uint32_t SeedAtError() const { return seedAtError_; }
+
+    // The cells a dealing stopped by an error leaves: its placements so far,
+    // and beyond them those of the attempt before, which stay in the table.
+    void WriteInterruptedAllocation(ResultTable& result) const {
+        WriteAllocation(result, completedOnce_ ? picks_.size() : placedBeforeError_);
     }
 
     template <BalanceRule kRule>
@@ -66,8 +88,10 @@ public:
 
     const std::vector<std::uint32_t>& Picks() const { return picks_; }
 
-    void WriteAllocation(ResultTable& result) const {
-        for (std::uint32_t n = 0; n < picks_.size(); ++n) {
+    void WriteAllocation(ResultTable& result) const { WriteAllocation(result, picks_.size()); }
+
+    void WriteAllocation(ResultTable& result, std::size_t placements) const {
+        for (std::uint32_t n = 0; n < placements; ++n) {
             const auto group = static_cast<std::int32_t>(n % groupCount_);
             const auto column = static_cast<std::int32_t>(n / groupCount_ + 1);
             result.SetCell(column, 3 * group + 1, roster_.IdText(picks_[n]));
@@ -81,6 +105,10 @@ private:
     DrawPool pool_;
     std::vector<std::uint32_t> picks_;  // roster row of each placement, in dealing order
     std::vector<double> sums_;
+    // Only a dealing that counts decimals can stop part way (a sum's overflow).
+    bool completedOnce_ = false;
+    std::size_t placedBeforeError_ = 0;
+    std::uint32_t seedAtError_ = 0;
 };
 
 // Once, when the run has passed: the run's reading of the roster and the picks
@@ -103,8 +131,8 @@ private:
     outcome.picks = dealer.Picks();
 }
 
-// One instance per rule, so that the default run's loop is what it always was.
-template <BalanceRule kRule>
+// One instance per rule and reading, so that the default run's loop is what it always was.
+template <BalanceRule kRule, WeightReading kWeights>
 void RunAttempts(const RosterSnapshot& roster, std::int32_t groupCount, double tolerance,
                  ResultTable& result, const RunSinks& sinks, RandomSource& random,
                  std::optional<GroupingOutcome>& outcome) {
@@ -113,7 +141,17 @@ void RunAttempts(const RosterSnapshot& roster, std::int32_t groupCount, double t
     progressText.reserve(32);
     std::int32_t failures = 0;
     for (;;) {
-        random.SetSeed(dealer.Deal(random.Seed()));
+        if constexpr (kWeights == WeightReading::kDecimal) {
+            try {
+                random.SetSeed(dealer.Deal<kWeights>(random.Seed()));
+            } catch (const RunError&) {
+                random.SetSeed(dealer.SeedAtError());  // the draws made count, as they always do
+                dealer.WriteInterruptedAllocation(result);
+                throw;
+            }
+        } else {
+            random.SetSeed(dealer.Deal<kWeights>(random.Seed()));
+        }
         bool passed;
         try {
             passed = dealer.Passes<kRule>(tolerance);
@@ -143,6 +181,10 @@ std::string ProgressText(std::int32_t shownCount) {
     std::string text;
     WriteProgressText(text, shownCount);
     return text;
+}
+
+std::string NotADecimalWeightMessage(std::int32_t row) {
+    return "第" + FormatInteger(row) + "行的体重不是完整的数字，不能按实际体重检验!";
 }
 
 void GroupingRun(const std::string& toleranceText, const std::string& totalText,
@@ -190,13 +232,24 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
             outcome->total = total;
             outcome->groupCount = groupCount;
             outcome->rule = options.rule;
+            outcome->weights = options.weights;
             outcome->seedAtStart = random.Seed();
         }
-        if (options.rule == BalanceRule::kEveryPair) {
-            RunAttempts<BalanceRule::kEveryPair>(snapshot, groupCount, tolerance, result, sinks, random, outcome);
+        if (options.weights == WeightReading::kDecimal && !snapshot.ReadDecimalWeights(sinks)) return;  // before any draw
+        if (options.weights == WeightReading::kDecimal) {
+            if (options.rule == BalanceRule::kEveryPair) {
+                RunAttempts<BalanceRule::kEveryPair, WeightReading::kDecimal>(snapshot, groupCount, tolerance, result,
+                                                                               sinks, random, outcome);
+            } else {
+                RunAttempts<BalanceRule::kNeighbouringGroups, WeightReading::kDecimal>(
+                    snapshot, groupCount, tolerance, result, sinks, random, outcome);
+            }
+        } else if (options.rule == BalanceRule::kEveryPair) {
+            RunAttempts<BalanceRule::kEveryPair, WeightReading::kWholeNumber>(snapshot, groupCount, tolerance, result,
+                                                                               sinks, random, outcome);
         } else {
-            RunAttempts<BalanceRule::kNeighbouringGroups>(snapshot, groupCount, tolerance, result, sinks, random,
-                                                          outcome);
+            RunAttempts<BalanceRule::kNeighbouringGroups, WeightReading::kWholeNumber>(
+                snapshot, groupCount, tolerance, result, sinks, random, outcome);
         }
         if (outcome && outcome->attempts > 0) *options.outcome = std::move(outcome);
     } catch (const std::bad_alloc&) {

@@ -48,6 +48,11 @@ inline constexpr const char* kMsgTooManyAttempts =
 // "第" + count + "次分组"
 std::string ProgressText(std::int32_t shownCount);
 
+// "第" + row + "行的体重不是完整的数字，不能按实际体重检验!" (the weight in row N is not a
+// complete number; the groups cannot be tested on the actual weights): a run
+// counting decimals refuses a weight text that ParseReal does not read whole.
+std::string NotADecimalWeightMessage(std::int32_t row);
+
 // Deals the roster's subjects at random, one per group in turn, until an attempt
 // passes the balance test of neighbouring group sums or more than
 // kMaxFailedAttempts attempts have failed. Throws RunError.
@@ -64,6 +69,16 @@ struct RunOptions {
     // with groups (its last attempt passed); after a message or a RunError it
     // stays empty.
     std::optional<GroupingOutcome>* outcome = nullptr;
+    // What the sums count of each weight text. With kDecimal every counted
+    // weight is read with ParseReal before the first draw, in roster order: a
+    // reading beyond the double range (1e400) or one that is infinite
+    // (1e5120) ends the run there with RunError(kFloatOverflow), as the
+    // tolerance does; a text not read whole ("20.5g", "25kg") ends it with
+    // NotADecimalWeightMessage and its row selected, as an empty weight does.
+    // A sum that leaves the double range raises the overflow error in the
+    // attempt that adds it. Otherwise the draws, dealing, texts and messages
+    // are those of the run.
+    WeightReading weights = WeightReading::kWholeNumber;
 };
 
 // The same run with a choice of balance test and, on request, what the run

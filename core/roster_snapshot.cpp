@@ -1,10 +1,12 @@
 #include "core/roster_snapshot.h"
 
+#include <cmath>
 #include <functional>
 #include <string_view>
 #include <vector>
 
 #include "core/number_text.h"
+#include "core/run_error.h"
 
 namespace core {
 
@@ -50,6 +52,30 @@ bool RosterSnapshot::ReadChecked(const Roster& roster, const RunSinks& sinks) {
             source_[i] = firstWithId[at];
             weights_[i] = weights_[source_[i]];
         }
+    }
+    return true;
+}
+
+bool RosterSnapshot::ReadDecimalWeights(const RunSinks& sinks) {
+    decimalWeights_.resize(weights_.size());
+    for (std::size_t i = 0; i < weights_.size(); ++i) {
+        if (source_[i] != i) {
+            decimalWeights_[i] = decimalWeights_[source_[i]];
+            continue;
+        }
+        // A sum must stay a finite double: an infinite weight (1e5120) is as
+        // much beyond the range as one the reader cannot round (1e400).
+        const RealReading reading = ParseReal(weightTexts_[i]);
+        if (!std::isfinite(reading.value)) throw RunError(kFloatOverflow);
+        // Where the reader stops early it returns the digits unscaled: "20.5g"
+        // and "20.5 " would count 205. Named instead of counted.
+        if (reading.errorPos != 0) {
+            const auto row = static_cast<std::int32_t>(i + 1);
+            sinks.message(NotADecimalWeightMessage(row));
+            sinks.selectRosterRow(row);
+            return false;
+        }
+        decimalWeights_[i] = reading.value;
     }
     return true;
 }

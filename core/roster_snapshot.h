@@ -17,10 +17,18 @@ public:
     // blank cell it sends its message, selects the row and returns false.
     bool ReadChecked(const Roster& roster, const RunSinks& sinks);
 
+    // The decimal reading (ParseReal) of every counted weight, for runs that
+    // count decimals; after ReadChecked. Rows in order; at the first counted
+    // weight beyond the double range or read as infinite it throws
+    // RunError(kFloatOverflow); at the first one not read whole as a number
+    // it sends NotADecimalWeightMessage, selects the row and returns false.
+    bool ReadDecimalWeights(const RunSinks& sinks);
+
     std::uint32_t Count() const { return static_cast<std::uint32_t>(weights_.size()); }
 
     // Indexed by subject s - 1.
     std::int32_t Weight(std::uint32_t subject) const { return weights_[subject - 1]; }
+    double DecimalWeight(std::uint32_t subject) const { return decimalWeights_[subject - 1]; }
     const std::string& IdText(std::uint32_t subject) const { return ids_[source_[subject - 1]]; }
     const std::string& WeightText(std::uint32_t subject) const { return weightTexts_[source_[subject - 1]]; }
 
@@ -35,6 +43,7 @@ private:
     std::vector<std::string> weightTexts_;  // by row - 1
     std::vector<std::uint32_t> source_;     // row - 1 of the first row with the same ID
     std::vector<std::int32_t> weights_;     // integer weight of that first row
+    std::vector<double> decimalWeights_;    // decimal weight of that first row, when asked for
 };
 
 }  // namespace core

@@ -14,6 +14,15 @@ enum class BalanceRule : std::uint8_t {
     kEveryPair,
 };
 
+// How each weight text enters the group sums the balance test compares.
+enum class WeightReading : std::uint8_t {
+    // ParseInteger's value ("20.5" counts 20): what every run counts unless asked otherwise.
+    kWholeNumber,
+    // ParseReal's value, a double ("20.5" counts 20.5), added in extended
+    // precision and stored back as a double: chosen by the user.
+    kDecimal,
+};
+
 // One roster row as the run read it.
 struct RosterRowReading {
     std::string idText;      // column 0, exactly as read (not trimmed)
@@ -46,6 +55,7 @@ struct GroupingOutcome {
     std::int32_t total = 0;       // ParseInteger(totalText).value
     std::int32_t groupCount = 0;  // ParseInteger(groupCountText).value, at least 1 here
     BalanceRule rule = BalanceRule::kNeighbouringGroups;
+    WeightReading weights = WeightReading::kWholeNumber;  // how the sums were counted
 
     std::int32_t attempts = 0;  // attempts made, the passing one included: failures + 1
     std::int32_t failures = 0;  // failed attempts before the passing one

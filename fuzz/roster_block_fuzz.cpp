@@ -300,8 +300,12 @@ void CheckRoundTrips(const Block& block, const ReadOptions& options, const std::
                      reader + ": WriteRosterCsv does not read back as a roster with its heading: " + Quoted(csv));
         FUZZ_REQUIRE(read->rows[0] == (Row{roster_io::kIdHeading, roster_io::kWeightHeading}),
                      reader + ": WriteRosterCsv's heading changed");
+        // Pasted, the text shows the apostrophe the writer put before a formula.
+        const auto shown = [asFile](const std::string& cell) {
+            return asFile ? cell : roster_io::GuardFormula(cell);
+        };
         for (std::size_t i = 0; i < roster.size(); ++i) {
-            FUZZ_REQUIRE(read->rows[i + 1] == (Row{roster[i].id, roster[i].weight}),
+            FUZZ_REQUIRE(read->rows[i + 1] == (Row{shown(roster[i].id), shown(roster[i].weight)}),
                          reader + ": WriteRosterCsv entry " + std::to_string(i + 1) + " reads back as another");
         }
     }

@@ -79,6 +79,7 @@ std::optional<std::string> Difference(const RunRecord& a, const RunRecord& b) {
     if (a.totalText != b.totalText || a.total != b.total) return "total";
     if (a.groupCountText != b.groupCountText || a.groupCount != b.groupCount) return "group count";
     if (a.rule != b.rule || a.attempts != b.attempts || a.failures != b.failures) return "rule or attempts";
+    if (a.formatVersion != b.formatVersion || a.weights != b.weights) return "format version or weight reading";
     if (a.roster.size() != b.roster.size()) return "roster size";
     for (std::size_t r = 0; r < a.roster.size(); ++r) {
         if (a.roster[r].id != b.roster[r].id || a.roster[r].weight != b.roster[r].weight)
@@ -108,6 +109,18 @@ std::optional<std::string> Difference(const RunRecord& a, const RunRecord& b) {
             x.memberCount != y.memberCount || !SameBits(x.sum, y.sum) || !SameOptional(x.mean, y.mean) ||
             x.minimum != y.minimum || x.maximum != y.maximum || !SameOptional(x.standardDeviation, y.standardDeviation))
             return "figures of group " + std::to_string(g + 1);
+    }
+    auto sameWeightFigures = [](const balance::WeightFigures& x, const balance::WeightFigures& y) {
+        return x.count == y.count && SameBits(x.sum, y.sum) && SameOptional(x.mean, y.mean) &&
+               SameOptional(x.standardDeviation, y.standardDeviation) && SameOptional(x.minimum, y.minimum) &&
+               SameOptional(x.maximum, y.maximum);
+    };
+    if (f.reading != h.reading || f.notNumbers.size() != h.notNumbers.size() || f.typedDecimals != h.typedDecimals)
+        return "figures of the weights as typed";
+    for (std::size_t g = 0; g < f.groups.size(); ++g) {
+        if (!sameWeightFigures(f.groups[g].tested, h.groups[g].tested) ||
+            !sameWeightFigures(f.groups[g].typed, h.groups[g].typed))
+            return "tested or typed figures of group " + std::to_string(g + 1);
     }
     for (std::size_t n = 0; n < f.neighbours.size(); ++n) {
         const auto& x = f.neighbours[n];
@@ -251,6 +264,8 @@ void CheckGenuineRecord(std::string_view bytes) {
     core::RunOptions options;
     options.rule = input.run.everyPair ? core::BalanceRule::kEveryPair : core::BalanceRule::kNeighbouringGroups;
     options.outcome = &outcome;
+    // Half the inputs count decimals: records of either reading must hold together.
+    options.weights = (Fnv(bytes) >> 40) & 1 ? core::WeightReading::kDecimal : core::WeightReading::kWholeNumber;
     std::int64_t attempts = 0;
     core::RunSinks sinks{[](const std::string&) {}, [](std::int32_t) {}, [&](const std::string&) {
                              if (++attempts >= attemptCap) throw EnoughAttempts{};

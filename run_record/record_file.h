@@ -14,7 +14,10 @@ namespace run_record {
 
 // The file's "format" and "version" members.
 inline constexpr const char* kRecordFormatName = "subject-grouping-run-record";
-inline constexpr int kRecordFormatVersion = 1;
+// Version 2 adds "weightReading" and keeps the figures of the weights as
+// typed beside those the balance test counted; version 1 records still read.
+inline constexpr int kRecordFormatVersion = 2;
+inline constexpr int kOldestRecordFormatVersion = 1;
 
 // Larger files are refused before they are parsed (a record of 10,000
 // subjects takes about 1.5 MB).

@@ -191,6 +191,39 @@ void CheckMemberTexts(const RunRecord& record, const core::GroupingOutcome& outc
     }
 }
 
+// ---- Format versions: 2 names the weight reading; 1 counted whole numbers only ----
+
+std::int32_t ReadFormatVersion(const Value& version) {
+    if (version.IsInt64() && version.GetInt64() >= kOldestRecordFormatVersion &&
+        version.GetInt64() <= kRecordFormatVersion) {
+        return static_cast<std::int32_t>(version.GetInt64());
+    }
+    const std::string readable = "本程序只能读取版本" + std::to_string(kOldestRecordFormatVersion) + "至" +
+                                 std::to_string(kRecordFormatVersion) + "。";
+    if (!version.IsInt64()) Refuse("记录的格式版本无效，" + readable);
+    Refuse("记录的格式版本为" + std::to_string(version.GetInt64()) + "，" + readable);
+}
+
+core::WeightReading ReadWeightReading(const Reader& in, const Value& root, std::int32_t formatVersion) {
+    if (formatVersion < 2) return core::WeightReading::kWholeNumber;
+    const std::string name = in.String(in.Member(root, "weightReading", ""), "weightReading");
+    if (name == detail::WeightReadingName(core::WeightReading::kWholeNumber)) return core::WeightReading::kWholeNumber;
+    if (name == detail::WeightReadingName(core::WeightReading::kDecimal)) return core::WeightReading::kDecimal;
+    BadValue("weightReading");
+}
+
+void NoOtherTopMembers(const Reader& in, const Value& root, std::int32_t formatVersion) {
+    if (formatVersion < 2) {
+        in.NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart",
+                                 "seedAtEnd", "tolerance", "total", "groupCount", "rule", "attempts", "failures",
+                                 "rosterSha256", "roster", "groups", "figures", "contentSha256"}, "");
+        return;
+    }
+    in.NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart",
+                             "seedAtEnd", "tolerance", "total", "groupCount", "rule", "weightReading", "attempts",
+                             "failures", "rosterSha256", "roster", "groups", "figures", "contentSha256"}, "");
+}
+
 std::string Indexed(const char* name, std::size_t index) {
     return std::string(name) + "[" + std::to_string(index) + "]";
 }
@@ -204,14 +237,8 @@ RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
         Refuse("文件不是本程序的分组记录（格式名为" + Quoted(std::string(format.GetString(), format.GetStringLength())) +
                "）。");
     }
-    const Value& version = in.Member(root, "version", "");
-    if (!version.IsInt64() || version.GetInt64() != kRecordFormatVersion) {
-        const std::string readable = "本程序只能读取版本" + std::to_string(kRecordFormatVersion) + "。";
-        if (!version.IsInt64()) Refuse("记录的格式版本无效，" + readable);
-        Refuse("记录的格式版本为" + std::to_string(version.GetInt64()) + "，" + readable);
-    }
-
     RunRecord record;
+    record.formatVersion = ReadFormatVersion(in.Member(root, "version", ""));
     record.dateTime = in.TextMember(root, "dateTime", "");
     record.programVersion = in.TextMember(root, "programVersion", "");
     record.runNumber = in.IntegerMember(root, "runNumber", "", 1, std::numeric_limits<std::int64_t>::max());
@@ -251,6 +278,7 @@ RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
     } else {
         BadValue("rule");
     }
+    record.weights = ReadWeightReading(in, root, record.formatVersion);
     record.attempts = static_cast<std::int32_t>(in.IntegerMember(root, "attempts", "", 1, core::kMaxFailedAttempts + 1));
     record.failures = static_cast<std::int32_t>(in.IntegerMember(root, "failures", "", 0, core::kMaxFailedAttempts));
     if (record.attempts != record.failures + 1) Refuse("记录中的尝试次数与失败次数不符。");
@@ -298,16 +326,14 @@ RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
     const core::GroupingOutcome outcome = OutcomeOf(record);
     CheckMemberTexts(record, outcome);
     record.figures = balance::ComputeFigures(outcome);
-    const std::string figuresText = detail::WriteFiguresText(record.figures);
+    const std::string figuresText = detail::WriteFiguresText(record.figures, record.formatVersion);
     rapidjson::Document expected;
     expected.Parse(figuresText.data(), figuresText.size());
     if (expected.HasParseError() || in.Member(root, "figures", "") != expected) {
         Refuse("记录中的统计数字与分组不符：" + Quoted("figures") + "项被改动过。");
     }
     record.contentSha256 = in.String(in.Member(root, "contentSha256", ""), "contentSha256");
-    in.NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart",
-                             "seedAtEnd", "tolerance", "total", "groupCount", "rule", "attempts", "failures",
-                             "rosterSha256", "roster", "groups", "figures", "contentSha256"}, "");
+    NoOtherTopMembers(in, root, record.formatVersion);
     // Last, so that the checks above name what an edit broke where they can;
     // this one catches edits of what nothing else ties together (date, version…).
     if (ContentSha256(record, sha256) != record.contentSha256) {

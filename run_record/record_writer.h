@@ -16,7 +16,10 @@ std::string DoubleText(double value);
 // The whole record; without its last member "contentSha256" when asked.
 std::string WriteRecordText(const RunRecord& record, bool withContentHash);
 
-// The "figures" member's value alone.
-std::string WriteFiguresText(const balance::BalanceFigures& figures);
+// The "figures" member's value alone, in the layout of the given format version.
+std::string WriteFiguresText(const balance::BalanceFigures& figures, int formatVersion);
+
+// "whole-number" or "decimal": the record's name of a weight reading.
+const char* WeightReadingName(core::WeightReading reading);
 
 }  // namespace run_record::detail

@@ -65,6 +65,7 @@ RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& 
     record.groupCountText = outcome.groupCountText;
     record.groupCount = outcome.groupCount;
     record.rule = outcome.rule;
+    record.weights = outcome.weights;
     record.attempts = outcome.attempts;
     record.failures = outcome.failures;
     record.roster.reserve(outcome.roster.size());
@@ -93,6 +94,7 @@ core::GroupingOutcome OutcomeOf(const RunRecord& record) {
     outcome.total = record.total;
     outcome.groupCount = record.groupCount;
     outcome.rule = record.rule;
+    outcome.weights = record.weights;
     outcome.attempts = record.attempts;
     outcome.failures = record.failures;
     outcome.seedAtStart = record.seedAtStart;

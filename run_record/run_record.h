@@ -45,6 +45,10 @@ struct RecordedGroup {
 };
 
 struct RunRecord {
+    // The file format the record was made in or read from: 2 for records made
+    // now; 1 for records saved before the weights as typed were kept (those
+    // counted whole numbers only). SaveRecord writes a record in its own format.
+    std::int32_t formatVersion = 2;
     std::string dateTime;
     std::string programVersion;
     std::int64_t runNumber = 0;
@@ -57,6 +61,8 @@ struct RunRecord {
     std::string groupCountText;
     std::int32_t groupCount = 0;
     core::BalanceRule rule = core::BalanceRule::kNeighbouringGroups;
+    // How the weights entered the sums the test compared ("weightReading").
+    core::WeightReading weights = core::WeightReading::kWholeNumber;
     std::int32_t attempts = 0;
     std::int32_t failures = 0;
     std::vector<RecordedRow> roster;     // roster[r - 1] is row r

@@ -64,7 +64,7 @@ Verification VerifyRecord(const RunRecord& record) {
     std::optional<core::GroupingOutcome> outcome;
     try {
         core::GroupingRun(record.toleranceText, record.totalText, record.groupCountText, roster, table, sinks, random,
-                          core::RunOptions{record.rule, &outcome});
+                          core::RunOptions{record.rule, &outcome, record.weights});
     } catch (const core::RunError& e) {
         return {false, kDiffers + "重算时出现错误“" + e.what() + "”。"};
     } catch (const TooManyAttempts&) {

@@ -41,7 +41,8 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath) {
                 ::fchown(fd_, target.info.st_uid, target.info.st_gid) != 0) {
                 // not this user's to give: the new file keeps this user's own
             }
-            if (::fchmod(fd_, target.info.st_mode & 07777) != 0 && errno != EPERM) Fail(errno);
+            // Set-id bits are not carried over: writing a file clears them too.
+            if (::fchmod(fd_, target.info.st_mode & 01777) != 0 && errno != EPERM) Fail(errno);
         }
     } catch (...) {
         if (fd_ >= 0) ::close(fd_);

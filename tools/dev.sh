@@ -27,8 +27,9 @@ packages=(
     python3-openpyxl
     # character properties for deciding whether a roster file is GB18030
     libicu-dev
-    # the CSV files opened by a real spreadsheet in their test (formulas
-    # arrive as text)
+    # a real spreadsheet (headless) in the tests: the CSV files opened
+    # (formulas arrive as text), and the copied groups' HTML pasted in (IDs
+    # and weights as typed), read back with python3-openpyxl
     libreoffice-calc-nogui
     # the window
     qt6-base-dev
@@ -49,9 +50,6 @@ packages=(
     imagemagick
     # page count of the record's PDF in the window tests
     poppler-utils
-    # the copied groups pasted into a real LibreOffice Calc (headless) in
-    # their test, read back with python3-openpyxl
-    libreoffice-calc-nogui
     # the accessibility test: a private session bus, the accessibility bus and
     # the system Python's AT-SPI bindings
     dbus

@@ -11,7 +11,12 @@ seconds=${1:-45}
 targets=(number_readers draw_pool grouping_run roster_block run_record)
 work=build/fuzz/runs
 
-# Input length and memory bounds. A pasted block must reach the column and
+# Input length and memory bounds. The draw pool and grouping run targets start
+# at their full length limit (-len_control=0): libFuzzer otherwise raises the
+# limit from a few bytes so slowly that in a run of CI's length their inputs
+# stay below about 100 bytes, and their long seeds (hundreds of bytes: rosters
+# of 24 to 100 subjects a line, hundreds of draws) would only be cut. 4 KB
+# holds a roster of some 400 subjects or 2000 draws. A pasted block must reach the column and
 # cell-length limits (16384 fields, 32767 characters), so it may be 64 KB. A
 # record input is a saved file of a few kilobytes or a run of up to 4000
 # made-up subjects. Their largest single allocations stay below 2 MB; more
@@ -19,8 +24,8 @@ work=build/fuzz/runs
 # beyond 2 GB (most of which is AddressSanitizer's quarantine).
 declare -A limits=(
     [number_readers]="-max_len=16384 -rss_limit_mb=2048"
-    [draw_pool]="-max_len=16384 -rss_limit_mb=2048"
-    [grouping_run]="-max_len=16384 -rss_limit_mb=2048"
+    [draw_pool]="-max_len=4096 -len_control=0 -rss_limit_mb=2048"
+    [grouping_run]="-max_len=4096 -len_control=0 -rss_limit_mb=2048"
     [roster_block]="-max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=16"
     [run_record]="-max_len=32768 -rss_limit_mb=2048 -malloc_limit_mb=16"
 )
@@ -50,6 +55,12 @@ for i in "${!targets[@]}"; do
         grep -E "invariant failed|ERROR: |runtime error|SUMMARY|Test unit written|out-of-memory|malloc\(" "$work/$target.log" || tail -n 30 "$work/$target.log"
     fi
     grep -E "^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)" "$work/$target.log" || true
+    # How long the inputs it found are: a target whose inputs stay short
+    # never reaches what only long rosters or long runs of draws do.
+    find "$work/corpus/$target" -type f -printf '%s\n' | sort -n | awk '
+        { size[NR] = $1 }
+        END { if (NR) printf "inputs found: %d, bytes: median %d, 90%% %d, longest %d\n",
+                             NR, size[int((NR + 1) / 2)], size[int((NR * 9 + 9) / 10)], size[NR] }'
 done
 if ((failed)); then
     echo "A fuzz target crashed. Keep the input as a regression case: fuzz/regressions/<target>/, then fix." >&2

@@ -88,6 +88,7 @@ void TForm1::Button1Click(TObject*) {
     std::optional<core::GroupingOutcome> outcome;
     core::RunOptions options;
     options.rule = RunHooks->Rule();
+    options.weights = RunHooks->Weights();
     options.outcome = &outcome;
     try {
         core::GroupingRun(Edit3->Text(), Edit1->Text(), Edit2->Text(), roster, result, sinks,

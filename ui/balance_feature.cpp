@@ -75,6 +75,11 @@ BalanceFeature::BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& re
     everyPair_ = new QAction(QStringLiteral("所有组两两比较"), this);
     everyPair_->setCheckable(true);
     everyPair_->setChecked(false);  // off at every start; nothing is kept between starts
+    // "Test on the actual weights, decimals included": the sums count 20.5 as 20.5, not 20.
+    decimalWeights_ = new QAction(QStringLiteral("按实际体重（含小数）检验"), this);
+    decimalWeights_->setObjectName(decimalWeights_->text());
+    decimalWeights_->setCheckable(true);
+    decimalWeights_->setChecked(false);  // off at every start, like the stricter test
     auto* figures = new QAction(QStringLiteral("分组统计(&S)..."), this);
     figures->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(figures, &QAction::triggered, this, [this] { ShowFigures(); });
@@ -93,6 +98,7 @@ BalanceFeature::BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& re
     for (QAction* action : {figures, print, pdf, save, verify}) action->setObjectName(action->text());
 
     menus.grouping->addAction(everyPair_);
+    menus.grouping->addAction(decimalWeights_);
     menus.grouping->addSeparator();
     menus.grouping->addAction(figures);
     menus.file->addSeparator();
@@ -107,6 +113,10 @@ BalanceFeature::BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& re
 
 core::BalanceRule BalanceFeature::Rule() const {
     return everyPair_->isChecked() ? core::BalanceRule::kEveryPair : core::BalanceRule::kNeighbouringGroups;
+}
+
+core::WeightReading BalanceFeature::Weights() const {
+    return decimalWeights_->isChecked() ? core::WeightReading::kDecimal : core::WeightReading::kWholeNumber;
 }
 
 void BalanceFeature::RunEnded(std::optional<core::GroupingOutcome> outcome) {

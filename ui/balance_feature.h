@@ -31,6 +31,7 @@ public:
     BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& resultGridMenu);
 
     core::BalanceRule Rule() const override;
+    core::WeightReading Weights() const override;
     void RunEnded(std::optional<core::GroupingOutcome> outcome) override;
 
     // The commands as their menu items run them; each says in a message box
@@ -55,6 +56,7 @@ public:
     QString VerifyFile(const QString& path) const;
 
     QAction* EveryPairOption() const { return everyPair_; }
+    QAction* DecimalWeightsOption() const { return decimalWeights_; }
     BalanceView* View() const;
     // Tests answer the file dialogs themselves.
     void SetFileDialogs(FileDialogs& dialogs) { fileDialogs_ = &dialogs; }
@@ -68,6 +70,7 @@ private:
     TForm1& form_;
     FileDialogs* fileDialogs_;
     QAction* everyPair_;
+    QAction* decimalWeights_;
     QPointer<BalanceView> view_;
     std::optional<KeptRun> latest_;
     std::int64_t runs_ = 0;

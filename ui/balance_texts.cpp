@@ -50,6 +50,18 @@ QString RuleName(core::BalanceRule rule) {
 
 QString GroupName(std::int32_t group) { return QString::number(group) + QStringLiteral("组"); }
 
+QString ReadingName(core::WeightReading reading) {
+    return reading == core::WeightReading::kDecimal ? QStringLiteral("按实际体重（含小数）检验")
+                                                    : QStringLiteral("按整数部分检验");
+}
+
+QString Weight(const std::optional<double>& value, int decimals) { return Optional(value, decimals); }
+
+QString Counted(double value) {
+    if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value)) return Fixed(value, 0);
+    return std::isfinite(value) ? QString::number(value, 'g', 15) : Fixed(value, 0);
+}
+
 QString LargestDifferenceSentence(const balance::BalanceFigures& figures) {
     if (!figures.largest.present) return QStringLiteral("只有一组，没有组间差异。");
     QString sentence = FromUtf8(balance::LargestDifferenceSentence(figures));

@@ -26,6 +26,13 @@ QString Tolerance(double tolerance);
 QString RuleName(core::BalanceRule rule);
 // "1组"
 QString GroupName(std::int32_t group);
+// "按整数部分检验" (tested on the whole-number parts) or "按实际体重（含小数）检验"
+// (tested on the actual weights, decimals included).
+QString ReadingName(core::WeightReading reading);
+// A weight or a sum of weights with `decimals` digits; "—" for none.
+QString Weight(const std::optional<double>& value, int decimals);
+// A value the balance test counted: an integer as one, a decimal to 15 significant digits.
+QString Counted(double value);
 
 // The library's sentence on the largest difference between any two groups,
 // and when it exceeds the tolerance although the run passed, where to switch

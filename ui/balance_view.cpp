@@ -50,15 +50,43 @@ void FitColumns(QTableView* view) {
     }
 }
 
+// The weights as typed, then the sum the balance test compared.
 std::vector<QStringList> GroupRows(const balance::BalanceFigures& figures) {
+    const int decimals = figures.typedDecimals;
     std::vector<QStringList> rows;
     rows.reserve(figures.groups.size());
     for (const balance::GroupFigures& g : figures.groups) {
-        rows.push_back({GroupName(g.group), QString::number(g.memberCount), balance_texts::Sum(g.sum),
-                        balance_texts::Optional(g.mean, 2), balance_texts::Optional(g.standardDeviation, 2),
-                        balance_texts::Optional(g.minimum), balance_texts::Optional(g.maximum)});
+        const balance::WeightFigures& typed = g.typed;
+        QString members = QString::number(g.memberCount);
+        if (typed.count < g.memberCount) {
+            // "(n not numbers)": members whose weight text has no value as typed.
+            members += QStringLiteral("（%1个非数字）").arg(g.memberCount - typed.count);
+        }
+        rows.push_back({GroupName(g.group), members,
+                        typed.count > 0 ? balance_texts::Fixed(typed.sum, decimals) : QStringLiteral("—"),
+                        balance_texts::Optional(typed.mean, 2), balance_texts::Optional(typed.standardDeviation, 2),
+                        balance_texts::Weight(typed.minimum, decimals), balance_texts::Weight(typed.maximum, decimals),
+                        balance_texts::Counted(g.tested.sum)});
     }
     return rows;
+}
+
+// What the group table's figures are, and what the balance test counted instead.
+QString GroupNoteText(const balance::BalanceFigures& figures) {
+    // "Sum, mean, SD, minimum and maximum are those of the weights as typed (decimals included)."
+    QString note = QStringLiteral("体重和、均值、标准差、最小值、最大值按输入的体重（含小数）计算。");
+    if (figures.reading == core::WeightReading::kDecimal) {
+        // "'Sum the test counted' is the sum the balance test compared: the actual weights, decimals included."
+        note += QStringLiteral("“检验所计体重和”是平衡检验比较的和：按实际体重（含小数）计入。");
+    } else {
+        // "'Sum the test counted' is the sum the balance test compared: only each weight's whole-number part (20.5 counts 20)."
+        note += QStringLiteral("“检验所计体重和”是平衡检验比较的和：每个体重只计入整数部分（20.5计为20）。");
+    }
+    if (!figures.notNumbers.empty()) {
+        // "n weights are not numbers and are left out of the figures as typed (see the weight reading tab)."
+        note += QStringLiteral("有%1个体重不是数字，不计入按输入的统计（见“体重读取”）。").arg(figures.notNumbers.size());
+    }
+    return note;
 }
 
 std::vector<QStringList> NeighbourRows(const balance::BalanceFigures& figures) {
@@ -79,6 +107,19 @@ std::vector<QStringList> NeighbourRows(const balance::BalanceFigures& figures) {
     return rows;
 }
 
+// Why a weight's counted value differs from what was typed.
+QString PartlyReadNote(const balance::BalanceFigures& figures, const balance::PartlyReadWeight& w) {
+    const QString counted = balance_texts::Counted(w.countedValue);
+    for (const balance::NotANumberWeight& n : figures.notNumbers) {
+        if (n.row != w.row) continue;
+        // "Beyond the range of numbers; the test counted only n." / "Not read whole as a number; only n counted."
+        return n.outOfRange ? QStringLiteral("体重超出数值范围，检验只计入%1").arg(counted)
+                            : QStringLiteral("体重没有完整读作数字，只计入%1").arg(counted);
+    }
+    // "The test counted only the whole-number part n." (the text is a decimal number)
+    return QStringLiteral("检验只计入整数部分%1").arg(counted);
+}
+
 std::vector<QStringList> ReadingRows(const KeptRun& run) {
     const balance::BalanceFigures& figures = run.record.figures;
     const std::vector<core::RosterRowReading>& roster = run.outcome.roster;
@@ -91,8 +132,8 @@ std::vector<QStringList> ReadingRows(const KeptRun& run) {
     std::vector<QStringList> rows;
     rows.reserve(figures.partlyRead.size() + figures.repeatedIds.size());
     for (const balance::PartlyReadWeight& w : figures.partlyRead) {
-        rows.push_back({QString::number(w.row), idOf(w.row), FromUtf8(w.text), QString::number(w.counted),
-                        QStringLiteral("体重没有完整读作数字，只计入%1").arg(w.counted)});
+        rows.push_back({QString::number(w.row), idOf(w.row), FromUtf8(w.text), balance_texts::Counted(w.countedValue),
+                        PartlyReadNote(figures, w)});
     }
     for (const balance::RepeatedIdRow& r : figures.repeatedIds) {
         rows.push_back({QString::number(r.row), idOf(r.row), weightTextOf(r.row), QStringLiteral("—"),
@@ -101,21 +142,18 @@ std::vector<QStringList> ReadingRows(const KeptRun& run) {
     return rows;
 }
 
+// Dots at the weights as typed; a text that is not a number has no dot.
 StripPlotData PlotData(const KeptRun& run) {
     StripPlotData data;
-    data.valueAxisTitle = QStringLiteral("体重");
+    data.valueAxisTitle = QStringLiteral("体重（按输入）");  // weight (as typed)
     data.categoryAxisTitle = QStringLiteral("组别");
-    const std::vector<core::RosterRowReading>& roster = run.outcome.roster;
     data.columns.reserve(run.record.figures.groups.size());
     for (const balance::GroupFigures& g : run.record.figures.groups) {
         StripPlotColumn column;
         column.label = QString::number(g.group);
-        column.values.reserve(g.countedRows.size());
-        for (std::uint32_t row : g.countedRows) {
-            if (row >= 1 && row <= roster.size()) column.values.push_back(roster[row - 1].weight);
-        }
-        column.mean = g.mean.value_or(std::numeric_limits<double>::quiet_NaN());
-        column.sd = g.standardDeviation.value_or(std::numeric_limits<double>::quiet_NaN());
+        column.values = g.typedValues;
+        column.mean = g.typed.mean.value_or(std::numeric_limits<double>::quiet_NaN());
+        column.sd = g.typed.standardDeviation.value_or(std::numeric_limits<double>::quiet_NaN());
         data.columns.push_back(std::move(column));
     }
     return data;
@@ -148,13 +186,20 @@ BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(pa
 
     groups_ = new TextTableModel({QStringLiteral("组别"), QStringLiteral("人数"), QStringLiteral("体重和"),
                                   QStringLiteral("均值"), QStringLiteral("标准差"), QStringLiteral("最小值"),
-                                  QStringLiteral("最大值")},
-                                 {false, true, true, true, true, true, true}, this);
-    groupView_ = MakeTable(groups_, tabs_);
+                                  QStringLiteral("最大值"), QStringLiteral("检验所计体重和")},
+                                 {false, true, true, true, true, true, true, true}, this);
+    auto* groupPage = new QWidget(tabs_);
+    auto* groupLayout = new QVBoxLayout(groupPage);
+    groupNote_ = new QLabel(groupPage);
+    groupNote_->setWordWrap(true);
+    groupView_ = MakeTable(groups_, groupPage);
     groupView_->setAccessibleName(QStringLiteral("各组统计"));
-    tabs_->addTab(groupView_, QStringLiteral("各组统计"));
+    groupLayout->addWidget(groupNote_);
+    groupLayout->addWidget(groupView_);
+    tabs_->addTab(groupPage, QStringLiteral("各组统计"));
 
-    neighbours_ = new TextTableModel({QStringLiteral("相邻两组"), QStringLiteral("偏差"), QStringLiteral("百分比"),
+    // "Deviation the test used": computed from the sums the test compared.
+    neighbours_ = new TextTableModel({QStringLiteral("相邻两组"), QStringLiteral("检验所用偏差"), QStringLiteral("百分比"),
                                       QStringLiteral("误差"), QStringLiteral("结果")},
                                      {false, true, true, true, false}, this);
     neighbourView_ = MakeTable(neighbours_, tabs_);
@@ -205,12 +250,13 @@ void BalanceView::ShowRun(const KeptRun& run) {
     setWindowTitle(QStringLiteral("分组统计 — 第%1次运行").arg(record.runNumber));
 
     summary_->setText(
-        QStringLiteral("第%1次运行（%2）：%3个受试者分为%4组；误差＜%5，%6；共尝试%7次，其中%8次未通过。")
+        QStringLiteral("第%1次运行（%2）：%3个受试者分为%4组；误差＜%5，%6，%7；共尝试%8次，其中%9次未通过。")
             .arg(record.runNumber)
             .arg(FromUtf8(record.dateTime))
             .arg(record.roster.size())
             .arg(record.groupCount)
-            .arg(balance_texts::Tolerance(figures.tolerance), balance_texts::RuleName(figures.rule))
+            .arg(balance_texts::Tolerance(figures.tolerance), balance_texts::RuleName(figures.rule),
+                 balance_texts::ReadingName(figures.reading))
             .arg(record.attempts)
             .arg(record.failures));
     verdict_->setText(balance_texts::LargestDifferenceSentence(figures));
@@ -220,13 +266,28 @@ void BalanceView::ShowRun(const KeptRun& run) {
     verdict_->setStyleSheet(warn ? QStringLiteral("color: #b00000;") : QString());
 
     groups_->SetRows(GroupRows(figures));
+    groupNote_->setText(GroupNoteText(figures));
+    // Heard with the table: which figures are as typed and which the test counted.
+    groupView_->setAccessibleDescription(groupNote_->text());
     neighbours_->SetRows(NeighbourRows(figures));
     readings_->SetRows(ReadingRows(run));
     QString note;
+    const qsizetype decimals = static_cast<qsizetype>(figures.partlyRead.size()) -
+                               static_cast<qsizetype>(figures.notNumbers.size());
     if (figures.partlyRead.empty()) {
+        // "Every counted weight was read whole as a number."
         note = QStringLiteral("所有计入的体重都完整读作了数字。");
-    } else {
-        note = QStringLiteral("%1个体重没有完整读作数字，分组时只计入了前面能读出的整数部分。").arg(figures.partlyRead.size());
+    } else {  // only whole-number runs leave partly read weights
+        // "The balance test counted only each weight's whole-number part:"
+        note = QStringLiteral("平衡检验只计入每个体重的整数部分：");
+        // "n weights have decimals, which the test did not count;"
+        if (decimals > 0) note += QStringLiteral("%1个体重含小数，小数部分未计入检验；").arg(decimals);
+        // "n weights were not read whole as numbers."
+        if (!figures.notNumbers.empty()) {
+            note += QStringLiteral("%1个体重没有完整读作数字；").arg(figures.notNumbers.size());
+        }
+        // "To test on the actual weights, check '…' in the grouping menu."
+        if (decimals > 0) note += QStringLiteral("如要按实际体重检验，请勾选“分组”菜单中的“按实际体重（含小数）检验”。");
     }
     if (!figures.repeatedIds.empty()) {
         note += QStringLiteral("有%1行的编号与前面的行重复。").arg(figures.repeatedIds.size());
@@ -237,6 +298,8 @@ void BalanceView::ShowRun(const KeptRun& run) {
                                                    : QStringLiteral("体重读取"));
     for (QTableView* view : {groupView_, neighbourView_, readingView_}) FitColumns(view);
 
+    // "Weight distribution by group (weights as typed) — run N"
+    plot_->SetPictureTitle(QStringLiteral("分组体重分布图（按输入的体重）— 第%1次运行").arg(record.runNumber));
     plot_->SetData(PlotData(run));
 }
 
@@ -265,3 +328,4 @@ void BalanceView::AskAndSavePicture() {
 QString BalanceView::Summary() const { return summary_->text(); }
 QString BalanceView::Verdict() const { return verdict_->text(); }
 QString BalanceView::ReadingNote() const { return readingNote_->text(); }
+QString BalanceView::GroupNote() const { return groupNote_->text(); }

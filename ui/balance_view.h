@@ -13,8 +13,9 @@ class StripPlotWidget;
 class TextTableModel;
 
 // "分组统计": how balanced the groups of the latest run are. Per group the
-// members, the sum as the balance test counted it, mean, SD (n - 1), minimum
-// and maximum; each neighbouring pair's deviation against the tolerance; the
+// members, sum, mean, SD (n - 1), minimum and maximum of the weights as typed
+// beside the sum the balance test counted; each neighbouring pair's deviation
+// the test computed, against the tolerance; the
 // largest difference between any two groups; weights not read whole; and a
 // strip plot of the weights per group. A window of its own beside the main
 // window, which keeps its layout.
@@ -35,6 +36,7 @@ public:
     QString Summary() const;
     QString Verdict() const;
     QString ReadingNote() const;
+    QString GroupNote() const;
     StripPlotWidget& Plot() const { return *plot_; }
     QTabWidget& Tabs() const { return *tabs_; }
 
@@ -53,5 +55,6 @@ private:
     QTableView* neighbourView_;
     QTableView* readingView_;
     QLabel* readingNote_;
+    QLabel* groupNote_;
     std::int32_t runNumber_ = 0;
 };

@@ -12,8 +12,13 @@ class RunAnnouncements : public QObject, public GroupingRunHooks {
 public:
     RunAnnouncements(TForm1& form, GroupingRunHooks* inner) : QObject(&form), form_(form), inner_(inner) {}
 
+    // Every question of the hooks goes on to the hooks it wraps.
     core::BalanceRule Rule() const override {
         return inner_ != nullptr ? inner_->Rule() : core::BalanceRule::kNeighbouringGroups;
+    }
+
+    core::WeightReading Weights() const override {
+        return inner_ != nullptr ? inner_->Weights() : core::WeightReading::kWholeNumber;
     }
 
     void RunEnded(std::optional<core::GroupingOutcome> outcome) override {

@@ -1,5 +1,6 @@
 #include "ui/strip_plot.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintEvent>
@@ -89,6 +90,7 @@ QString TickText(double value, double step) {
 struct Layout {
     QFont font;
     int lineHeight = 13;
+    int titleHeight = 0;  // the title's line, 0 without one
     int top = 0;         // top of the plotting area
     int bottom = 0;      // bottom of the plotting area
     int axisLeft = 0;    // x of the vertical axis line
@@ -110,12 +112,26 @@ int AxisWidth(const StripPlotData& data, const QFontMetrics& metrics, const Valu
     return widest + 8 + (data.valueAxisTitle.isEmpty() ? 4 : metrics.height() + 8);
 }
 
+QFont TitleFont(const QFont& font) {
+    QFont title = font;
+    title.setBold(true);
+    if (title.pixelSize() > 0) title.setPixelSize(title.pixelSize() * 5 / 4);
+    else title.setPointSizeF(title.pointSizeF() * 1.25);
+    return title;
+}
+
+// The title's line above the legend, or nothing.
+int TitleHeight(const StripPlotData& data, const QFont& font) {
+    return data.title.isEmpty() ? 0 : QFontMetrics(TitleFont(font)).height() + 4;
+}
+
 Layout LayoutFor(const StripPlotData& data, const QFont& font, QSize size) {
     Layout layout;
     layout.font = font;
     const QFontMetrics metrics(font);
     layout.lineHeight = metrics.height();
-    layout.top = layout.lineHeight * 2;                     // legend line above the plot
+    layout.titleHeight = TitleHeight(data, font);
+    layout.top = layout.titleHeight + layout.lineHeight * 2;  // title and legend line above the plot
     layout.bottom = size.height() - layout.lineHeight * 2 - 8;  // column labels and axis title below
     layout.bottom = std::max(layout.bottom, layout.top + 10);
     layout.scale = ScaleFor(data, layout.bottom - layout.top, layout.lineHeight);
@@ -136,7 +152,7 @@ double Jitter(std::size_t member, double spread) {
 
 void PaintLegend(QPainter& painter, const Layout& layout, const StripPlotData& data) {
     const QFontMetrics metrics(layout.font);
-    const int baseline = layout.lineHeight + metrics.ascent() / 2 - 2;
+    const int baseline = layout.titleHeight + layout.lineHeight + metrics.ascent() / 2 - 2;
     const int middle = baseline - metrics.ascent() / 2 + 2;
     int x = layout.axisLeft + 4;
     auto label = [&](const QString& text) {
@@ -159,6 +175,18 @@ void PaintLegend(QPainter& painter, const Layout& layout, const StripPlotData& d
     painter.drawLine(x + 2, middle + 5, x + 8, middle + 5);
     x += 14;
     label(QStringLiteral("均值±1标准差"));
+}
+
+void PaintTitle(QPainter& painter, const Layout& layout, const StripPlotData& data, QSize size) {
+    if (data.title.isEmpty()) return;
+    const QFont font = TitleFont(layout.font);
+    const QFontMetrics metrics(font);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QString text = metrics.elidedText(data.title, Qt::ElideRight, std::max(1, size.width() - 8));
+    painter.drawText(QPointF((size.width() - metrics.horizontalAdvance(text)) / 2.0, 2.0 + metrics.ascent()), text);
+    painter.restore();
 }
 
 void PaintValueAxis(QPainter& painter, const Layout& layout, const StripPlotData& data, QSize size) {
@@ -272,7 +300,25 @@ void PaintStripPlot(QPainter& painter, const StripPlotData& data, const QFont& f
     PaintValueAxis(painter, layout, data, size);
     PaintColumns(painter, layout, data, scrollX);
     PaintLegend(painter, layout, data);
+    PaintTitle(painter, layout, data, size);
     painter.restore();
+}
+
+QFont StripPlotPictureFont(const QFont& font) {
+    QFont picture = font;
+    picture.setPixelSize(std::max(1, QFontInfo(font).pixelSize()));
+    return picture;
+}
+
+StripPlotPictureSize StripPlotPictureSizeFor(const StripPlotData& data, const QFont& font) {
+    constexpr double kPrintScale = 2.5;  // 756 × 378 laid out, 1890 × 945 drawn
+    StripPlotPictureSize size;
+    const int natural = StripPlotNaturalWidth(data, StripPlotPictureFont(font));
+    size.layout = QSize(std::max(756, natural), 378);
+    size.scale = std::max(1.0, std::min(kPrintScale, static_cast<double>(kStripPlotPictureMaxWidth) / size.layout.width()));
+    size.pixels = QSize(static_cast<int>(std::ceil(size.layout.width() * size.scale)),
+                        static_cast<int>(std::ceil(size.layout.height() * size.scale)));
+    return size;
 }
 
 int StripPlotNaturalWidth(const StripPlotData& data, const QFont& font) {
@@ -303,33 +349,51 @@ void StripPlotWidget::UpdateScrollRange() {
     bar->setSingleStep(kStripPlotMinColumnWidth);
 }
 
-QSize StripPlotWidget::ExportSize() const {
-    const QSize view = viewport()->size();
-    return {std::max(view.width(), StripPlotNaturalWidth(data_, font())), std::max(view.height(), 240)};
+StripPlotData StripPlotWidget::PictureData() const {
+    StripPlotData picture = data_;
+    picture.title = pictureTitle_;
+    return picture;
+}
+
+QSize StripPlotWidget::ExportSize() const { return StripPlotPictureSizeFor(PictureData(), font()).pixels; }
+
+QImage StripPlotWidget::PictureImage() const {
+    const StripPlotData picture = PictureData();
+    const StripPlotPictureSize size = StripPlotPictureSizeFor(picture, font());
+    QImage image(size.pixels, QImage::Format_RGB32);
+    if (image.isNull()) return image;  // no memory for it
+    constexpr double kInchesPerMetre = 100.0 / 2.54;
+    image.setDotsPerMeterX(static_cast<int>(std::lround(kStripPlotPictureDpi * kInchesPerMetre)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(kStripPlotPictureDpi * kInchesPerMetre)));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(size.scale, size.scale);
+    PaintStripPlot(painter, picture, StripPlotPictureFont(font()), size.layout, 0);
+    return image;
 }
 
 bool StripPlotWidget::SavePng(const QString& path, QString* error) const {
-    const QSize size = ExportSize();
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        PaintStripPlot(painter, data_, font(), size, 0);
+    const QImage image = PictureImage();
+    if (image.isNull()) {
+        if (error != nullptr) *error = QStringLiteral("内存不足，无法生成图片。");  // not enough memory for the picture
+        return false;
     }
     return SaveThroughSafeFile(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); }, error);
 }
 
 bool StripPlotWidget::SaveSvg(const QString& path, QString* error) const {
-    const QSize size = ExportSize();
+    const StripPlotData picture = PictureData();
+    const StripPlotPictureSize size = StripPlotPictureSizeFor(picture, font());
     return SaveThroughSafeFile(path, [&](QIODevice& file) {
         QSvgGenerator svg;
         svg.setOutputDevice(&file);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(QStringLiteral("分组体重分布图"));
+        svg.setSize(size.pixels);  // with the resolution: 16 cm wide
+        svg.setResolution(kStripPlotPictureDpi);
+        svg.setViewBox(QRect(QPoint(0, 0), size.layout));
+        svg.setTitle(picture.title.isEmpty() ? QStringLiteral("分组体重分布图") : picture.title);
         QPainter painter;
         if (!painter.begin(&svg)) return false;
-        PaintStripPlot(painter, data_, font(), size, 0);
+        PaintStripPlot(painter, picture, StripPlotPictureFont(font()), size.layout, 0);
         return painter.end();
     }, error);
 }

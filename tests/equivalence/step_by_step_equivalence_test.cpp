@@ -191,4 +191,93 @@ TEST(SameOutcomeGenerated, ConsecutiveRunsOnTheSameRoster) {
     }
 }
 
+// Counting decimals, the core and the step-by-step run leave the same traces
+// too: the same sums decide the same attempts, and a weight or a sum beyond
+// the double range raises the same error at the same point.
+TEST(SameOutcomeDecimal, RandomDecimalRostersFromSeveralSeeds) {
+    std::mt19937 gen(20261224u);
+    auto below = [&gen](int n) { return static_cast<int>(gen() % static_cast<std::uint32_t>(n)); };
+    int withGroups = 0, errorBeforeDrawing = 0, errorWhileDealing = 0;
+    for (int n = 0; n < 60; ++n) {
+        const int count = 1 + below(14);
+        std::vector<Subject> subjects;
+        bool special = false;
+        for (int s = 0; s < count; ++s) {
+            std::string weight = std::to_string(190 + below(20)) + "." + std::to_string(below(100));
+            switch (below(24)) {
+                case 0: weight = "25kg"; break;
+                case 1: weight = "1e400"; break;     // beyond the double range
+                case 2: weight = "1.5e308"; break;   // two in a group overflow the sum
+                case 3: weight = "0"; break;
+                case 4: weight = "-0.5"; break;
+                default: break;
+            }
+            special = special || weight.find('.') == std::string::npos || weight[0] == '-' || weight.size() > 6;
+            // Some repeated IDs: their own weights are never counted.
+            subjects.push_back({below(8) == 0 && s > 0 ? std::to_string(below(s) + 1) : std::to_string(s + 1), weight});
+        }
+        const int groups = 1 + below(std::min(count, 4));
+        // Odd weights pass only an infinite tolerance ("1e5120") in reasonable
+        // time; weights of 190 to 210 g pass 0.1 or 0.3 soon.
+        const char* tolerance = special ? "1e5120" : (below(2) == 0 ? "0.1" : "0.3");
+        const RunInputs inputs{tolerance, std::to_string(count - count % groups), std::to_string(groups)};
+        SCOPED_TRACE("decimal run " + std::to_string(n));
+        const MemoryRoster roster(subjects);
+        for (std::uint32_t seed : {0u, static_cast<std::uint32_t>(gen())}) {
+            const RunOutcome core =
+                testing_support::RecordGroupingRunCounting(inputs, roster, core::WeightReading::kDecimal,
+                                                           core::BalanceRule::kNeighbouringGroups, seed)
+                    .run;
+            const RunOutcome steps = RecordRun(
+                [](const std::string& t, const std::string& total, const std::string& g, const core::Roster& r,
+                   core::ResultTable& table, const core::RunSinks& sinks, core::RandomSource& random) {
+                    bench::StepByStepGroupingRunCounting(t, total, g, r, table, sinks, random,
+                                                         core::WeightReading::kDecimal);
+                },
+                inputs, roster, seed);
+            ExpectSameEvents(core.events, steps.events);
+            EXPECT_EQ(core.error, steps.error);
+            EXPECT_EQ(core.seedAfter, steps.seedAfter);
+            EXPECT_EQ(core.table.cells, steps.table.cells);
+            if (!core.error) ++withGroups;
+            else if (core.table.cells.empty()) ++errorBeforeDrawing;
+            else ++errorWhileDealing;
+        }
+    }
+    // The generated rosters reach every ending.
+    EXPECT_GT(withGroups, 20);
+    EXPECT_GT(errorBeforeDrawing, 5);
+    EXPECT_GT(errorWhileDealing, 0);
+}
+
+// Two weights of 1e308 in one group overflow its sum; apart they leave a group
+// of small weights that fails the test. So attempts fail until one deals both
+// into one group: the cells of the failed attempts stay behind that attempt's.
+TEST(SameOutcomeDecimal, ASumOverflowingAfterFailedAttemptsLeavesTheSameCells) {
+    const MemoryRoster roster(Numbered({"1e308", "1e308", "1", "1", "1", "1"}));
+    const RunInputs inputs{"0.05", "6", "3"};
+    int afterFailures = 0;
+    for (std::uint32_t seed = 0; seed < 20; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const RunOutcome core = testing_support::RecordGroupingRunCounting(
+                                    inputs, roster, core::WeightReading::kDecimal,
+                                    core::BalanceRule::kNeighbouringGroups, seed)
+                                    .run;
+        const RunOutcome steps = RecordRun(
+            [](const std::string& t, const std::string& total, const std::string& g, const core::Roster& r,
+               core::ResultTable& table, const core::RunSinks& sinks, core::RandomSource& random) {
+                bench::StepByStepGroupingRunCounting(t, total, g, r, table, sinks, random,
+                                                     core::WeightReading::kDecimal);
+            },
+            inputs, roster, seed);
+        EXPECT_EQ(core.error, std::optional<std::string>(core::kFloatOverflow));
+        ExpectSameEvents(core.events, steps.events);
+        EXPECT_EQ(core.error, steps.error);
+        EXPECT_EQ(core.seedAfter, steps.seedAfter);
+        EXPECT_EQ(core.table.cells, steps.table.cells);
+        if (!core.progress.empty()) ++afterFailures;
+    }
+    EXPECT_GT(afterFailures, 5);
+}
+
 }  // namespace

@@ -152,6 +152,23 @@ inline RunWithOutcome RecordGroupingRunWith(const RunInputs& inputs, const core:
     return result;
 }
 
+// The run with a choice of weight reading (and balance test), its outcome requested.
+inline RunWithOutcome RecordGroupingRunCounting(const RunInputs& inputs, const core::Roster& roster,
+                                                core::WeightReading weights,
+                                                core::BalanceRule rule = core::BalanceRule::kNeighbouringGroups,
+                                                std::uint32_t seed = 0) {
+    RunWithOutcome result;
+    const core::RunOptions options{rule, &result.outcome, weights};
+    result.run = RecordRun(
+        [&options](const std::string& tolerance, const std::string& total, const std::string& groups,
+                   const core::Roster& rows, core::ResultTable& table, const core::RunSinks& sinks,
+                   core::RandomSource& random) {
+            core::GroupingRun(tolerance, total, groups, rows, table, sinks, random, options);
+        },
+        inputs, roster, seed);
+    return result;
+}
+
 // The seed after `count` draws from `seed`.
 inline std::uint32_t SeedAfterDraws(std::uint32_t seed, int count) {
     for (int i = 0; i < count; ++i) seed = core::RandomSource::NextSeed(seed);

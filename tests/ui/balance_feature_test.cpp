@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
 
 #include "box_watcher.h"
 #include "core/grouping_run.h"
@@ -177,8 +178,8 @@ TEST_F(BalanceFeatureTest, TheViewAfterTheWorkedRunShowsTheFiguresTheRunCounted)
 
     const TextTableModel& groups = view->GroupTable();
     ASSERT_EQ(groups.rowCount(), 2);
-    EXPECT_EQ(Row(groups, 0), (Texts{"1组", "3", "610", "203.33", "15.28", "190", "220"}));
-    EXPECT_EQ(Row(groups, 1), (Texts{"2组", "3", "590", "196.67", "15.28", "180", "210"}));
+    EXPECT_EQ(Row(groups, 0), (Texts{"1组", "3", "610", "203.33", "15.28", "190", "220", "610"}));
+    EXPECT_EQ(Row(groups, 1), (Texts{"2组", "3", "590", "196.67", "15.28", "180", "210", "590"}));
     const TextTableModel& neighbours = view->NeighbourTable();
     ASSERT_EQ(neighbours.rowCount(), 1);
     EXPECT_EQ(Row(neighbours, 0), (Texts{"1组—2组", "0.03389830508", "3.39%", "0.05（5.00%）", "在误差内"}));
@@ -249,7 +250,7 @@ TEST_F(BalanceFeatureTest, AGroupWhoseSumIsZeroShowsTheDifferenceThatCannotBeCom
     Command(QStringLiteral("分组统计(&S)..."))->trigger();
     BalanceView* view = feature_->View();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(Row(view->GroupTable(), 0), (Texts{"1组", "1", "0", "0.00", "—", "0", "0"}));
+    EXPECT_EQ(Row(view->GroupTable(), 0), (Texts{"1组", "1", "0", "0.00", "—", "0", "0", "0"}));
     EXPECT_EQ(Row(view->NeighbourTable(), 0)[1], "1");
     EXPECT_TRUE(view->Verdict().contains(QStringLiteral("无法计算"))) << view->Verdict().toStdString();
     EXPECT_FALSE(view->Plot().grab().isNull());
@@ -451,6 +452,27 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsRefusedOrReported
     Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
     EXPECT_TRUE(QString::fromStdString(watcher.Texts().back()).startsWith(QStringLiteral("无法核对“none.json”：无法打开文件")))
         << watcher.Texts().back();
+
+    // No file at all: answered at once, saying what the path is (a pipe
+    // without a writer once held the window until one came).
+    ASSERT_EQ(::mkfifo(QFile::encodeName(InFolder(QStringLiteral("pipe.json"))).constData(), 0644), 0);
+    ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("folder.json")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop.json"), InFolder(QStringLiteral("loop.json"))));
+    const struct {
+        const char* name;
+        const char* reason;
+    } noFiles[] = {
+        {"pipe.json", "这是一个命名管道（FIFO），不是普通文件"},
+        {"folder.json", "这是一个文件夹"},
+        {"loop.json", "符号链接太多或形成了循环，找不到真正的文件"},
+    };
+    for (const auto& c : noFiles) {
+        paths_.openPath = InFolder(QString::fromUtf8(c.name));
+        Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
+        EXPECT_EQ(QString::fromStdString(watcher.Texts().back()),
+                  QStringLiteral("无法核对“%1”：无法打开文件“%2”：%3。")
+                      .arg(QString::fromUtf8(c.name), paths_.openPath, QString::fromUtf8(c.reason)));
+    }
 
     // Forged with care, every digest recomputed: the file holds together, but
     // the core's run from its seed does not give its groups.

@@ -60,8 +60,13 @@ TEST_F(FiguresWindowKeyboard, ItOpensOnTheNamedPictureAndTabReachesEveryPartAndL
     EXPECT_TRUE(view->Verdict().contains(QStringLiteral("3.39%"))) << view->Verdict().toStdString();
 
     QTabWidget& tabs = view->Tabs();
-    auto* groups = qobject_cast<QTableView*>(tabs.widget(0));
-    auto* neighbours = qobject_cast<QTableView*>(tabs.widget(1));
+    auto table = [&tabs](int index) {
+        QWidget* widget = tabs.widget(index);
+        auto* page = qobject_cast<QTableView*>(widget);
+        return page != nullptr ? page : widget->findChild<QTableView*>();
+    };
+    QTableView* groups = table(0);
+    QTableView* neighbours = table(1);
     ASSERT_NE(groups, nullptr);
     ASSERT_NE(neighbours, nullptr);
     EXPECT_EQ(groups->accessibleName(), QStringLiteral("各组统计"));

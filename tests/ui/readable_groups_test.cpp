@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include "featured_form_fixture.h"
 
@@ -68,6 +71,53 @@ TEST_F(ReadableGroups, ATooltipAppearsExactlyWhereTheDrawnTextIsCut) {
     Result()->SetCells(1, 1, "M001");
     EXPECT_FALSE(DrawnWhole(40));
     EXPECT_EQ(Result()->model()->index(1, 1).data(Qt::ToolTipRole).toString(), QString("M001"));
+}
+
+TEST_F(ReadableGroups, TheRosterCellEditorHasATooltipExactlyWhenItCannotShowItsWholeText) {
+    // Not focused: no blinking caret in the pictures. The caret at the end
+    // makes an edit box too narrow scroll, so that part of the text's ink is
+    // lost.
+    SetRoster({{"", "25"}});
+    Roster()->SetCol(0);
+    Roster()->SetRow(1);
+    QLineEdit* editor = Roster()->CellEditor();
+    ASSERT_NE(editor, nullptr);
+    const auto ink = [editor](int width) {
+        Roster()->SetColWidth(0, width);
+        editor->end(false);
+        const QImage picture = editor->grab().toImage();
+        const QRgb background = picture.pixel(0, 0);
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) count += picture.pixel(x, y) != background ? 1 : 0;
+        }
+        return count;
+    };
+    const auto hasToolTip = [editor](const char* text) {
+        // The tip's text shows whether the editor showed one or hid it.
+        QToolTip::showText(editor->mapToGlobal(QPoint(0, 0)), QStringLiteral("—"), editor);
+        QHelpEvent help(QEvent::ToolTip, editor->rect().center(), editor->mapToGlobal(editor->rect().center()));
+        QApplication::sendEvent(editor, &help);
+        return QToolTip::text() == QString::fromUtf8(text);
+    };
+    for (const char* text : {"M001", "22.29", "大鼠-01", "WWW"}) {
+        Roster()->SetCells(0, 1, text);
+        const int whole = ink(400);
+        ASSERT_GT(whole, 0);
+        // The edit box measures by the text's advance, which may overshoot
+        // its ink by a pixel: at one width at most a tip shows what fits.
+        int tipsOverWholeText = 0;
+        for (int width = 12; width <= 64; ++width) {
+            const bool shownWhole = ink(width) == whole;
+            const bool tip = hasToolTip(text);
+            if (!shownWhole) {
+                EXPECT_TRUE(tip) << text << " cut at " << width << " px without a tooltip";
+            }
+            if (shownWhole && tip) ++tipsOverWholeText;
+        }
+        EXPECT_LE(tipsOverWholeText, 1) << text;
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(ReadableGroups, TheCommandWidensTheResultColumnsToTheirTextsAndLeavingTheGroupCountRestoresThem) {

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "box_watcher.h"
 #include "featured_form_fixture.h"
@@ -91,6 +93,14 @@ TEST_F(RosterFiles, AFileThatCannotBeReadIsNamedWithItsLineAndChangesNothing) {
     const std::string unclosed = Write("bad.csv", "编号,体重\r\nA1,25\r\nA2,\"26\r\nA3,27\r\n");
     const std::string empty = Write("empty.csv", "编号,体重\r\n");
     const std::string missing = PathOf("missing.csv");
+    // Paths that are no file: a pipe without a writer (opening it to read
+    // would wait for one), a folder, a link to itself.
+    const std::string pipe = PathOf("pipe.csv");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const std::string folder = PathOf("folder.csv");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string loop = PathOf("loop.csv");
+    ASSERT_EQ(::symlink("loop.csv", loop.c_str()), 0);
     const struct {
         std::string path;
         std::string message;
@@ -98,6 +108,9 @@ TEST_F(RosterFiles, AFileThatCannotBeReadIsNamedWithItsLineAndChangesNothing) {
         {unclosed, "无法打开名单文件“" + unclosed + "”：第3行：引号未闭合，名单未改动。"},
         {empty, "无法打开名单文件“" + empty + "”：文件中没有受试对象，名单未改动。"},
         {missing, "无法打开名单文件“" + missing + "”：无法读取文件：文件或文件夹不存在，名单未改动。"},
+        {pipe, "无法打开名单文件“" + pipe + "”：无法读取文件：这是一个命名管道（FIFO），不是普通文件，名单未改动。"},
+        {folder, "无法打开名单文件“" + folder + "”：无法读取文件：这是一个文件夹，名单未改动。"},
+        {loop, "无法打开名单文件“" + loop + "”：无法读取文件：符号链接太多或形成了循环，找不到真正的文件，名单未改动。"},
     };
     for (const auto& c : cases) {
         BoxWatcher watcher;
@@ -110,13 +123,18 @@ TEST_F(RosterFiles, AFileThatCannotBeReadIsNamedWithItsLineAndChangesNothing) {
 }
 
 TEST_F(RosterFiles, ASavedRosterIsUtf8CsvThatOpensAsTheSameRoster) {
-    const Rows subjects = {{"大鼠,1", "25.5"}, {"\"B\"", "26"}, {"007", ""}};
+    // Formulas (and a user's own apostrophe before one) among them: written
+    // with an apostrophe so that a spreadsheet shows text, opened as typed.
+    const Rows subjects = {{"大鼠,1", "25.5"}, {"\"B\"", "26"}, {"007", ""},
+                           {"=cmd|' /C calc'!A0", "-20.5"}, {"'=1+1", "+5"}, {"@SUM(A1)", "-2+3"}};
     SetRoster(subjects);
     const std::string path = PathOf("roster.csv");
     ASSERT_TRUE(Commands().SaveRoster(path));
     const std::string bytes = Read(path);
     EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(bytes.substr(3, 15), "编号,体重\r\n");
+    EXPECT_NE(bytes.find("\r\n'=cmd|' /C calc'!A0,-20.5\r\n''=1+1,+5\r\n'@SUM(A1),'-2+3\r\n"), std::string::npos)
+        << bytes;
     SetRoster({{"", ""}});
     ASSERT_TRUE(Commands().OpenRoster(path));
     EXPECT_EQ(RosterRows(), subjects);

@@ -7,9 +7,9 @@
 
 ColumnBorderDrag::ColumnBorderDrag(QTableView& table, std::function<bool()> active,
                                    std::function<void(int, int)> resize)
-    : QObject(&table), table_(table), active_(std::move(active)), resize_(std::move(resize)) {
-    table.viewport()->setMouseTracking(true);
-    table.viewport()->installEventFilter(this);
+    : QObject(&table), table_(table), viewport_(table.viewport()), active_(std::move(active)), resize_(std::move(resize)) {
+    viewport_->setMouseTracking(true);
+    viewport_->installEventFilter(this);
 }
 
 int ColumnBorderDrag::BorderAt(int x) const {
@@ -26,12 +26,25 @@ int ColumnBorderDrag::BorderAt(int x) const {
 void ColumnBorderDrag::ShowGripCursor(bool grip) {
     if (grip == gripCursor_) return;
     gripCursor_ = grip;
-    if (grip) table_.viewport()->setCursor(Qt::SplitHCursor);
-    else table_.viewport()->unsetCursor();
+    if (grip) viewport_->setCursor(Qt::SplitHCursor);
+    else viewport_->unsetCursor();
 }
 
 bool ColumnBorderDrag::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != table_.viewport()) return false;
+    // Only mouse events, and only on the viewport taken at the start: during
+    // the table's teardown the viewport still gets others (the grid also
+    // removes this filter before it goes).
+    switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Leave:
+            break;
+        default:
+            return false;
+    }
+    if (viewport_.isNull() || watched != viewport_.data()) return false;
     if (!active_()) {
         dragged_ = -1;
         ShowGripCursor(false);

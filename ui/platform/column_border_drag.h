@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 
 class QTableView;
@@ -27,6 +29,7 @@ private:
     void ShowGripCursor(bool grip);
 
     QTableView& table_;
+    QPointer<QWidget> viewport_;
     std::function<bool()> active_;
     std::function<void(int, int)> resize_;
     int dragged_ = -1;

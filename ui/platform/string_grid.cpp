@@ -138,7 +138,7 @@ TStringGrid::TStringGrid(QWidget* parent)
     heading->setDefaultSectionSize(defaultColWidth_);
     heading->setFixedHeight(defaultRowHeight_);
     connect(heading, &QHeaderView::sectionResized, this, [this] { PlaceEditor(); });
-    new ColumnBorderDrag(
+    columnDrag_ = new ColumnBorderDrag(
         *this, [this] { return (options_ & goColSizing) != 0 && HeaderRows() == 0; },
         [this](int col, int width) { SetColWidth(col, width); });
 
@@ -156,7 +156,11 @@ TStringGrid::TStringGrid(QWidget* parent)
     ShowCurrent();
 }
 
-TStringGrid::~TStringGrid() = default;
+TStringGrid::~TStringGrid() {
+    // Its filter asks the grid, which the viewport's last events during the
+    // teardown below would find half gone.
+    delete columnDrag_;
+}
 
 std::string TStringGrid::Cells(std::int32_t col, std::int32_t row) const { return store_.Get(col, row); }
 

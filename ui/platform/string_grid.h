@@ -10,6 +10,7 @@
 #include "ui/platform/control.h"
 
 class QLineEdit;
+class ColumnBorderDrag;
 class GridCellDelegate;
 class GridModel;
 
@@ -163,6 +164,7 @@ private:
     CellStore store_;
     GridModel* model_;
     GridCellDelegate* cellDelegate_;
+    ColumnBorderDrag* columnDrag_ = nullptr;
     QLineEdit* editor_;
     std::int32_t rowCount_ = 5;
     std::int32_t colCount_ = 5;

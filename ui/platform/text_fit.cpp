@@ -5,6 +5,7 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionHeader>
 #include <QTextLayout>
+#include <QtMath>
 #include <algorithm>
 
 namespace {
@@ -52,7 +53,6 @@ bool EditorCutsText(const QLineEdit& editor, const QString& text) {
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    const QFontMetrics metrics = editor.fontMetrics();
-    const int bearings = std::max(0, -metrics.minLeftBearing()) + std::max(0, -metrics.minRightBearing());
-    return qRound(line.naturalTextWidth()) + 1 + bearings > lineWidth;
+    // Wider than the line, no scrolling shows all of it at once.
+    return qCeil(line.naturalTextWidth()) > lineWidth;
 }
