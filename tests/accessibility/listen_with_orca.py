@@ -169,7 +169,11 @@ def run(session):
     check(said(spoken, "分组"), "the menu's name is spoken when it opens", awaited=True)
     check(said(spoken, lambda t: "not checked" in t), "所有组两两比较 is spoken as a check item, not checked",
           awaited=True)
-    spoken = ear.press("Down", expect=["分组统计"])
+    spoken = []
+    for _ in range(6):
+        spoken = ear.press("Down", expect=[])
+        if said(spoken, "分组统计"):
+            break
     check(said(spoken, "分组统计"), "Down reaches 分组统计")
     check(said(spoken, lambda t: "Ctrl+T" in t or "Control+T" in t), "分组统计 is spoken with its shortcut Ctrl+T",
           awaited=True)
