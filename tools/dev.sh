@@ -65,6 +65,8 @@ packages=(
     speech-dispatcher-espeak-ng
     espeak-ng
     xdotool
+    # and its clipboard owner (GTK through the system Python's bindings)
+    gir1.2-gtk-3.0
     # the installed files and the Debian package: their checkers, and the
     # tools CPack uses to read the libraries the program needs
     desktop-file-utils
