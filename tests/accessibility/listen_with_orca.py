@@ -255,7 +255,8 @@ def run(session):
         status = program.wait(30)
     except Exception:
         status = None
-    check(status == 0, "Ctrl+Q ends the program with status 0 (%r)" % status)
+    if not check(status == 0, "Ctrl+Q ends the program with status 0 (%r)" % status):
+        print("--- the program's output ---\n" + session.output_of("program")[-4000:])
 
 
 def main():

@@ -288,6 +288,16 @@ class OrcaSession:
 
     def start_program(self, argv, extra_env=None):
         env = dict(self.env)
+        # A sanitizer build's options reach the program, but for its leak check:
+        # Qt 6.4's accessibility bridge drops a key event it held for the screen
+        # reader when the answer comes too late and the event's receiver is gone
+        # (two small leaks when Orca is slow under a sanitizer). The window
+        # tests check for leaks without a screen reader.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
         env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         env.update(extra_env or {})
         return self._start("program", argv, env=env)
@@ -310,6 +320,14 @@ class OrcaSession:
 
     def type(self, text):
         subprocess.run(["xdotool", "type", "--delay", "60", text], env=self.env, check=True, timeout=30)
+
+    def output_of(self, name):
+        """What a process of the session wrote to its stdout and stderr."""
+        try:
+            with open(os.path.join(self.folder, name + ".out"), encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
 
     def tail(self, lines=40):
         self.log.mark()
