@@ -291,6 +291,13 @@ void CheckGenuineRecord(std::string_view bytes) {
     }
     const std::string saved = run_record::SaveRecord(record);
     const auto read = Parse(saved, kSha256, "a genuine record");
+    // Before every run the window sizes the roster to a total of 2 to 10000, so a record whose
+    // roster has another number of rows cannot come from it and is refused.
+    if (record.total >= 2 && record.total <= static_cast<std::int32_t>(run_record::kMaxRecordSubjects) &&
+        record.roster.size() != static_cast<std::size_t>(record.total)) {
+        FUZZ_REQUIRE(!read.has_value(), "a record whose roster does not have its total's rows is read");
+        return;
+    }
     FUZZ_REQUIRE(read.has_value(), "a genuine record is refused");
     if (const auto difference = Difference(record, *read)) Fail("a genuine record reads back with another " + *difference);
     FUZZ_REQUIRE(run_record::SaveRecord(*read) == saved, "a genuine record read back saves to another text");

@@ -26,10 +26,4 @@ struct LongFormRow {
     std::string weight;
 };
 
-// One line of the run record: a caption and its value.
-struct RecordItem {
-    std::string key;
-    std::string value;
-};
-
 }  // namespace roster_io

@@ -52,24 +52,14 @@ public:
     SheetWriter(lxw_workbook* workbook, lxw_worksheet* sheet, std::map<std::string, lxw_format*>& formats)
         : workbook_(workbook), sheet_(sheet), formats_(formats) {}
 
-    void Cell(std::size_t row, std::size_t column, std::string_view text) {
-        if (row >= kMaxSheetRows) throw WriteError(WriteErrorCode::kTooManyRowsForXlsx);
-        if (column >= kMaxSheetColumns) throw WriteError(WriteErrorCode::kTooManyColumnsForXlsx);
-        if (text.empty()) return;  // an empty cell is no cell
-        const auto r = static_cast<lxw_row_t>(row);
-        const auto c = static_cast<lxw_col_t>(column);
-        lxw_error result;
-        if (IsPlainDecimal(text)) {
-            const std::string digits(text);
-            result = worksheet_write_number(sheet_, r, c, std::strtod(digits.c_str(), nullptr), Format(text));
-        } else {
-            if (text.size() > kMaxStringChars && CountChars(text) > kMaxStringChars)
-                throw WriteError(WriteErrorCode::kCellTooLongForXlsx, 0, static_cast<std::int64_t>(row + 1),
-                                 static_cast<std::int64_t>(column + 1));
-            const std::string value = ProtectEscapes(text);
-            result = worksheet_write_string(sheet_, r, c, value.c_str(), nullptr);
-        }
-        Check(result);
+    // A plain decimal as a number, every other text as a string.
+    void Cell(std::size_t row, std::size_t column, std::string_view text, lxw_format* style = nullptr) {
+        Write(row, column, text, IsPlainDecimal(text), style);
+    }
+
+    // Always a string.
+    void TextCell(std::size_t row, std::size_t column, std::string_view text, lxw_format* style = nullptr) {
+        Write(row, column, text, false, style);
     }
 
     void Width(std::size_t column, double width) {
@@ -83,6 +73,26 @@ public:
     }
 
 private:
+    void Write(std::size_t row, std::size_t column, std::string_view text, bool asNumber, lxw_format* style) {
+        if (row >= kMaxSheetRows) throw WriteError(WriteErrorCode::kTooManyRowsForXlsx);
+        if (column >= kMaxSheetColumns) throw WriteError(WriteErrorCode::kTooManyColumnsForXlsx);
+        if (text.empty()) return;  // an empty cell is no cell
+        const auto r = static_cast<lxw_row_t>(row);
+        const auto c = static_cast<lxw_col_t>(column);
+        lxw_error result;
+        if (asNumber) {
+            const std::string digits(text);
+            result = worksheet_write_number(sheet_, r, c, std::strtod(digits.c_str(), nullptr), Format(text));
+        } else {
+            if (text.size() > kMaxStringChars && CountChars(text) > kMaxStringChars)
+                throw WriteError(WriteErrorCode::kCellTooLongForXlsx, 0, static_cast<std::int64_t>(row + 1),
+                                 static_cast<std::int64_t>(column + 1));
+            const std::string value = ProtectEscapes(text);
+            result = worksheet_write_string(sheet_, r, c, value.c_str(), style);
+        }
+        Check(result);
+    }
+
     // One format per count of decimals, shared by the workbook.
     lxw_format* Format(std::string_view plainDecimal) {
         const std::string code = NumberFormatFor(plainDecimal);
@@ -111,8 +121,9 @@ void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
 
     lxw_worksheet* gridSheet = workbook_add_worksheet(raw, kGridSheetName);
     lxw_worksheet* longSheet = workbook_add_worksheet(raw, kLongFormSheetName);
-    lxw_worksheet* recordSheet = content.record.empty() ? nullptr : workbook_add_worksheet(raw, kRecordSheetName);
-    if (gridSheet == nullptr || longSheet == nullptr || (!content.record.empty() && recordSheet == nullptr))
+    const bool withRecord = content.record != nullptr && !content.record->rows.empty();
+    lxw_worksheet* recordSheet = withRecord ? workbook_add_worksheet(raw, kRecordSheetName) : nullptr;
+    if (gridSheet == nullptr || longSheet == nullptr || (withRecord && recordSheet == nullptr))
         throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, "workbook_add_worksheet");
 
     // Widths that show IDs such as 大鼠-10001 whole (in characters).
@@ -143,12 +154,20 @@ void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
 
     if (recordSheet != nullptr) {
         SheetWriter record(raw, recordSheet, formats);
-        for (std::size_t r = 0; r < content.record.size(); ++r) {
-            record.Cell(r, 0, content.record[r].key);
-            record.Cell(r, 1, content.record[r].value);
+        lxw_format* bold = workbook_add_format(raw);
+        format_set_bold(bold);
+        const Sheet& sheet = *content.record;
+        for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+            const SheetRow& row = sheet.rows[r];
+            lxw_format* style = row.heading ? bold : nullptr;
+            for (std::size_t c = 0; c < row.cells.size(); ++c) {
+                const SheetCell& cell = row.cells[c];
+                if (cell.kind == SheetCell::Kind::kDecimal) record.Cell(r, c, cell.text, style);
+                else record.TextCell(r, c, cell.text, style);
+            }
         }
-        record.Width(0, 20);
-        record.Width(1, 40);
+        for (std::size_t c = 0; c < sheet.columnWidths.size() && c < kMaxSheetColumns; ++c)
+            record.Width(c, sheet.columnWidths[c]);
     }
 
     errno = 0;

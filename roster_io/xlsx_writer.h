@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "roster_io/sheet.h"
 #include "roster_io/text_table.h"
 
 namespace roster_io {
@@ -18,8 +19,9 @@ struct XlsxContent {
     std::span<const Row> grid;
     // The allocation in long form under the heading 组别 / 编号 / 体重 (second sheet).
     std::span<const LongFormRow> longForm;
-    // Key / value lines of the run record; the third sheet only when not empty.
-    std::span<const RecordItem> record;
+    // The run record laid out as captions and tables; the third sheet only
+    // when it has rows.
+    const Sheet* record = nullptr;
 };
 
 // Writes the workbook to path, replacing a file there only once the new one

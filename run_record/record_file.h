@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "run_record/record_limits.h"
 #include "run_record/run_record.h"
 
 namespace run_record {
@@ -19,9 +20,11 @@ inline constexpr const char* kRecordFormatName = "subject-grouping-run-record";
 inline constexpr int kRecordFormatVersion = 2;
 inline constexpr int kOldestRecordFormatVersion = 1;
 
-// Larger files are refused before they are parsed (a record of 10,000
-// subjects takes about 1.5 MB).
-inline constexpr std::size_t kMaxRecordFileBytes = 64u * 1024u * 1024u;
+// Larger files are refused before they are parsed: the largest record the
+// window's limits allow (10,000 subjects, every text of 32767 characters;
+// a record of 10,000 subjects with short IDs takes about 1.5 MB).
+static_assert(sizeof(std::size_t) >= 8, "records beyond 4 GB are read whole");
+inline constexpr std::size_t kMaxRecordFileBytes = LargestRecordBytes(kMaxRecordSubjects);
 
 // A record file that cannot be accepted. what() is a Chinese sentence (UTF-8)
 // naming what is wrong, meant to be shown to the user as it is.
@@ -55,8 +58,9 @@ RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256);
 void SaveRecordFile(const std::filesystem::path& path, const RunRecord& record);
 
 // ParseRecord of the file's contents; a file larger than kMaxRecordFileBytes,
-// and anything but a regular file (a folder, a named pipe, a device), is
-// refused before it is read. Throws RecordError.
+// anything but a regular file (a folder, a named pipe, a device), or one too
+// large for the memory available (RecordSizeRefusal), is refused before it is
+// read. Throws RecordError.
 RunRecord LoadRecordFile(const std::filesystem::path& path, const Sha256Function& sha256);
 
 }  // namespace run_record

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "run_record/record_file.h"
 #include "safe_files/file_error.h"
@@ -23,12 +26,16 @@ void SaveRecordFile(const std::filesystem::path& path, const RunRecord& record) 
 }
 
 RunRecord LoadRecordFile(const std::filesystem::path& path, const Sha256Function& sha256) {
+    const std::optional<std::uint64_t> available = AvailableMemoryBytes();
     std::string text;
     try {
-        text = safe_files::ReadRegularFile(path.string(), kMaxRecordFileBytes);
+        text = safe_files::ReadRegularFile(path.string(), ReadableRecordBytes(available));
     } catch (const safe_files::FileError& error) {
         if (error.problem() == safe_files::FileProblem::kTooLarge) {
-            throw RecordError("文件超过64 MB，不是本程序的分组记录。");
+            // Named by the file's size when it can be told, else as just past the limit.
+            std::error_code unknown;
+            const std::uint64_t size = std::filesystem::file_size(path, unknown);
+            throw RecordError(RecordSizeRefusal(unknown ? error.limit() + 1 : std::max(size, error.limit() + 1), available));
         }
         throw RecordError("无法打开文件" + Named(path) + "：" + error.what() + "。");  // cannot open the file: why
     }

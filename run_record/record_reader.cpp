@@ -9,6 +9,7 @@
 #include "core/grouping_run.h"
 #include "core/number_text.h"
 #include "core/run_error.h"
+#include "run_record/record_checks.h"
 #include "run_record/record_file.h"
 #include "run_record/record_text.h"
 #include "run_record/record_writer.h"
@@ -85,6 +86,12 @@ public:
 
     // A string, or {"hex": "…"} for bytes that are not UTF-8.
     std::string Text(const Value& value, const std::string& name) const {
+        std::string text = TextAsWritten(value, name);
+        detail::RefuseTextBeyondLimit(text, name);
+        return text;
+    }
+
+    std::string TextAsWritten(const Value& value, const std::string& name) const {
         if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
         if (!value.IsObject() || value.MemberCount() != 1 || !value.HasMember("hex") || !value["hex"].IsString()) {
             WrongType(name);
@@ -279,12 +286,15 @@ RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
         BadValue("rule");
     }
     record.weights = ReadWeightReading(in, root, record.formatVersion);
-    record.attempts = static_cast<std::int32_t>(in.IntegerMember(root, "attempts", "", 1, core::kMaxFailedAttempts + 1));
+    const std::int64_t attempts = in.IntegerMember(root, "attempts", "", 1, kInt32Max);
+    detail::RefuseCountsBeyondRun(record.groupCount, attempts);
+    record.attempts = static_cast<std::int32_t>(attempts);
     record.failures = static_cast<std::int32_t>(in.IntegerMember(root, "failures", "", 0, core::kMaxFailedAttempts));
     if (record.attempts != record.failures + 1) Refuse("记录中的尝试次数与失败次数不符。");
     record.rosterSha256 = in.String(in.Member(root, "rosterSha256", ""), "rosterSha256");
 
     const Value& roster = in.Array(root, "roster", "");
+    detail::RefuseRosterBeyondLimit(roster.Size());
     record.roster.reserve(roster.Size());
     for (rapidjson::SizeType r = 0; r < roster.Size(); ++r) {
         const Value& row = roster[r];
@@ -296,6 +306,7 @@ RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
         record.roster.push_back({in.TextMember(row, "id", where), in.TextMember(row, "weight", where)});
         in.NoOtherMembers(row, {"row", "id", "weight"}, where);
     }
+    detail::RefuseTotalNotMatchingRoster(record);
     if (RosterSha256(record.roster, sha256) != record.rosterSha256) {
         Refuse("名单的SHA-256校验值与记录不符：名单或校验值被改动过。");
     }
@@ -345,7 +356,7 @@ RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
 }  // namespace
 
 RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) {
-    if (text.size() > kMaxRecordFileBytes) Refuse("文件超过64 MB，不是本程序的分组记录。");
+    if (text.size() > kMaxRecordFileBytes) Refuse(RecordSizeRefusal(text.size(), std::nullopt));
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) Refuse("文件是空的，不是分组记录。");
     const auto syntax = [](std::size_t offset) {
         return "文件不是完整的JSON文本（第" + std::to_string(offset + 1) + "字节处出错），可能被截断或改动过。";
@@ -355,6 +366,7 @@ RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) {
     constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
     document.Parse<kFlags>(text.data(), text.size());
     if (document.HasParseError()) Refuse(syntax(document.GetErrorOffset()));
+    detail::RefuseDuplicateMembers(document);
     try {
         return ReadRecord(document, sha256);
     } catch (const std::invalid_argument&) {

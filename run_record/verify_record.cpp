@@ -44,7 +44,9 @@ std::string MemberText(const std::string& id, std::uint32_t row) {
 
 }  // namespace
 
-Verification VerifyRecord(const RunRecord& record) {
+Verification VerifyRecord(const RunRecord& record) { return VerifyRecord(record, VerificationWatch{}); }
+
+Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watch) {
     if (record.roster.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return {false, kDiffers + "名单过长，无法重算。"};
     }
@@ -54,12 +56,24 @@ Verification VerifyRecord(const RunRecord& record) {
     // Progress comes after every attempt: once the attempts exceed the
     // recorded count, the recorded one cannot be reproduced, so the
     // recomputation stops there and never costs more than the run it claims.
+    // The same sink is the seam for cancelling: between two attempts, so the
+    // core's run itself carries no check of its own.
     struct TooManyAttempts {};
+    struct Cancelled {};
     std::int64_t attempts = 0;
     core::RunSinks sinks{[&message](const std::string& text) { message = text; }, [](std::int32_t) {},
-                         [&attempts, &record](const std::string&) {
+                         [&attempts, &record, &watch](const std::string&) {
                              if (++attempts > record.attempts) throw TooManyAttempts{};
+                             if (watch.attemptsMade != nullptr) {
+                                 watch.attemptsMade->store(static_cast<std::int32_t>(attempts),
+                                                           std::memory_order_relaxed);
+                             }
+                             if (watch.cancel != nullptr && watch.cancel->load(std::memory_order_relaxed)) {
+                                 throw Cancelled{};
+                             }
                          }};
+    if (watch.attemptsRecorded != nullptr) watch.attemptsRecorded->store(record.attempts);
+    if (watch.cancel != nullptr && watch.cancel->load()) return {false, kVerificationCancelled, true};
     core::RandomSource random(record.seedAtStart);
     std::optional<core::GroupingOutcome> outcome;
     try {
@@ -67,6 +81,8 @@ Verification VerifyRecord(const RunRecord& record) {
                           core::RunOptions{record.rule, &outcome, record.weights});
     } catch (const core::RunError& e) {
         return {false, kDiffers + "重算时出现错误“" + e.what() + "”。"};
+    } catch (const Cancelled&) {
+        return {false, kVerificationCancelled, true};
     } catch (const TooManyAttempts&) {
         return {false, kDiffers + "记录为" + std::to_string(record.attempts) + "次尝试，但重算的第" +
                            std::to_string(record.attempts) + "次尝试没有通过检验。"};

@@ -35,6 +35,9 @@ packages=(
     qt6-base-dev
     libgl-dev
     fonts-noto-cjk
+    # cutting the record's Chinese face down for its PDF, so that the PDF's
+    # text gives back the characters shown
+    libharfbuzz-dev
     # the balance view's picture as SVG
     qt6-svg-dev
     # Qt's own texts (edit box menus, file dialogs) in Chinese
@@ -112,7 +115,9 @@ case "${1:-}" in
         build/default/bench/window_bench
         build/default/bench/balance_view_bench
         build/default/bench/roster_io_bench
-        build/default/bench/roster_window_bench ;;
+        build/default/bench/roster_window_bench
+        build/default/bench/startup_bench
+        build/default/bench/record_pdf_bench ;;
     build)
         build default ;;
     package)

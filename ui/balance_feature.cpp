@@ -13,7 +13,6 @@
 
 #include "grouping_version.h"
 #include "run_record/record_file.h"
-#include "run_record/verify_record.h"
 #include "ui/Unit1.h"
 #include "ui/announcements.h"
 #include "ui/balance_view.h"
@@ -54,8 +53,6 @@ std::string ProgramVersion() {
     return version.isEmpty() ? std::string(GROUPING_VERSION) : version.toStdString();
 }
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 void Tell(const QString& text) { ShowMessage(text.toStdString()); }
 
 std::filesystem::path LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -69,7 +66,7 @@ QString WithSuffix(QString path, const QString& suffix) {
 }  // namespace
 
 BalanceFeature::BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& resultGridMenu)
-    : QObject(&form), form_(form), fileDialogs_(&SystemFileDialogs()) {
+    : QObject(&form), form_(form), fileDialogs_(&SystemFileDialogs()), verifier_(form) {
     setObjectName(QStringLiteral("balanceFeature"));
 
     everyPair_ = new QAction(QStringLiteral("所有组两两比较"), this);
@@ -176,9 +173,13 @@ void BalanceFeature::SaveRecordAsPdf() {
                                           SuggestedName(QStringLiteral("运行记录"), QStringLiteral("pdf")), kPdfFilter);
     if (path.isEmpty()) return;
     QString error;
-    const QString written = WithSuffix(path, QStringLiteral("pdf"));
-    if (!WritePdf(written, &error)) return Tell(error);
-    Announce(form_, FileDoneAnnouncement(QStringLiteral("已保存运行记录PDF"), written));
+    // A record of thousands of subjects takes seconds to lay out.
+    const QString target = WithSuffix(path, QStringLiteral("pdf"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = WritePdf(target, &error);
+    QApplication::restoreOverrideCursor();
+    if (!written) return Tell(error);
+    Announce(form_, FileDoneAnnouncement(QStringLiteral("已保存运行记录PDF"), target));
 }
 
 void BalanceFeature::SaveRecordFile() {
@@ -195,11 +196,15 @@ void BalanceFeature::SaveRecordFile() {
 
 void BalanceFeature::VerifyRecordFile() {
     const QString path = fileDialogs_->OpenPath(&form_, QStringLiteral("核对运行记录"), kRecordFilter);
-    if (path.isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString line = VerifyFile(path);
-    QApplication::restoreOverrideCursor();
-    Tell(line);
+    if (path.isEmpty() || verifying_) return;
+    verifying_ = true;
+    const std::optional<QString> line = verifier_.Verify(path);
+    verifying_ = false;
+    if (!line) return;  // the program is ending
+    Tell(*line);
+    // The keyboard back to the window after the progress dialog and the box,
+    // also where no window manager hands it back.
+    if (QApplication::activeWindow() == nullptr) form_.activateWindow();
 }
 
 bool BalanceFeature::WriteRecordFile(const QString& path, QString* error) const {
@@ -224,17 +229,7 @@ bool BalanceFeature::WritePdf(const QString& path, QString* error) const {
     return WriteRecordPdf(latest_->record, path, error);
 }
 
-QString BalanceFeature::VerifyFile(const QString& path) const {
-    const QString name = QFileInfo(path).fileName();
-    try {
-        const run_record::RunRecord record = run_record::LoadRecordFile(LocalPath(path), &Sha256);
-        return FromUtf8(run_record::VerifyRecord(record).line);
-    } catch (const run_record::RecordError& refused) {
-        return QStringLiteral("无法核对“%1”：%2").arg(name, QString::fromUtf8(refused.what()));
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("无法核对“%1”：内存不足。").arg(name);
-    }
-}
+QString BalanceFeature::VerifyFile(const QString& path) const { return VerificationLine(path, {}); }
 
 void AttachBalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& resultGridMenu) {
     new BalanceFeature(form, menus, resultGridMenu);

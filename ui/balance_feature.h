@@ -7,6 +7,7 @@
 
 #include "ui/grouping_run_hooks.h"
 #include "ui/kept_run.h"
+#include "ui/record_verification.h"
 
 class BalanceView;
 class FileDialogs;
@@ -52,8 +53,11 @@ public:
     // reason in *error.
     bool WriteRecordFile(const QString& path, QString* error) const;
     bool WritePdf(const QString& path, QString* error) const;
-    // The one line the verification command shows for a record file.
+    // The one line the verification command shows for a record file, made
+    // on the calling thread.
     QString VerifyFile(const QString& path) const;
+    // The verification the command runs, on a thread of its own.
+    const RecordVerifier& Verifier() const { return verifier_; }
 
     QAction* EveryPairOption() const { return everyPair_; }
     QAction* DecimalWeightsOption() const { return decimalWeights_; }
@@ -74,6 +78,8 @@ private:
     QPointer<BalanceView> view_;
     std::optional<KeptRun> latest_;
     std::int64_t runs_ = 0;
+    RecordVerifier verifier_;
+    bool verifying_ = false;
 };
 
 void AttachBalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& resultGridMenu);

@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 #include "ui/platform/application.h"
+#include "ui/platform/first_paint_probe.h"
 #include "ui/qt_translations.h"
 #include "ui/window_features.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char* argv[]) {
     InstallQtChineseTranslations();
     Application->CreateForm(Form1);
     AttachWindowFeatures(*Form1);
+    ReportFirstPaintWhenAsked(Form1);
     Application->Run();
     return 0;
 }

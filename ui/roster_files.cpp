@@ -118,9 +118,9 @@ bool ExportGroupsXlsx(const TForm1& form, const std::string& path, const RunReco
         return false;
     }
     const roster_io::TextTable grid = GridCells(*form.StringGrid2, WholeGrid(*form.StringGrid2));
-    const std::vector<roster_io::RecordItem> items = record ? record() : std::vector<roster_io::RecordItem>();
+    const roster_io::Sheet recordSheet = record ? record() : roster_io::Sheet();
     try {
-        roster_io::WriteXlsxFile(path, {grid, rows, items});
+        roster_io::WriteXlsxFile(path, {grid, rows, &recordSheet});
     } catch (const roster_io::WriteError& error) {
         ShowMessage(FileMessage(kSaving, path, error.what()));
         return false;

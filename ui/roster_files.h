@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "roster_io/sheet.h"
 #include "roster_io/text_table.h"
 #include "ui/roster_history.h"
 
@@ -26,9 +27,9 @@ bool SaveRosterFile(const TForm1& form, const std::string& path);
 // The groups in long form (组别, 编号, 体重) as UTF-8 CSV.
 bool ExportGroupsCsv(const TForm1& form, const std::string& path);
 
-// Where the workbook's run-record sheet comes from: key / value lines of the
-// last run, none while no record is kept (the sheet is then left out).
-using RunRecordSource = std::function<std::vector<roster_io::RecordItem>()>;
+// Where the workbook's run-record sheet comes from: the last run's record laid
+// out as a sheet, no rows while no record is kept (the sheet is then left out).
+using RunRecordSource = std::function<roster_io::Sheet()>;
 
 // The groups as an XLSX workbook: the result grid as the screen shows it,
 // the long form, and the run record when `record` gives one.

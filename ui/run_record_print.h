@@ -1,17 +1,17 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 
 #include "run_record/run_record.h"
 
-class QTextDocument;
 class QWidget;
 
-// The run record on paper: the record library's text, one item a line, under
-// a heading, in a fixed-pitch Chinese face so that its columns line up; page
-// numbers at the foot of every page.
-std::unique_ptr<QTextDocument> RecordDocument(const run_record::RunRecord& record);
+// The run record on A4 pages: a heading block of captions and values, the
+// groups as a table, the figures, the strip plot as a picture, then the
+// roster; weights not read whole as a number are summed up before the roster
+// and listed whole in an appendix. Page numbers at the foot of every page. The
+// text is drawn in faces cut to the record's characters, so that a PDF reader
+// searching or copying it gets the very characters shown.
 
 // Writes the record as an A4 PDF. On failure returns false with the reason
 // in *error.

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <string>
-#include <utility>
-#include <vector>
-
+#include "roster_io/sheet.h"
 #include "run_record/run_record.h"
 
-// The run record as caption / value pairs, one a line of the printed record
-// (split at its first full-width colon; a line without one is all caption),
-// blank lines left out: what a spreadsheet's run-record sheet shows.
-std::vector<std::pair<std::string, std::string>> RecordSheetLines(const run_record::RunRecord& record);
+// The run record as the workbook's record sheet shows it, one value a cell:
+// the heading items as caption / value rows, then the groups, the figures,
+// the neighbouring deviations, the weights not read whole as a number, the
+// repeated IDs and the roster, each as a table under its title with a row of
+// column captions. IDs and weights are the texts as typed (numbers where they
+// read as plain decimals, as in the other sheets); figures are numbers.
+roster_io::Sheet RecordSheet(const run_record::RunRecord& record);

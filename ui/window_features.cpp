@@ -22,11 +22,8 @@ void AttachWindowFeatures(TForm1& form) {
     // The exported workbook's run-record sheet shows the latest run's record.
     BalanceFeature* balance = FindBalanceFeature(form);
     rosters.SetRunRecordSource([balance] {
-        std::vector<roster_io::RecordItem> items;
-        if (const run_record::RunRecord* record = balance->LatestRecord()) {
-            for (auto& [caption, value] : RecordSheetLines(*record)) items.push_back({caption, value});
-        }
-        return items;
+        const run_record::RunRecord* record = balance->LatestRecord();
+        return record != nullptr ? RecordSheet(*record) : roster_io::Sheet();
     });
     AddAboutCommand(form, menus);
     // Last, so that it stays the file menu's last item.

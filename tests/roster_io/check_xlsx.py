@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs the sample writer, reads its workbook back with openpyxl and compares
 every cell with the texts it was given: plain decimals as numbers whose
-format shows them as typed, every other text as the same string."""
+format shows them as typed, every other text as the same string; cells the
+writer was told to keep as text are strings whatever they hold, and heading
+rows are bold."""
 import json
 import os
 import re
@@ -65,6 +67,8 @@ def main():
         failures.append(f"sheets {book.sheetnames} != {expected['sheets']}")
     for name, rows in zip(expected["sheets"], expected["cells"]):
         sheet = book[name]
+        text_only = expected.get("textOnly", {}).get(name, [[] for _ in rows])
+        bold_rows = set(expected.get("bold", {}).get(name, []))
         width = max((len(r) for r in rows), default=0)
         if sheet.max_row > max(len(rows), 1) or sheet.max_column > max(width, 1):
             failures.append(f"{name}: {sheet.max_row} x {sheet.max_column} cells, expected {len(rows)} x {width}")
@@ -75,6 +79,12 @@ def main():
                 if text == "":
                     if cell.value is not None:
                         failures.append(f"{where}: got {cell.value!r}, expected no value")
+                    continue
+                if bool(cell.font and cell.font.b) != (r in bold_rows):
+                    failures.append(f"{where}: bold {bool(cell.font and cell.font.b)}, expected {r in bold_rows}")
+                if c in text_only[r - 1]:
+                    if cell.data_type != "s" or xml_string(cell.value) != text:
+                        failures.append(f"{where}: got {cell.value!r} ({cell.data_type}), expected the text")
                 elif is_plain_decimal(text):
                     if cell.data_type != "n" or cell.value != float(text):
                         failures.append(f"{where}: got {cell.value!r} ({cell.data_type}), expected number")

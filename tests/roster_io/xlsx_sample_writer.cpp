@@ -67,11 +67,25 @@ int main(int argc, char** argv) {
         {"1", "大鼠-001", "20"}, {"1", "007", "20.50"}, {"1", "A 1", "-3.25"},
         {"2", "x\ty", "1e3"}, {"2", "line\nbreak", "25,5"}, {"2", "\"q\"", " 20"},
     };
-    const std::vector<roster_io::RecordItem> record = {
-        {"分组数", "3"}, {"误差", "0.05"}, {"失败次数", "12"}, {"种子", "0"},
+    // The record sheet: captions and tables, texts that look like numbers kept
+    // as texts where the sheet says so, blank rows between its parts.
+    using Kind = roster_io::SheetCell::Kind;
+    roster_io::Sheet record;
+    record.columnWidths = {22, 16};
+    record.rows = {
+        {{{"分组运行记录", Kind::kText}}, true},
+        {{{"分组数", Kind::kText}, {"3", Kind::kDecimal}}},
+        {{{"误差范围", Kind::kText}, {"0.05", Kind::kDecimal}}},
+        {{{"名单SHA-256", Kind::kText}, {"0123456789", Kind::kText}}},
+        {{{"程序版本", Kind::kText}, {"1.0", Kind::kText}}},
+        {},
+        {{{"组别", Kind::kText}, {"编号", Kind::kText}, {"体重", Kind::kText}}, true},
+        {{{"1", Kind::kDecimal}, {"007", Kind::kDecimal}, {"20.50", Kind::kDecimal}}},
+        {{{"1", Kind::kDecimal}, {"x\ty", Kind::kDecimal}, {"25kg", Kind::kDecimal}}},
+        {{{"2", Kind::kDecimal}, {"", Kind::kDecimal}, {"-3.25", Kind::kDecimal}}},
     };
     try {
-        roster_io::WriteXlsxFile(argv[1], {grid, longForm, record});
+        roster_io::WriteXlsxFile(argv[1], {grid, longForm, &record});
     } catch (const roster_io::WriteError& e) {
         std::cerr << e.what() << "\n";
         return 1;
@@ -79,11 +93,33 @@ int main(int argc, char** argv) {
     std::vector<roster_io::Row> longRows = {{"组别", "编号", "体重"}};
     for (const auto& row : longForm) longRows.push_back({row.group, row.id, row.weight});
     std::vector<roster_io::Row> recordRows;
-    for (const auto& item : record) recordRows.push_back({item.key, item.value});
+    std::string textOnly = "[";  // per record row: the columns always written as text
+    std::string headings = "[";  // the record rows written in bold
+    for (std::size_t r = 0; r < record.rows.size(); ++r) {
+        roster_io::Row row;
+        std::string columns = "[";
+        for (std::size_t c = 0; c < record.rows[r].cells.size(); ++c) {
+            row.push_back(record.rows[r].cells[c].text);
+            if (record.rows[r].cells[c].kind != Kind::kText) continue;
+            if (columns.size() > 1) columns += ",";
+            columns += std::to_string(c + 1);
+        }
+        recordRows.push_back(std::move(row));
+        if (r > 0) textOnly += ",";
+        textOnly += columns;
+        textOnly += "]";
+        if (!record.rows[r].heading) continue;
+        if (headings.size() > 1) headings += ",";
+        headings += std::to_string(r + 1);
+    }
+    textOnly += "]";
+    headings += "]";
 
     std::ofstream json(argv[2], std::ios::binary);
     json << "{\"sheets\":[" << Json(std::string(roster_io::kGridSheetName)) << ","
          << Json(std::string(roster_io::kLongFormSheetName)) << "," << Json(std::string(roster_io::kRecordSheetName))
-         << "],\"cells\":[" << Json(grid) << "," << Json(longRows) << "," << Json(recordRows) << "]}\n";
+         << "],\"cells\":[" << Json(grid) << "," << Json(longRows) << "," << Json(recordRows) << "]"
+         << ",\"textOnly\":{" << Json(std::string(roster_io::kRecordSheetName)) << ":" << textOnly << "}"
+         << ",\"bold\":{" << Json(std::string(roster_io::kRecordSheetName)) << ":" << headings << "}}\n";
     return json.good() ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <sys/stat.h>
 
@@ -122,13 +123,18 @@ TEST(RecordFile, RoundTripOfARunWithoutSubjects) {
 TEST(RecordFile, DeeplyNestedOrHugeTextIsRefusedWithoutCrashing) {
     const std::string nested = std::string(200000, '[') + std::string(200000, ']');
     EXPECT_THROW(run_record::ParseRecord(nested, kSha256), run_record::RecordError);
-    const std::string huge(run_record::kMaxRecordFileBytes + 1, ' ');
+    // Larger than the largest record: refused by its size before a byte of
+    // it is looked at, so the pages mapped for it are never touched.
+    const std::size_t hugeSize = run_record::kMaxRecordFileBytes + 1;
+    void* pages = mmap(nullptr, hugeSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
     try {
-        run_record::ParseRecord(huge, kSha256);
+        run_record::ParseRecord(std::string_view(static_cast<const char*>(pages), hugeSize), kSha256);
         ADD_FAILURE() << "accepted";
     } catch (const run_record::RecordError& e) {
-        EXPECT_STREQ(e.what(), "文件超过64 MB，不是本程序的分组记录。");
+        EXPECT_STREQ(e.what(), "文件超过11271 MB，不是本程序的分组记录。");
     }
+    munmap(pages, hugeSize);
 }
 
 // Whatever is cut off or changed, the reader refuses with its own error or
@@ -247,7 +253,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecords, ::testing::Values(
                 "记录中“groupCount.value”项与其文字“2”不符。"},
     RefusedCase{"AttemptsEdited", Edited([](Json& j) { j["attempts"] = 5; }), "记录中的尝试次数与失败次数不符。"},
     RefusedCase{"RuleUnknown", Edited([](Json& j) { j["rule"] = "median"; }), "记录中“rule”项的值无效。"},
-    RefusedCase{"RunNumberEdited", Edited([](Json& j) { j["runNumber"] = 0; }), "记录中“runNumber”项的值无效。"}),
+    RefusedCase{"RunNumberEdited", Edited([](Json& j) { j["runNumber"] = 0; }), "记录中“runNumber”项的值无效。"},
+    // Beyond what a run of this program can produce: refused before any digest
+    // or figure is recomputed, naming what is over.
+    RefusedCase{"RosterBeyondTheLimit", Edited([](Json& j) {
+                    for (int r = 7; r <= 10001; ++r) j["roster"].push_back({{"row", r}, {"id", "x"}, {"weight", "1"}});
+                }),
+                "记录的名单有10001行，超过本程序的上限10000行。"},
+    RefusedCase{"GroupCountBeyondTheLimit", Edited([](Json& j) { j["groupCount"] = {{"text", "10001"}, {"value", 10001}}; }),
+                "记录中的分组数为10001，超过本程序的上限10000。"},
+    RefusedCase{"AttemptsBeyondAnyRun", Edited([](Json& j) {
+                    j["attempts"] = 100002;
+                    j["failures"] = 100001;
+                }),
+                "记录中的尝试次数为100002，一次运行最多只有100001次尝试。"},
+    RefusedCase{"IdBeyondTheCellLimit", Edited([](Json& j) { j["roster"][2]["id"] = std::string(32768, 'x'); }),
+                "记录中“roster[2].id”项有32768个字符，超过本程序的上限32767个。"},
+    RefusedCase{"ToleranceTextBeyondTheBoxLimit", Edited([](Json& j) {
+                    j["tolerance"]["text"] = "0.05" + std::string(32764, ' ');
+                }),
+                "记录中“tolerance.text”项有32768个字符，超过本程序的上限32767个。"},
+    RefusedCase{"TotalNotTheRosterSize", Edited([](Json& j) { j["total"] = {{"text", "4"}, {"value", 4}}; }),
+                "记录中的总数量4与名单的6行不符。"},
+    // Wherever a member appears twice, as a reader would see only one of them.
+    RefusedCase{"RepeatedMemberInAGroup", [](const std::string& s) {
+                    std::string text = s;
+                    const std::string members = "\"group\": 2, \"members\": [";
+                    text.replace(text.find(members), members.size(), "\"group\": 2, \"group\": 2, \"members\": [");
+                    return text;
+                },
+                "记录中“groups[1].group”项出现了不止一次。"},
+    RefusedCase{"RepeatedMemberInTheFigures", [](const std::string& s) {
+                    std::string text = s;
+                    const std::string neighbours = "\"neighbours\": [";
+                    text.replace(text.find(neighbours), neighbours.size(), "\"groups\": [");
+                    return text;
+                },
+                "记录中“figures.balanceTestCounted.groups”项出现了不止一次。"},
+    RefusedCase{"RepeatedMemberDeepInTheFigures", [](const std::string& s) {
+                    std::string text = s;
+                    const std::string kind = "\"kind\": ";
+                    text.replace(text.find(kind), kind.size(), "\"kind\": \"value\", \"kind\": ");
+                    return text;
+                },
+                "记录中“figures.balanceTestCounted.neighbours[0].kind”项出现了不止一次。"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <sys/stat.h>
 
 #include "box_watcher.h"
@@ -29,6 +30,7 @@
 #include "ui/balance_feature.h"
 #include "ui/balance_view.h"
 #include "ui/file_dialogs.h"
+#include "roster_io/xlsx_writer.h"
 #include "ui/run_record_sheet.h"
 #include "ui/strip_plot.h"
 #include "ui/text_table_model.h"
@@ -345,41 +347,91 @@ TEST_F(BalanceFeatureTest, TheRecordSavedAsPdfIsAPdfOfAtLeastOnePage) {
     EXPECT_EQ(watcher.Texts()[0], ("无法写入文件“" + paths_.savePath + "”：文件或文件夹不存在。").toStdString());
 }
 
-TEST_F(BalanceFeatureTest, TheRecordSplitsIntoCaptionsAndValuesForASpreadsheet) {
-    RunWorkedExample();
+TEST_F(BalanceFeatureTest, TheRecordSheetHoldsOneValueACellAndItsTablesInColumns) {
+    Run("6", "2", "0.5", {"M001", "007", "3", "4", "5", "6"}, {"20.50", "23.1", "25kg", "21", "22", "19"});
     ASSERT_NE(feature_->LatestRecord(), nullptr);
-    const auto lines = RecordSheetLines(*feature_->LatestRecord());
-    ASSERT_GT(lines.size(), 10u);
-    auto valueOf = [&](const std::string& caption) {
-        for (const auto& [key, value] : lines) {
-            if (key == caption) return value;
+    const roster_io::Sheet sheet = RecordSheet(*feature_->LatestRecord());
+    auto rowStartingWith = [&](const std::string& first) -> const roster_io::SheetRow* {
+        for (const roster_io::SheetRow& row : sheet.rows) {
+            if (!row.cells.empty() && row.cells[0].text == first) return &row;
         }
-        return std::string("(none)");
+        return nullptr;
     };
-    EXPECT_EQ(valueOf("起始随机种子"), "0");
-    EXPECT_EQ(valueOf("检验方式"), "相邻组比较");
-    for (const auto& [key, value] : lines) EXPECT_FALSE(key.empty() && value.empty());
+    auto texts = [](const roster_io::SheetRow* row) {
+        Texts out;
+        if (row != nullptr) {
+            for (const roster_io::SheetCell& cell : row->cells) out.push_back(cell.text);
+        }
+        return out;
+    };
+    EXPECT_EQ(texts(rowStartingWith("起始随机种子")), (Texts{"起始随机种子", "0"}));
+    EXPECT_EQ(texts(rowStartingWith("总数")), (Texts{"总数", "6"}));
+    EXPECT_EQ(texts(rowStartingWith("组数")), (Texts{"组数", "2"}));
+    EXPECT_EQ(texts(rowStartingWith("检验方式")), (Texts{"检验方式", "相邻组比较"}));
+    EXPECT_EQ(texts(rowStartingWith("行号")), (Texts{"行号", "编号", "体重"}));
+    EXPECT_EQ(texts(rowStartingWith("组别")), (Texts{"组别", "序号", "编号", "体重", "名单行号"}));
+    // The roster's rows under their captions, one text a cell, as typed.
+    const auto roster = std::find_if(sheet.rows.begin(), sheet.rows.end(), [](const roster_io::SheetRow& row) {
+        return !row.cells.empty() && row.cells[0].text == "行号";
+    });
+    ASSERT_GE(sheet.rows.end() - roster, 7);
+    EXPECT_EQ(texts(&roster[1]), (Texts{"1", "M001", "20.50"}));
+    EXPECT_EQ(texts(&roster[2]), (Texts{"2", "007", "23.1"}));
+    EXPECT_EQ(texts(&roster[3]), (Texts{"3", "3", "25kg"}));
+    for (const roster_io::SheetRow& row : sheet.rows) {
+        for (const roster_io::SheetCell& cell : row.cells) {
+            EXPECT_EQ(cell.text.find('\t'), std::string::npos) << cell.text;
+            EXPECT_EQ(cell.text.find("　"), std::string::npos) << cell.text;
+        }
+    }
 }
 
-TEST_F(BalanceFeatureTest, TheExportedWorkbookCarriesTheLatestRecord) {
-    RunWorkedExample();
+TEST_F(BalanceFeatureTest, TheExportedWorkbookCarriesTheLatestRecordCellForCell) {
+    Run("6", "2", "0.5", {"M001", "007", "3", "4", "5", "6"}, {"20.50", "23.1", "25kg", "21", "22", "19"});
     const QString path = InFolder(QStringLiteral("groups.xlsx"));
     ASSERT_TRUE(Commands().ExportXlsx(path.toStdString()));
-    // The record sheet's rows as caption TAB value, read back by openpyxl.
+    // Every cell of the record sheet as openpyxl reads it: row, column, s(tring)
+    // or n(umber) shown with the decimals of its format, bold or not.
     const char* script =
         "import sys, openpyxl\n"
         "sheet = openpyxl.load_workbook(sys.argv[1])['运行记录']\n"
-        "for row in sheet.iter_rows(values_only=True):\n"
-        "    sys.stdout.buffer.write(('%s\\t%s\\n' % (row[0], '' if row[1] is None else row[1])).encode('utf-8'))\n";
+        "for row in sheet.iter_rows():\n"
+        "    for cell in row:\n"
+        "        if cell.value is None: continue\n"
+        "        if cell.data_type == 'n':\n"
+        "            f = cell.number_format\n"
+        "            decimals = len(f) - f.index('.') - 1 if '.' in f else 0\n"
+        "            text = 'n\\t%.*f' % (decimals, cell.value)\n"
+        "        else:\n"
+        "            text = 's\\t' + cell.value\n"
+        "        bold = 'b' if cell.font.b else '-'\n"
+        "        sys.stdout.buffer.write(('%d\\t%d\\t%s\\t%s\\n' % (cell.row, cell.column, bold, text)).encode('utf-8'))\n";
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QStringList rows = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const auto lines = RecordSheetLines(*feature_->LatestRecord());
-    ASSERT_EQ(static_cast<std::size_t>(rows.size()), lines.size());
-    EXPECT_TRUE(rows.contains(QStringLiteral("起始随机种子\t0"))) << rows.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(rows.contains(QStringLiteral("检验方式\t相邻组比较")));
+    const QStringList read = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+    QStringList expected;
+    const roster_io::Sheet sheet = RecordSheet(*feature_->LatestRecord());
+    for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+        for (std::size_t c = 0; c < sheet.rows[r].cells.size(); ++c) {
+            const roster_io::SheetCell& cell = sheet.rows[r].cells[c];
+            if (cell.text.empty()) continue;
+            const bool number = cell.kind == roster_io::SheetCell::Kind::kDecimal && roster_io::IsPlainDecimal(cell.text);
+            expected.append(QStringLiteral("%1\t%2\t%3\t%4\t%5")
+                                .arg(r + 1)
+                                .arg(c + 1)
+                                .arg(sheet.rows[r].heading ? QStringLiteral("b") : QStringLiteral("-"))
+                                .arg(number ? QStringLiteral("n") : QStringLiteral("s"))
+                                .arg(QString::fromStdString(cell.text)));
+        }
+    }
+    ASSERT_GT(expected.size(), 60);
+    EXPECT_EQ(read, expected);
+    EXPECT_TRUE(read.contains(QStringLiteral("2\t1\t-\ts\t日期时间")));
+    EXPECT_TRUE(expected.filter(QStringLiteral("\ts\t007")).size() >= 2);    // roster and group table
+    EXPECT_TRUE(expected.filter(QStringLiteral("\tn\t20.50")).size() >= 2);  // as typed
 }
 
 TEST_F(BalanceFeatureTest, ThePrintPreviewShowsTheRecord) {
@@ -398,6 +450,48 @@ TEST_F(BalanceFeatureTest, ThePrintPreviewShowsTheRecord) {
     poll.start();
     QTest::keyClick(Form1->Button1, Qt::Key_P, Qt::ControlModifier);  // the Print shortcut
     EXPECT_GE(pages, 1);
+}
+
+// On a 1024 x 768 screen the preview fits the screen and its print button is
+// shown in the tool bar, not behind the bar's overflow button; Ctrl+P prints.
+TEST_F(BalanceFeatureTest, ThePrintButtonOfThePreviewIsInViewOnA1024By768Screen) {
+    RunWorkedExample();
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    bool checked = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (preview == nullptr || checked) return;
+        auto* widget = preview->findChild<QPrintPreviewWidget*>();
+        if (widget == nullptr || widget->pageCount() == 0 || !preview->isVisible()) return;
+        checked = true;
+        const QRect screen = preview->screen()->availableGeometry();
+        EXPECT_LE(preview->frameGeometry().width(), screen.width());
+        EXPECT_LE(preview->frameGeometry().height(), screen.height());
+        auto* bar = preview->findChild<QToolBar*>();
+        ASSERT_NE(bar, nullptr);
+        QAction* print = nullptr;
+        for (QAction* action : bar->actions()) {
+            if (action->text() == printText) print = action;
+        }
+        ASSERT_NE(print, nullptr);
+        QWidget* button = bar->widgetForAction(print);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << button->geometry().x();
+        EXPECT_EQ(print->shortcut(), QKeySequence(QKeySequence::Print));
+        // A picture of the real screen, when asked for (under Xvfb).
+        if (const QString path = qEnvironmentVariable("PREVIEW_SCREENSHOT"); !path.isEmpty()) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(preview));
+            QApplication::processEvents();
+            preview->screen()->grabWindow(0).save(path);
+        }
+        preview->reject();
+    });
+    poll.start();
+    Command(QStringLiteral("打印运行记录(&P)..."))->trigger();
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsRefusedOrReportedDifferent) {

@@ -72,7 +72,7 @@ SaveContent MakeSaveContent(int subjects) {
     }
     content.plot.valueAxisTitle = QStringLiteral("体重");
     content.plot.categoryAxisTitle = QStringLiteral("组别");
-    for (auto& [caption, value] : RecordSheetLines(content.record)) content.recordItems.push_back({caption, value});
+    content.recordSheet = RecordSheet(content.record);
     return content;
 }
 
@@ -102,7 +102,7 @@ std::vector<Writer> EveryWriter(const SaveContent& content) {
         {"XLSX export", "分组.xlsx", true,
          [&content](const std::string& path) {
              try {
-                 roster_io::WriteXlsxFile(path, {content.grid, content.longForm, content.recordItems});
+                 roster_io::WriteXlsxFile(path, {content.grid, content.longForm, &content.recordSheet});
                  return std::string();
              } catch (const roster_io::WriteError& e) {
                  return std::string(e.what());

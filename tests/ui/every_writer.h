@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "roster_io/sheet.h"
 #include "roster_io/text_table.h"
 #include "run_record/run_record.h"
 #include "ui/strip_plot.h"
@@ -18,7 +19,7 @@ struct SaveContent {
     std::vector<roster_io::RosterEntry> roster;
     std::vector<roster_io::LongFormRow> longForm;
     roster_io::TextTable grid;
-    std::vector<roster_io::RecordItem> recordItems;
+    roster_io::Sheet recordSheet;
     run_record::RunRecord record;
     StripPlotData plot;
 };

@@ -234,7 +234,11 @@ TEST_F(RosterFiles, TheGroupsExportAsAWorkbookWithTheScreenAndTheLongForm) {
 
 TEST_F(RosterFiles, TheRunRecordSheetComesFromItsSourceWhenOneIsSet) {
     GroupFourSubjects();
-    Commands().SetRunRecordSource([] { return std::vector<roster_io::RecordItem>{{"失败次数", "3"}}; });
+    Commands().SetRunRecordSource([] {
+        roster_io::Sheet sheet;
+        sheet.rows.push_back({{{"失败次数", roster_io::SheetCell::Kind::kText}, {"3", roster_io::SheetCell::Kind::kDecimal}}});
+        return sheet;
+    });
     const std::string path = PathOf("record.xlsx");
     ASSERT_TRUE(Commands().ExportXlsx(path));
     const auto cells = ReadWorkbook(path);

@@ -126,6 +126,27 @@ TEST_F(StringGridTest, FixedRowsStayFixedWhenTheCountGrowsAgain) {
     EXPECT_TRUE(grid_->horizontalHeader()->isHidden());
 }
 
+// The heading row is one grid row high whatever its captions measure, and the
+// cells begin right below it.
+TEST_F(StringGridTest, TheHeadingIsOneRowHighWhateverTheFontAndTheCellsStartBelowIt) {
+    QFont large = grid_->font();
+    large.setPixelSize(40);  // its captions in bold are far taller than a row
+    grid_->setFont(large);
+    grid_->SetCells(1, 0, "体重");
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    for (int rowHeight : {24, 18, 60}) {
+        grid_->SetDefaultRowHeight(rowHeight);
+        const QHeaderView* heading = grid_->horizontalHeader();
+        ASSERT_FALSE(heading->isHidden());
+        EXPECT_TRUE(WaitFor([&] {
+            return heading->height() == rowHeight &&
+                   grid_->viewport()->geometry().top() == heading->geometry().bottom() + 1;
+        })) << rowHeight;
+        EXPECT_TRUE(grid_->verticalHeader()->isHidden());
+    }
+}
+
 TEST_F(StringGridTest, DefaultColWidthReplacesEveryWidthAlsoOfColumnsAddedLater) {
     grid_->SetColWidth(0, 54);
     grid_->SetColWidth(3, 90);

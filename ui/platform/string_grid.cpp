@@ -19,6 +19,19 @@
 #include "ui/platform/text_conversion.h"
 #include "ui/platform/text_fit.h"
 
+namespace {
+
+// The heading's height is always the grid's row height, so its size hint need
+// not measure the captions: Qt measures them in bold, which would load the
+// bold face of the grid's font at start for nothing.
+class FixedHeightHeading : public QHeaderView {
+public:
+    explicit FixedHeightHeading(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    QSize sizeHint() const override { return {length(), height()}; }
+};
+
+}  // namespace
+
 // Presents the grid's store to the view: the first fixed row as the heading
 // (the horizontal header), everything else as model cells.
 class GridModel : public QAbstractTableModel {
@@ -116,6 +129,8 @@ TStringGrid::TStringGrid(QWidget* parent)
       model_(new GridModel(this)),
       cellDelegate_(new GridCellDelegate(this)),
       editor_(new QLineEdit(viewport())) {
+    setHorizontalHeader(new FixedHeightHeading(this));
+    verticalHeader()->hide();  // before the model, which would have it measure its numbers
     setModel(model_);
     setItemDelegate(cellDelegate_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -125,7 +140,6 @@ TStringGrid::TStringGrid(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(defaultRowHeight_);

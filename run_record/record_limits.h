@@ -1,0 +1,60 @@
+#pragma once
+
+// What a run of this program can produce at most, and so what a record of it
+// can hold: a record beyond these limits was not saved by this program and is
+// refused before anything is recomputed.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace run_record {
+
+// The window's limits: the total and group-count boxes accept at most 10000,
+// and every box and roster cell holds at most 32767 characters (code points).
+inline constexpr std::size_t kMaxRecordSubjects = 10000;
+inline constexpr std::size_t kMaxRecordGroups = 10000;
+inline constexpr std::size_t kMaxRecordTextChars = 32767;
+
+// The largest text as the record's file writes it: a string of control
+// characters, each escaped as \u00XX, between its quotes. (A text kept as
+// bytes, {"hex": "…"}, counts one character a byte and is smaller.)
+inline constexpr std::uint64_t kMaxWrittenTextBytes = 6 * kMaxRecordTextChars + 2;
+
+// An upper bound of the bytes of a record of `subjects` subjects whose every
+// text is as long as it can be. Every subject brings six texts at most (ID
+// and weight in the roster, the same two in its group, its weight again among
+// the partly read weights and among the weights that are not numbers), the
+// run seven of its own (tolerance, total, group count, date, program
+// version, the two digests); the rows, members, groups and figures around
+// them take less than 2048 bytes a subject (about 1000 today) and 4096 in
+// all. A member added to the record must be counted here.
+constexpr std::uint64_t LargestRecordBytes(std::uint64_t subjects) {
+    return 4096 + 7 * kMaxWrittenTextBytes + subjects * (2048 + 6 * kMaxWrittenTextBytes);
+}
+
+// A file up to this size is read whatever memory the machine has left; a
+// larger one (a record of long texts) only when the memory it takes to read
+// and verify is available.
+inline constexpr std::uint64_t kAlwaysReadableRecordBytes = 64u * 1024u * 1024u;
+
+// Reading a record and verifying it holds the file's bytes, the parsed
+// document, the record, the record written again for its digest, and the
+// run's copy of the roster: about this many times the file's size at most.
+inline constexpr std::uint64_t kReadingCostPerFileByte = 8;
+
+// The memory the system says is available now, in bytes, or none when it
+// cannot tell.
+std::optional<std::uint64_t> AvailableMemoryBytes();
+
+// The largest record file that may be read with `available` bytes of memory
+// (none: not known): what RecordSizeRefusal accepts.
+std::uint64_t ReadableRecordBytes(std::optional<std::uint64_t> available);
+
+// Empty when a record file of `bytes` bytes may be read: within the largest
+// record and, above kAlwaysReadableRecordBytes, with the memory to read it
+// (`available`, when known). Otherwise the reason, one Chinese line.
+std::string RecordSizeRefusal(std::uint64_t bytes, std::optional<std::uint64_t> available);
+
+}  // namespace run_record

@@ -1,0 +1,100 @@
+// The record saved as PDF, read back by poppler's pdftotext as a reader's
+// search or copy would: every caption and every typed text comes back as the
+// characters shown, Chinese lab texts included.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "run_record/record_tables.h"
+#include "tests/run_record/record_fixture.h"
+#include "ui/run_record_print.h"
+
+namespace {
+
+using testing_support::MemoryRoster;
+using testing_support::Subject;
+
+// IDs full of characters that the Chinese faces draw with the glyph of a
+// radical or of a look-alike ideograph (行 日 子 方 比 小 大 …, 墫 and 壿),
+// and a radical typed as such (⾏ U+2F8F), which must stay the radical.
+std::vector<Subject> LabRoster() {
+    const std::vector<std::string> stems = {"大鼠", "小鼠", "雌", "雄", "行", "日", "方", "比", "小", "大",
+                                            "子", "运行", "编号", "体重", "门", "见", "长", "马", "鱼", "鸟",
+                                            "黄", "龙", "齿", "车", "言", "走", "金", "心", "手", "水",
+                                            "墫", "壿", "⾏", "M", "007-", "A 1"};
+    const std::vector<std::string> weights = {"20.50", "23.1", "25kg", "21", "22.75", "19.9"};
+    std::vector<Subject> subjects;
+    for (std::size_t i = 0; i < 60; ++i) {
+        subjects.push_back({stems[i % stems.size()] + std::to_string(100 + i), weights[i % weights.size()]});
+    }
+    return subjects;
+}
+
+QString PdfText(const QString& pdf) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                    QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000)) {
+        pdftotext.kill();
+        pdftotext.waitForFinished(5000);
+        ADD_FAILURE() << "pdftotext did not finish";
+        return {};
+    }
+    EXPECT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+TEST(RecordPdf, PdftotextFindsEveryCaptionAndEveryTypedText) {
+    const MemoryRoster roster(LabRoster());
+    const run_record::RunRecord record = record_testing::RecordOfRun({"0.5", "60", "4"}, roster);
+    ASSERT_EQ(record.groups.size(), 4u);
+    QTemporaryDir folder;
+    folder.setAutoRemove(!qEnvironmentVariableIsSet("KEEP_RECORD_PDF"));  // to look at it
+    ASSERT_TRUE(folder.isValid());
+    const QString pdf = folder.filePath(QStringLiteral("运行记录.pdf"));
+    QString error;
+    ASSERT_TRUE(WriteRecordPdf(record, pdf, &error)) << error.toStdString();
+    const QString text = PdfText(pdf);
+    // pdftotext breaks lines where the page does; a cell's text stays whole.
+    const QString flat = QString(text).remove(QLatin1Char('\n'));
+
+    std::vector<std::string> wanted = {run_record::kRecordTitle, "运行", "未完整读成数字的体重", "附录"};
+    for (const auto& item : run_record::RecordHeader(record)) {
+        wanted.push_back(item.caption);
+        wanted.push_back(item.value.text);
+    }
+    for (const run_record::RecordTable& table :
+         {run_record::GroupMembersTable(record), run_record::FiguresTable(record), run_record::RosterTable(record)}) {
+        wanted.push_back(table.title);
+        for (const std::string& caption : table.heading) wanted.push_back(caption);
+        for (const run_record::ColumnGroup& group : table.headingGroups) wanted.push_back(group.caption);
+    }
+    for (const Subject& subject : LabRoster()) {
+        wanted.push_back(subject.id);
+        wanted.push_back(subject.weight);
+    }
+    for (const std::string& item : wanted) {
+        EXPECT_TRUE(flat.contains(QString::fromUtf8(item))) << item;
+    }
+    // The only radical in the text layer is the one typed.
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) {
+            EXPECT_EQ(c.unicode(), 0x2F8F) << static_cast<unsigned>(c.unicode());
+        }
+    }
+    EXPECT_EQ(text.count(QChar(0x2F8F)), flat.count(QStringLiteral("⾏1")));
+
+    // The partly read weights: counted and a few named in the body, all of
+    // them in the appendix.
+    ASSERT_GT(record.figures.partlyRead.size(), 5u);
+    const QString summary = QString::fromUtf8(run_record::PartlyReadSummary(record, 5));
+    const qsizetype summaryAt = flat.indexOf(summary);
+    const qsizetype appendixAt = flat.indexOf(QStringLiteral("附录："));
+    EXPECT_GE(summaryAt, 0) << summary.toStdString();
+    EXPECT_LT(summaryAt, appendixAt);
+    EXPECT_EQ(flat.count(QStringLiteral("未完整读成数字的体重")), 2);  // the summary's heading and the appendix's
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+// Verifying a record file away from the window's thread: the window keeps
+// painting and answering while the record is read and its run made again,
+// and a verification that takes long shows its progress and can be cancelled.
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "run_record/verify_record.h"
+
+class QWidget;
+
+// The one line the verification command shows for a record file: the
+// verdict, why the file was refused, or that the verification was cancelled.
+// `watch` may be empty. Runs on any thread.
+QString VerificationLine(const QString& path, const run_record::VerificationWatch& watch);
+
+// Shown once a verification has taken this long.
+inline constexpr int kVerificationProgressDelayMs = 500;
+
+class RecordVerifier {
+public:
+    explicit RecordVerifier(QWidget& window) : window_(window) {}
+    // Cancels a verification still under way and waits for its thread.
+    ~RecordVerifier();
+    RecordVerifier(const RecordVerifier&) = delete;
+    RecordVerifier& operator=(const RecordVerifier&) = delete;
+
+    // Verifies the file on a thread of its own and returns its line. The
+    // window's events are handled meanwhile; input to it waits until, after
+    // kVerificationProgressDelayMs, a window-modal progress dialog with 取消
+    // opens. Returns nothing when the program is ending (its event loops were
+    // told to quit): the verification is then cancelled.
+    std::optional<QString> Verify(const QString& path);
+
+    // The progress dialog while it is open, for tests; null otherwise.
+    QWidget* ProgressDialog() const { return dialog_; }
+
+private:
+    struct Job;
+    void Finish();
+
+    QWidget& window_;
+    std::shared_ptr<Job> job_;
+    std::thread worker_;
+    QWidget* dialog_ = nullptr;
+};
