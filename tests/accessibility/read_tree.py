@@ -10,7 +10,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 PROGRAM = sys.argv[1] if len(sys.argv) > 1 else "grouping"
 failures = []
@@ -138,6 +138,43 @@ check(len(bars) == 1, "one status bar")
 bar = bars[0]
 panels = [c for c in children(bar) if c.get_role() == Atspi.Role.LABEL]
 check([p.get_name() for p in panels] == ["提示", ""], "the status panels read 提示 and nothing yet")
+check(bar.get_name() == "", "the status bar is not named: its role says what it is")
+
+# A reader reads a line run by run: each run covers the whole text.
+tolerance_text = text_of(edits[2])
+runs = [tuple(Atspi.Text.get_attribute_run(edits[2], i, False)[1:]) for i in range(len(tolerance_text) + 1)]
+check(tolerance_text == "0.05" and runs == [(0, 4)] * 5, "the tolerance box reads 0.05 as one run: %r" % runs)
+attributes = Atspi.Text.get_attribute_run(edits[2], 0, False)[0]
+check(attributes.get("language") == "zh-CN", "the run is in Chinese, zh-CN: %r" % attributes)
+
+# Menu items tell their shortcut and a check item its state.
+menubar = next(n for n in nodes if n.get_role() == Atspi.Role.MENU_BAR)
+
+
+def menu_items(title):
+    item = next(c for c in children(menubar) if c.get_name() == title)
+    return children(children(item)[0])
+
+
+open_item = next(i for i in menu_items("文件(F)") if i.get_name() == "打开名单(O)...")
+check(Atspi.Action.get_key_binding(open_item, 0) == "o;;<Control>o",
+      "打开名单 tells its key: %r" % Atspi.Action.get_key_binding(open_item, 0))
+check(open_item.get_index_in_parent() == 0, "the item knows its place in its menu")
+option = next(i for i in menu_items("分组(G)") if i.get_name() == "所有组两两比较")
+check(option.get_role() == Atspi.Role.CHECK_BOX and not has_state(option, Atspi.StateType.CHECKED),
+      "所有组两两比较 is a check item, not checked: %s" % option.get_role_name())
+
+# The window's language, as the application tells it.
+session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                            GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+a11y_bus = Gio.DBusConnection.new_for_address_sync(
+    address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+    None, None)
+locale = a11y_bus.call_sync(app.app.bus_name, "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Application",
+                            "GetLocale", GLib.Variant("(u)", (1,)), GLib.VariantType("(s)"),
+                            Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+check(locale == "zh_CN", "the application speaks zh_CN: %r" % locale)
 
 # Type the roster with the keyboard, as a user without a mouse does.
 check(wait_for(lambda: has_state(frame, Atspi.StateType.ACTIVE) and has_state(edits[0], Atspi.StateType.FOCUSED)),
@@ -152,21 +189,34 @@ focus_events.clear()
 key(TAB)  # into the roster: its cell editor
 
 
+def role_of(node):
+    try:
+        return node.get_role()
+    except GLib.GError:  # gone: the editor is another object on every cell
+        return None
+
+
 def focused_cell():
-    cells = [s for s in focus_events if s.get_role() == Atspi.Role.TABLE_CELL]
+    cells = [s for s in focus_events if role_of(s) == Atspi.Role.TABLE_CELL]
     return cells[-1] if cells else None
+
+
+def place_in_table(cell):
+    """The row and column the cell's table gives for the cell's index in it."""
+    table = cell.get_parent()
+    index = cell.get_index_in_parent()
+    if table is None or table.get_role() != Atspi.Role.TABLE or index < 0:
+        return None
+    return table.get_name(), table.get_row_at_index(index), table.get_column_at_index(index)
 
 
 editor = wait_for(focused_cell)
 if check(editor is not None, "entering the roster focuses a cell"):
     check(has_state(editor, Atspi.StateType.EDITABLE) and has_state(editor, Atspi.StateType.FOCUSED),
           "the focused cell is the editable, focused cell editor")
-    cell_of_editor = editor.get_parent()
-    check(cell_of_editor.get_role() == Atspi.Role.TABLE_CELL and cell_of_editor.get_parent().get_name() == "输入编号、体重：",
-          "the editor stands on a cell of the roster")
-    place = cell_of_editor.get_index_in_parent()
-    check(roster.get_row_at_index(place) == 0 and roster.get_column_at_index(place) == 0,
-          "the roster tells that cell's row 0 and column 0")
+    # A screen reader drops a focused object whose index in its parent is -1.
+    check(place_in_table(editor) == ("输入编号、体重：", 0, 0),
+          "the editor is the roster's cell at row 0, column 0: %r" % (place_in_table(editor),))
     check(editor.get_description() == "编号 第1行", "it tells its column and row: %r" % editor.get_description())
 weights = ["150", "250", "150", "250", "150", "250"]
 for row, weight in enumerate(weights):
@@ -179,8 +229,12 @@ for row, weight in enumerate(weights):
         moved = wait_for(focused_cell)
         if row == 0:
             check(moved is not None and text_of(moved) == "", "moving down announces the new, empty cell")
+            # Another object than the cell left: a reader hears of the move.
+            check(moved is not None and moved.path != editor.path and place_in_table(moved) == ("输入编号、体重：", 1, 1),
+                  "the new cell is a cell of its own, at row 1, column 1: %r" % (place_in_table(moved),))
         key(LEFT)
-check(wait_for(lambda: text_of(editor) == "250"), "the editor reads the text typed into it: %r" % text_of(editor))
+last = roster.get_accessible_at(5, 1)
+check(wait_for(lambda: text_of(last) == "250"), "the editor reads the text typed into it: %r" % text_of(last))
 
 # The roster as a table: the heading row is the column header, subject 1 is row 0.
 header = roster.get_column_header(1)
@@ -233,6 +287,41 @@ index = member.get_index_in_parent()
 check(result.get_row_at_index(index) == 1 and result.get_column_at_index(index) == 2,
       "a member's cell knows its row 1 and column 2")
 check(member.get_name() in [str(i) for i in range(1, 7)], "the cell reads a subject ID: %r" % member.get_name())
+check(member.get_description() == "1组 编号 第2个", "it tells its group, row and member: %r" % member.get_description())
+
+# Context menus, by the Menu key and by Shift+F10, are found in the tree
+# with their items while they are on the screen.
+MENU_KEY, ESCAPE, F10, SHIFT_MASK = 0xFF67, 0xFF1B, 0xFFC7, 1
+
+
+def shown_popup():
+    for node in walk(frame):
+        if role_of(node) == Atspi.Role.POPUP_MENU and has_state(node, Atspi.StateType.SHOWING):
+            return node
+    return None
+
+
+def shift_f10():
+    Atspi.generate_keyboard_event(SHIFT_MASK, None, Atspi.KeySynthType.LOCKMODIFIERS)
+    Atspi.generate_keyboard_event(F10, None, Atspi.KeySynthType.SYM)
+    Atspi.generate_keyboard_event(SHIFT_MASK, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+    pump(0.05)
+
+
+for grid, open_menu, how, first in [(result, lambda: key(MENU_KEY), "the Menu key", "复制全部(C)"),
+                                    (roster, shift_f10, "Shift+F10", "撤消(U)")]:
+    focus_events.clear()
+    grid.grab_focus()
+    check(wait_for(lambda g=grid: any(role_of(s) == Atspi.Role.TABLE_CELL and s.get_parent() == g
+                                      for s in focus_events)), "%s takes the focus" % grid.get_name())
+    open_menu()
+    popup = wait_for(shown_popup)
+    if check(popup is not None, "%s opens %s's context menu, found in the tree" % (how, grid.get_name())):
+        items = [c.get_name() for c in children(popup) if role_of(c) != Atspi.Role.SEPARATOR]
+        check(items and items[0] == first, "the menu lists its items: %r" % items)
+        check(popup.get_index_in_parent() >= 0, "the menu knows its place in the tree")
+    key(ESCAPE)
+    check(wait_for(lambda: shown_popup() is None), "Escape closes the menu")
 
 # A run-time error shows in the error box, an alert as well.
 tolerance = edits[2]

@@ -173,13 +173,14 @@ TEST_F(AccessibilityTest, TheRosterEditorIsTheFocusedEditableCellWithItsText) {
     EXPECT_TRUE(editor->state().focused);
     EXPECT_TRUE(editor->state().editable);
     EXPECT_EQ(Name(editor), QString("180"));
-    // Its parent is the roster's cell it stands on, which knows its place.
-    QAccessibleInterface* standsOn = editor->parent();
-    ASSERT_NE(standsOn, nullptr);
-    EXPECT_EQ(standsOn, Of(rosterGrid)->tableInterface()->cellAt(1, 1));
-    EXPECT_EQ(standsOn->parent(), Of(rosterGrid));
-    EXPECT_EQ(standsOn->parent()->indexOfChild(standsOn), Of(rosterGrid)->indexOfChild(standsOn));
-    EXPECT_EQ(standsOn->indexOfChild(editor), -1);
+    // It is the roster's cell it stands on: the table is its parent, counts
+    // it among its children and hands it out as that cell.
+    QAccessibleInterface* table = Of(rosterGrid);
+    EXPECT_EQ(editor->parent(), table);
+    const int place = table->indexOfChild(editor);
+    EXPECT_GE(place, 0);
+    EXPECT_EQ(table->child(place), editor);
+    EXPECT_EQ(table->tableInterface()->cellAt(1, 1), editor);
     QAccessibleTableCellInterface* cell = editor->tableCellInterface();
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->rowIndex(), 1);  // the second subject, under the heading

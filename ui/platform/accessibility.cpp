@@ -1,13 +1,24 @@
 #include "ui/platform/accessibility.h"
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <vector>
 
+#include "ui/platform/context_menu_keys.h"
 #include "ui/platform/form.h"
+#include "ui/platform/grid_accessible.h"
+#include "ui/platform/line_edit_accessible.h"
+#include "ui/platform/menu_accessible.h"
 #include "ui/platform/panel.h"
+#include "ui/platform/popup_menus.h"
 #include "ui/platform/status_bar.h"
 #include "ui/platform/string_grid.h"
 
@@ -23,15 +34,16 @@ QList<QWidget*> ShownChildren(const QWidget* parent) {
     return shown;
 }
 
-// A form or a panel: Qt's widget interface, but without hidden children.
+// A form or a panel: Qt's widget interface, but without hidden children,
+// and with the context menu it opened while that is on the screen.
 class ContainerAccessible : public QAccessibleWidget {
 public:
     ContainerAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
-    int childCount() const override { return static_cast<int>(ShownChildren(widget()).size()); }
+    int childCount() const override { return static_cast<int>(Children().size()); }
 
     QAccessibleInterface* child(int index) const override {
-        const QList<QWidget*> shown = ShownChildren(widget());
+        const QList<QWidget*> shown = Children();
         if (index < 0 || index >= shown.size()) return nullptr;
         return QAccessible::queryAccessibleInterface(shown.at(index));
     }
@@ -39,7 +51,14 @@ public:
     int indexOfChild(const QAccessibleInterface* child) const override {
         if (child == nullptr) return -1;
         auto* widget = qobject_cast<QWidget*>(child->object());
-        return widget != nullptr ? static_cast<int>(ShownChildren(this->widget()).indexOf(widget)) : -1;
+        return widget != nullptr ? static_cast<int>(Children().indexOf(widget)) : -1;
+    }
+
+private:
+    QList<QWidget*> Children() const {
+        QList<QWidget*> children = ShownChildren(widget());
+        for (QMenu* menu : ShownPopupMenus(widget())) children.append(menu);
+        return children;
     }
 };
 
@@ -121,164 +140,31 @@ private:
     mutable std::vector<QAccessibleInterface*> panels_;
 };
 
-TStringGrid* GridOfEditor(const QWidget* editor) {
-    QWidget* viewport = editor->parentWidget();
-    if (viewport == nullptr) return nullptr;
-    auto* grid = dynamic_cast<TStringGrid*>(viewport->parentWidget());
-    return grid != nullptr && grid->viewport() == viewport ? grid : nullptr;
+bool IsPartOfCompoundControl(const QLineEdit* edit) {
+    const QWidget* parent = edit->parentWidget();
+    return parent != nullptr && (qobject_cast<const QAbstractSpinBox*>(parent) != nullptr ||
+                                 qobject_cast<const QComboBox*>(parent) != nullptr);
 }
 
-// A grid's cell editor, presented as the editable cell it stands on: the row
-// and column the user sees (the heading row is the column header, the rows
-// below it count from the first subject), the cell's heading and its text,
-// which can be read, selected and changed. Its parent is the view's own
-// interface of that cell, which a reader asks for the cell's place in the
-// table; the table itself takes only its own cells as children.
-class CellEditorAccessible : public QAccessibleWidget,
-                             public QAccessibleTextInterface,
-                             public QAccessibleEditableTextInterface,
-                             public QAccessibleTableCellInterface {
-public:
-    CellEditorAccessible(QLineEdit* editor, TStringGrid* grid)
-        : QAccessibleWidget(editor, QAccessible::Cell), grid_(grid) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        switch (type) {
-            case QAccessible::TextInterface: return static_cast<QAccessibleTextInterface*>(this);
-            case QAccessible::EditableTextInterface: return static_cast<QAccessibleEditableTextInterface*>(this);
-            case QAccessible::TableCellInterface: return static_cast<QAccessibleTableCellInterface*>(this);
-            default: return QAccessibleWidget::interface_cast(type);
-        }
-    }
-
-    QAccessibleInterface* parent() const override {
-        if (QAccessibleInterface* cell = ViewCellInterface()) return cell;
-        return QAccessible::queryAccessibleInterface(Editor()->parentWidget());
-    }
-
-    QString text(QAccessible::Text type) const override {
-        if (type == QAccessible::Name || type == QAccessible::Value) return Editor()->text();
-        // Where the cell is, for readers that cannot ask the table: its
-        // column heading and its row as the user counts it, "体重 第2行".
-        if (type == QAccessible::Description && grid_ != nullptr) {
-            const QString heading = grid_->model()->headerData(columnIndex(), Qt::Horizontal).toString();
-            const QString row = QStringLiteral("第%1行").arg(rowIndex() + 1);
-            return heading.isEmpty() ? row : heading + QLatin1Char(' ') + row;
-        }
-        return QAccessibleWidget::text(type);
-    }
-
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.editable = true;
-        state.selectable = true;
-        state.selected = true;
-        return state;
-    }
-
-    // Table cell.
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
-    int columnIndex() const override { return grid_ != nullptr ? grid_->Col() : -1; }
-    int rowIndex() const override {
-        if (grid_ == nullptr) return -1;
-        return grid_->Row() - (grid_->FixedRows() >= 1 ? 1 : 0);
-    }
-    bool isSelected() const override { return true; }
-    // As Qt's cells do, these hand over new interfaces that the caller owns.
-    QList<QAccessibleInterface*> columnHeaderCells() const override {
-        QAccessibleTableCellInterface* cell = ViewCell();
-        return cell != nullptr ? cell->columnHeaderCells() : QList<QAccessibleInterface*>();
-    }
-    QList<QAccessibleInterface*> rowHeaderCells() const override {
-        QAccessibleTableCellInterface* cell = ViewCell();
-        return cell != nullptr ? cell->rowHeaderCells() : QList<QAccessibleInterface*>();
-    }
-    QAccessibleInterface* table() const override { return QAccessible::queryAccessibleInterface(grid_.data()); }
-
-    // Text.
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = 0;
-        if (selectionIndex != 0 || !Editor()->hasSelectedText()) return;
-        *startOffset = Editor()->selectionStart();
-        *endOffset = *startOffset + static_cast<int>(Editor()->selectedText().size());
-    }
-    int selectionCount() const override { return Editor()->hasSelectedText() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
-    void removeSelection(int) override { Editor()->deselect(); }
-    void setSelection(int, int startOffset, int endOffset) override {
-        Editor()->setSelection(startOffset, endOffset - startOffset);
-    }
-    int cursorPosition() const override { return Editor()->cursorPosition(); }
-    void setCursorPosition(int position) override { Editor()->setCursorPosition(position); }
-    QString text(int startOffset, int endOffset) const override {
-        return Editor()->text().mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return static_cast<int>(Editor()->text().size()); }
-    QRect characterRect(int offset) const override {
-        const QString text = Editor()->text();
-        if (offset < 0 || offset >= text.size()) return {};
-        const QFontMetrics metrics = Editor()->fontMetrics();
-        const int left = Editor()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() -
-                         metrics.horizontalAdvance(text.left(Editor()->cursorPosition())) +
-                         metrics.horizontalAdvance(text.left(offset));
-        const QRect local(left, (Editor()->height() - metrics.height()) / 2,
-                          metrics.horizontalAdvance(text.at(offset)), metrics.height());
-        return QRect(Editor()->mapToGlobal(local.topLeft()), local.size());
-    }
-    int offsetAtPoint(const QPoint& point) const override {
-        return Editor()->cursorPositionAt(Editor()->mapFromGlobal(point));
-    }
-    void scrollToSubstring(int startIndex, int) override { Editor()->setCursorPosition(startIndex); }
-    QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
-
-    // Editable text: changes go through the editor, so the grid stores them
-    // as it stores typing.
-    void deleteText(int startOffset, int endOffset) override {
-        Editor()->setSelection(startOffset, endOffset - startOffset);
-        Editor()->del();
-    }
-    void insertText(int offset, const QString& text) override {
-        Editor()->setCursorPosition(offset);
-        Editor()->insert(text);
-    }
-    void replaceText(int startOffset, int endOffset, const QString& text) override {
-        Editor()->setSelection(startOffset, endOffset - startOffset);
-        Editor()->insert(text);
-    }
-
-private:
-    QLineEdit* Editor() const { return static_cast<QLineEdit*>(widget()); }
-
-    // The view's own interface of the cell under the editor.
-    QAccessibleInterface* ViewCellInterface() const {
-        QAccessibleInterface* grid = table();
-        QAccessibleTableInterface* tableInterface = grid != nullptr ? grid->tableInterface() : nullptr;
-        return tableInterface != nullptr ? tableInterface->cellAt(rowIndex(), columnIndex()) : nullptr;
-    }
-    QAccessibleTableCellInterface* ViewCell() const {
-        QAccessibleInterface* cell = ViewCellInterface();
-        return cell != nullptr ? cell->tableCellInterface() : nullptr;
-    }
-
-    QPointer<TStringGrid> grid_;
-};
-
 QAccessibleInterface* LayerAccessibleFactory(const QString& className, QObject* object) {
-    if (object == nullptr || !object->isWidgetType()) return nullptr;
+    if (object == nullptr) return nullptr;
     // Asked once per class up the hierarchy: answer only for the object's own
     // class, so Qt's interfaces stay in charge of everything else.
     if (className != QLatin1String(object->metaObject()->className())) return nullptr;
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        return IsMenuAction(action) ? NewMenuItemAccessible(action) : nullptr;
+    }
+    if (!object->isWidgetType()) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
     if (dynamic_cast<TForm*>(widget) != nullptr) return new ContainerAccessible(widget, QAccessible::Window);
     if (dynamic_cast<TPanel*>(widget) != nullptr) return new ContainerAccessible(widget, QAccessible::Client);
     if (auto* bar = dynamic_cast<TStatusBar*>(widget)) return new StatusBarAccessible(bar);
-    if (auto* editor = qobject_cast<QLineEdit*>(widget)) {
-        if (TStringGrid* grid = GridOfEditor(editor)) return new CellEditorAccessible(editor, grid);
+    if (auto* grid = dynamic_cast<TStringGrid*>(widget)) return NewGridAccessible(grid);
+    if (auto* menu = qobject_cast<QMenu*>(widget)) return NewMenuAccessible(menu);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        if (TStringGrid* grid = GridOfEditor(edit)) return NewCellEditorAccessible(edit, grid);
+        // Spin boxes and combo boxes present their edit part themselves.
+        if (!IsPartOfCompoundControl(edit)) return new LineEditAccessible(edit);
     }
     return nullptr;
 }
@@ -290,6 +176,14 @@ void InstallAccessibility() {
     if (installed) return;
     installed = true;
     QAccessible::installFactory(LayerAccessibleFactory);
+    InstallContextMenuKeys();
+    // A grid without a cell editor takes the focus itself: after Qt has told
+    // of the table, tell of its current cell, so that the cell is spoken.
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        auto* grid = dynamic_cast<TStringGrid*>(now);
+        if (grid == nullptr) return;
+        QTimer::singleShot(0, grid, [grid] { AnnounceCurrentCell(grid); });
+    });
 }
 
 void AnnouncePanelText(TStatusBar* bar, std::size_t index) {

@@ -12,8 +12,10 @@ class QLineEdit;
 //   control (the pool grid) is not in the tree;
 // - a status bar has one static text per panel, and a panel whose text
 //   reached the screen announces its new text;
-// - a grid's cell editor is the editable cell itself: its row, column,
-//   heading and text.
+// - a grid is a table of cells that know their row, column and headings;
+//   its cell editor is the editable cell itself, a new one on every cell;
+// - an edit box reads its whole text; menu items tell their shortcut and
+//   checked state; a context menu is found under its control or window.
 // Installed once, by the application object.
 void InstallAccessibility();
 

@@ -15,6 +15,7 @@
 #include "ui/platform/cell_editor_selection.h"
 #include "ui/platform/column_border_drag.h"
 #include "ui/platform/edit_length_guard.h"
+#include "ui/platform/grid_accessible.h"
 #include "ui/platform/grid_cell_delegate.h"
 #include "ui/platform/text_conversion.h"
 #include "ui/platform/text_fit.h"
@@ -365,10 +366,13 @@ void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
 
 void TStringGrid::LoadEditor() {
     if (!EditorWanted()) return;
-    // Also when the text is the same: setting it clears the editor's own undo
-    // history, which belongs to the text it had before.
-    editor_->setText(QStringFromText(store_.Get(curCol_, curRow_)));
-    editor_->selectAll();
+    {
+        const CellEditorMove move(editor_);
+        // Also when the text is the same: setting it clears the editor's own
+        // undo history, which belongs to the text it had before.
+        editor_->setText(QStringFromText(store_.Get(curCol_, curRow_)));
+        editor_->selectAll();
+    }
     AnnounceCellEditor(editor_);
 }
 
