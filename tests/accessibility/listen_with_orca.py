@@ -3,14 +3,15 @@
 Orca speaks through speech-dispatcher into a null sound device and logs
 every utterance, and each step is checked by what Orca said.
 
-    listen_with_orca.py PROGRAM [--keep FOLDER] [--strict]
+    listen_with_orca.py PROGRAM [--keep FOLDER]
 
-Checks marked "awaited" describe speech that needs changes not yet on this
-branch; they are reported, and fail the run only with --strict (or
-ORCA_TEST_STRICT=1). FOLDER keeps Orca's log and the session's files."""
+Checks marked as a limit describe what Orca 43 with Qt 6.4 cannot be made to
+say from the program; they are reported with the reason and never fail the
+run. FOLDER keeps Orca's log and the session's files."""
 
 import argparse
 import os
+import signal
 import sys
 import time
 
@@ -20,20 +21,19 @@ from orca_session import OrcaSession, SessionError  # noqa: E402
 parser = argparse.ArgumentParser()
 parser.add_argument("program")
 parser.add_argument("--keep", help="keep the session's files in this folder")
-parser.add_argument("--strict", action="store_true", default=os.environ.get("ORCA_TEST_STRICT") == "1",
-                    help="awaited checks fail the run too")
 args = parser.parse_args()
 
 failures = []
-awaited_failures = []
+limits = []
 
 
-def check(condition, what, awaited=False):
+def check(condition, what, limit=None):
+    """`limit`: why Orca 43 with Qt 6.4 does not say it; then it never fails."""
     if condition:
         print("ok      " + what, flush=True)
-    elif awaited and not args.strict:
-        print("AWAITED " + what, flush=True)
-        awaited_failures.append(what)
+    elif limit:
+        print("LIMIT   %s (%s)" % (what, limit), flush=True)
+        limits.append(what)
     else:
         print("FAIL    " + what, flush=True)
         failures.append(what)
@@ -85,7 +85,8 @@ def run(session):
     if not check(first is not None, "the focus starts in the total box, spoken by its caption 总数量："):
         return
     chinese = session.log.wait_line(lambda line: "SPEECH DISPATCHER" in line and "language zh" in line, mark, 1)
-    check(chinese is not None, "the window's texts are spoken with a Chinese voice (language zh)", awaited=True)
+    check(chinese is not None, "the window's texts are spoken with a Chinese voice (language zh)",
+          limit="Orca 43 takes the voice's language from its own settings, not from the program's locale")
 
     # A message box: figures asked for before any run.
     spoken = ear.press("ctrl+t", expect=["还没有分组", "OK push button"])
@@ -103,13 +104,13 @@ def run(session):
     spoken = ear.press("Tab", expect=["误　差＜"])
     check(said(spoken, "误　差＜ text"), "Tab reaches the tolerance box, spoken by its caption")
     check(said(spoken, lambda t: t.startswith("0.05")) and not said(spoken, lambda t: t.startswith("0.0 ")),
-          "the tolerance box's value is spoken whole: 0.05", awaited=True)
+          "the tolerance box's value is spoken whole: 0.05")
     spoken = ear.press("shift+Tab", expect=["分组数："])
     check(said_after(spoken, "分组数：", lambda t: t.startswith("2 ")),
-          "back in the group-count box its value 2 is spoken after the caption", awaited=True)
+          "back in the group-count box its value 2 is spoken after the caption")
     spoken = ear.press("shift+Tab", expect=["总数量："])
     check(said_after(spoken, "总数量：", lambda t: t.startswith("4 ")),
-          "back in the total box its value 4 is spoken after the caption", awaited=True)
+          "back in the total box its value 4 is spoken after the caption")
     ear.press("Tab", expect=["分组数："])
     ear.press("Tab", expect=["误　差＜"])
     spoken = ear.press("Tab", expect=["随机分组 push button"])
@@ -118,26 +119,27 @@ def run(session):
     check(said(spoken, "退　出 push button"), "Tab reaches the exit button")
 
     # The roster, typed cell by cell: ID, Enter, weight, Enter.
-    spoken = ear.press("Tab", expect=["tab"])
-    check(said(spoken, "输入编号、体重："), "entering the roster speaks its name", awaited=True)
-    check(said(spoken, "编号"), "entering the roster speaks the cell's column 编号", awaited=True)
+    spoken = ear.press("Tab", expect=["输入编号、体重：", "第1行"])
+    check(said(spoken, "输入编号、体重："), "entering the roster speaks its name")
+    check(said(spoken, "编号 第1行"), "entering the roster speaks the cell: 编号 第1行")
     weights = ["150", "250", "150", "250"]
     for row, weight in enumerate(weights, start=1):
         spoken = ear.press(*str(row), expect=[str(row)])
         check(said(spoken, lambda t, r=row: t.strip() == str(r)), "roster row %d: typing its ID is echoed" % row)
-        spoken = ear.press("Return", expect=["return"])
-        check(said(spoken, "体重"), "roster row %d: Enter moves to the weight cell, spoken as 体重" % row,
-              awaited=True)
+        spoken = ear.press("Return", expect=["体重 第%d行" % row])
+        check(said(spoken, "体重 第%d行" % row), "roster row %d: Enter moves to the weight cell: 体重 第%d行" % (row, row))
         ear.press(*weight, expect=[weight[-1]])
-        spoken = ear.press("Return", expect=["return"])
         if row < len(weights):
-            check(said(spoken, "编号"), "roster row %d: Enter moves to the next row's ID cell, spoken as 编号" % row,
-                  awaited=True)
-    spoken = ear.press("Up", expect=[])
-    check(said(spoken, "250"), "Up in the roster speaks the cell above: 250", awaited=True)
-    spoken = ear.press("KP_Enter", expect=[])
-    check(said(spoken, "体重") and not said(spoken, "退　出"), "Where Am I names the roster cell, not the exit button",
-          awaited=True)
+            spoken = ear.press("Return", expect=["编号 第%d行" % (row + 1)])
+            check(said(spoken, "编号 第%d行" % (row + 1)),
+                  "roster row %d: Enter moves to the next row's ID cell: 编号 第%d行" % (row, row + 1))
+        else:
+            ear.press("Return", expect=["return"])
+    spoken = ear.press("Up", expect=["第3行"])
+    check(said(spoken, "150") and said(spoken, "体重 第3行"), "Up in the roster speaks the cell above: 150, 体重 第3行")
+    spoken = ear.press("KP_Enter", expect=["第3行"])
+    check(said(spoken, "体重 第3行") and not said(spoken, "退　出"),
+          "Where Am I names the roster cell (体重 第3行), not the exit button")
 
     # The run, from the grouping button; its outcome is announced.
     ear.press("shift+Tab", expect=["退　出"])
@@ -151,39 +153,36 @@ def run(session):
     ear.press("Tab", expect=["tab"])  # the roster
     spoken = ear.press("Tab", expect=["分组结果："])
     check(said(spoken, "分组结果："), "Tab reaches the result grid, spoken by its name")
-    check(said(spoken, "1组"), "entering the result grid speaks its current cell", awaited=True)
+    check(said(spoken, "1组"), "entering the result grid speaks its current cell")
     ear.press("Down", expect=["编号"])
-    spoken = ear.press("Right", expect=[])
-    check(said(spoken, "1组") and said(spoken, "编号"), "a member's ID is spoken with its group and meaning: 1组 编号",
-          awaited=True)
+    spoken = ear.press("Right", expect=["1组 编号"])
+    check(said(spoken, "1组 编号 第1个"), "a member's ID is spoken with its group and meaning: 1组 编号 第1个")
 
     # The result grid's context menu, by Shift+F10.
-    spoken = ear.press("shift+F10", expect=[])
-    check(said(spoken, "复制"), "Shift+F10 opens the result grid's context menu, spoken from its first item 复制",
-          awaited=True)
+    spoken = ear.press("shift+F10", expect=["复制"])
+    check(said(spoken, "复制"), "Shift+F10 opens the result grid's context menu, spoken from its first item 复制")
     ear.press("Escape", expect=["escape"])
 
     # The grouping menu: its name, a check item with its state, an item with its shortcut.
     spoken = ear.press("alt+g", expect=["所有组两两比较"])
     check(said(spoken, "所有组两两比较"), "Alt+G opens the grouping menu on 所有组两两比较")
-    check(said(spoken, "分组"), "the menu's name is spoken when it opens", awaited=True)
-    check(said(spoken, lambda t: "not checked" in t), "所有组两两比较 is spoken as a check item, not checked",
-          awaited=True)
+    check(said_after(spoken, "left alt", lambda t: t.startswith("分组")), "the menu's name is spoken when it opens",
+          limit="Orca 43 names only menus of its menu role, which Qt 6.4 gives no menu")
+    check(said(spoken, "所有组两两比较 check box not checked"), "所有组两两比较 is spoken as a check item, not checked")
     spoken = []
     for _ in range(6):
         spoken = ear.press("Down", expect=[])
         if said(spoken, "分组统计"):
             break
     check(said(spoken, "分组统计"), "Down reaches 分组统计")
-    check(said(spoken, lambda t: "Ctrl+T" in t or "Control+T" in t), "分组统计 is spoken with its shortcut Ctrl+T",
-          awaited=True)
+    check(said(spoken, "分组统计(S)... Ctrl+T"), "分组统计 is spoken with its shortcut Ctrl+T")
     ear.press("Escape", expect=["escape"])
     ear.press("Escape", expect=["分组结果："])
 
     # The figures window: its conclusion, its tabs, its buttons, all by keys.
     spoken = ear.press("ctrl+t", expect=["分组统计", "最大相差"], quiet=1.5)
     check(said(spoken, "分组统计 — 第1次运行"), "Ctrl+T opens the figures window, spoken by its title")
-    check(said(spoken, "最大"), "its conclusion sentence is spoken on opening", awaited=True)
+    check(said(spoken, "最大相差"), "its conclusion sentence is spoken on opening")
     check(said(spoken, "分组体重分布图"), "the first focus is on the picture, spoken by its name 分组体重分布图")
     spoken = ear.press("Tab", expect=["各组统计"])
     check(said(spoken, "各组统计 page tab"), "Tab reaches the tab bar on 各组统计")
@@ -259,14 +258,36 @@ def run(session):
         print("--- the program's output ---\n" + session.output_of("program")[-4000:])
 
 
+# The whole run's own limit, below the test's timeout, so the session is
+# stopped by this program rather than left behind when it is ended.
+OVERALL_SECONDS = 240
+
+
+class Stopped(Exception):
+    pass
+
+
+def stop(signum, _frame):
+    # Once: the way out, which stops the session, is not cut short again.
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGALRM):
+        signal.signal(sig, signal.SIG_IGN)
+    raise Stopped("ended by signal %d" % signum if signum != signal.SIGALRM
+                  else "over its limit of %d s" % OVERALL_SECONDS)
+
+
 def main():
     started = time.monotonic()
+    # Ended from outside (a timeout, Ctrl+C) or over its limit, it still
+    # stops everything it started, by the way out of the session.
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGALRM):
+        signal.signal(sig, stop)
+    signal.alarm(OVERALL_SECONDS)
     try:
         with OrcaSession(keep_folder=args.keep) as session:
             try:
                 session.start()
                 run(session)
-            except SessionError as error:
+            except (SessionError, Stopped) as error:
                 check(False, "the session runs: %s" % error)
             finally:
                 if failures:
@@ -274,8 +295,8 @@ def main():
     except SessionError as error:
         check(False, "the session starts: %s" % error)
     print("%.1f s" % (time.monotonic() - started))
-    if awaited_failures:
-        print("%d awaited check(s) not met yet" % len(awaited_failures))
+    if limits:
+        print("%d check(s) beyond what Orca 43 with Qt 6.4 can say" % len(limits))
     if failures:
         print("%d check(s) failed" % len(failures))
         return 1

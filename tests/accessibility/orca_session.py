@@ -227,12 +227,16 @@ class OrcaSession:
         # Speech goes nowhere: without a sound device speech-dispatcher hangs.
         with open(os.path.join(home, ".asoundrc"), "w") as f:
             f.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
-        speechd = os.path.join(self.folder, "speechd")
+        # The user's speech-dispatcher settings, where an instance the speech
+        # library starts on its own would look too: that one gives up at once
+        # (DisableAutoSpawn), so the only server is the one stopped by its id.
+        speechd = os.path.join(home, ".config", "speech-dispatcher")
         shutil.copytree("/etc/speech-dispatcher", speechd, symlinks=True)
         with open(os.path.join(speechd, "speechd.conf"), "a") as f:
             f.write('\nAudioOutputMethod "alsa"\n'
                     'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n'
-                    'DefaultModule espeak-ng\n')
+                    'DefaultModule espeak-ng\n'
+                    'DisableAutoSpawn\n')
         prefs = os.path.join(self.folder, "orca")
         os.makedirs(prefs, exist_ok=True)
         with open(os.path.join(prefs, "orca-customizations.py"), "w") as f:
