@@ -9,12 +9,14 @@ LibreOffice runs with its own profile and HOME in a scratch folder, in its
 own process group, and is killed by that group's id when it overruns."""
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 
 import openpyxl
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import headless_office  # noqa: E402
 
 FORMULAS = [
     "=cmd|' /C calc'!A0",
@@ -33,27 +35,12 @@ SOFFICE_SECONDS = 90
 
 def convert(soffice, csv_path, out_dir, scratch):
     """The CSV as LibreOffice opens it (UTF-8, comma, quote), saved as XLSX."""
-    env = dict(os.environ, HOME=scratch)
-    profile = "file://" + os.path.join(scratch, "profile")
-    command = [soffice, "-env:UserInstallation=" + profile, "--headless", "--norestore",
-               "--infilter=CSV:44,34,76,1", "--convert-to", "xlsx", "--outdir", out_dir, csv_path]
-    process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                               start_new_session=True)
-    try:
-        output, _ = process.communicate(timeout=SOFFICE_SECONDS)
-    except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.communicate()
-        sys.exit("LibreOffice did not finish within %d s" % SOFFICE_SECONDS)
-    finally:
-        # Anything it left running in its group goes with it.
-        try:
-            os.killpg(process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
+    headless_office.convert(soffice, os.path.join(scratch, "profile"),
+                            ["--infilter=CSV:44,34,76,1", "--convert-to", "xlsx", "--outdir", out_dir, csv_path],
+                            SOFFICE_SECONDS, env=dict(os.environ, HOME=scratch))
     xlsx = os.path.join(out_dir, os.path.splitext(os.path.basename(csv_path))[0] + ".xlsx")
-    if process.returncode != 0 or not os.path.exists(xlsx):
-        sys.exit("LibreOffice failed on %s: %s" % (csv_path, output.decode(errors="replace")))
+    if not os.path.exists(xlsx):
+        sys.exit("LibreOffice wrote no %s" % xlsx)
     return openpyxl.load_workbook(xlsx).active
 
 

@@ -11,12 +11,14 @@ import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 
 import openpyxl
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import headless_office  # noqa: E402
 
 SOFFICE_SECONDS = 120
 PLAIN_DECIMAL = re.compile(r"-?(0|[1-9][0-9]*)(\.[0-9]+)?")
@@ -39,22 +41,10 @@ def shown_alike_in_general(text):
 
 
 def convert(soffice, sources, target, out_dir, profile, locale):
-    """Runs one soffice in its own process group; on timeout the group is
-    killed by its id, so no office is left behind."""
     env = dict(os.environ, LC_ALL=locale, LANG=locale, SAL_USE_VCLPLUGIN="svp")
-    command = [soffice, "-env:UserInstallation=file://" + profile, "--headless", "--norestore",
-               "--nologo", "--nolockcheck", "--infilter=HTML (StarCalc)", "--convert-to", target,
-               "--outdir", out_dir] + sources
-    process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                               start_new_session=True)
-    try:
-        output, _ = process.communicate(timeout=SOFFICE_SECONDS)
-    except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
-        sys.exit("soffice did not finish within %d s" % SOFFICE_SECONDS)
-    if process.returncode != 0:
-        sys.exit("soffice failed (%d): %s" % (process.returncode, output.decode(errors="replace")))
+    headless_office.convert(soffice, profile,
+                            ["--infilter=HTML (StarCalc)", "--convert-to", target, "--outdir", out_dir] + sources,
+                            SOFFICE_SECONDS, env=env)
 
 
 def check_workbook(path, expected, label):
