@@ -64,6 +64,29 @@ Gtk.main()
 """
 
 
+# Outlives the test program to stop the session if the program itself is
+# killed (a test timeout's SIGKILL leaves no way out through Python): reads the
+# process groups as they start; if its pipe ends without "done", stops them.
+SENTINEL = """
+import os, signal, sys, time
+groups, done = [], False
+with os.fdopen(int(sys.argv[1])) as pipe:
+    for line in pipe:
+        if line.strip() == "done":
+            done = True
+        elif line.strip():
+            groups.append(int(line))
+if not done:
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        for group in reversed(groups):
+            try:
+                os.killpg(group, sig)
+            except (ProcessLookupError, PermissionError):
+                pass
+        time.sleep(1)
+"""
+
+
 class SessionError(Exception):
     pass
 
@@ -172,6 +195,10 @@ class OrcaSession:
         self.processes = []  # (name, Popen), stopped last first
         self.env = None
         self.log = OrcaLog(os.path.join(self.folder, "orca.log"))
+        read_end, self._sentinel_pipe = os.pipe()
+        self._sentinel = subprocess.Popen(["/usr/bin/python3", "-c", SENTINEL, str(read_end)], pass_fds=(read_end,),
+                                          stdin=subprocess.DEVNULL, start_new_session=True)
+        os.close(read_end)
 
     # --- processes -------------------------------------------------------
 
@@ -181,6 +208,7 @@ class OrcaSession:
                                    stderr=output, stdin=subprocess.DEVNULL, start_new_session=True, **kwargs)
         output.close()
         self.processes.append((name, process))
+        os.write(self._sentinel_pipe, b"%d\n" % process.pid)
         return process
 
     def _stop(self, process):
@@ -204,6 +232,11 @@ class OrcaSession:
         for _, process in reversed(self.processes):
             self._stop(process)
         self.processes.clear()
+        if self._sentinel_pipe is not None:
+            os.write(self._sentinel_pipe, b"done\n")
+            os.close(self._sentinel_pipe)
+            self._sentinel_pipe = None
+            self._sentinel.wait(10)
         if not self._keep:
             shutil.rmtree(self.folder, ignore_errors=True)
 
