@@ -20,7 +20,10 @@ import time
 
 # "hh:mm:ss.micro - SPEECH OUTPUT: 'text'" and, for most, the voice after it.
 # An utterance with line breaks goes on over the next lines of the log.
-SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*)'(?:\s*\{[^{}]*\})?\s*$", re.DOTALL)
+# The voice after it is a dict or a list of one.
+SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*)'(?:\s*\[?\{[^{}]*\}\]?)?\s*$", re.DOTALL)
+# Each new line of the log starts with the time; continued ones do not.
+NEW_LOG_LINE = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - |^\S")
 SPEECH_START = "SPEECH OUTPUT: '"
 LONGEST_UTTERANCE_LINES = 200
 
@@ -135,7 +138,7 @@ class OrcaLog:
             text = lines[i]
             for more in range(1, LONGEST_UTTERANCE_LINES):
                 match = SPEECH_LINE.search(text)
-                if match or i + more >= len(lines):
+                if match or i + more >= len(lines) or NEW_LOG_LINE.match(lines[i + more]):
                     break
                 text += "\n" + lines[i + more]
             else:
