@@ -18,7 +18,6 @@
 //   build/default/bench/balance_view_bench [--repetitions=N] [--grab=DIR]
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,6 +37,7 @@
 
 #include "balance/balance_figures.h"
 #include "core/random_source.h"
+#include "digest/sha256.h"
 #include "run_record/run_record.h"
 #include "ui/Unit1.h"
 #include "ui/balance_feature.h"
@@ -137,11 +137,8 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::string Sha256(std::string_view bytes) {
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                    QCryptographicHash::Sha256)
-        .toStdString();
-}
+// The window's digest.
+std::string Sha256(std::string_view bytes) { return digest::Sha256(bytes); }
 
 struct Figures {
     double record = 0, firstView = 0, againView = 0, scrolled = 0, png = 0, pdf = 0;

@@ -4,8 +4,9 @@
 //
 //   build/default/bench/record_bench            (defaults: 7 repetitions, interleaved)
 //
-// The digests are computed with Qt's QCryptographicHash, as the window does,
-// when the window is built.
+// The digests are computed with OpenSSL's libcrypto, as the window does;
+// MakeRecordQt/<case> makes the same record with Qt's QCryptographicHash, the
+// window's digest before, when the window is built.
 //
 // Families: Run/<case>, Figures/<case>, MakeRecord/<case>, Save/<case>,
 // Parse/<case>, Verify/<case>; and BalanceTest/<rule> on 1000 group sums.
@@ -27,10 +28,10 @@
 #include "bench/median_collector.h"
 #include "core/balance_test.h"
 #include "core/grouping_run.h"
+#include "digest/sha256.h"
 #include "run_record/record_file.h"
 #include "run_record/run_record.h"
 #include "run_record/verify_record.h"
-#include "tests/support/sha256_for_tests.h"
 
 #ifdef RECORD_BENCH_WITH_QT_HASH
 #include <QCryptographicHash>
@@ -71,10 +72,8 @@ std::string QtSha256(std::string_view bytes) {
                                                        QCryptographicHash::Sha256);
     return std::string(digest.constData(), static_cast<std::size_t>(digest.size()));
 }
-const run_record::Sha256Function kSha256 = QtSha256;
-#else
-const run_record::Sha256Function kSha256 = testing_support::Sha256ForTests;
 #endif
+const run_record::Sha256Function kSha256 = digest::Sha256;
 
 Prepared Prepare(const RecordCase& c) {
     Prepared p{c, bench::RealisticRoster(c.subjects), {}, {}, {}};
@@ -116,6 +115,20 @@ void TimeMakeRecord(benchmark::State& state, const Prepared& p) {
     }
 }
 
+#ifdef RECORD_BENCH_WITH_QT_HASH
+void TimeMakeRecordQt(benchmark::State& state, const Prepared& p) {
+    const run_record::Sha256Function qtSha256 = QtSha256;
+    for (auto _ : state) {
+        const run_record::RunRecord record = run_record::MakeRecord(p.outcome, {"2026-12-22 08:00:00", "1.0", 1}, qtSha256);
+        if (record.contentSha256 != p.record.contentSha256) {
+            state.SkipWithError("Qt's digest differs from the window's");
+            break;
+        }
+        benchmark::DoNotOptimize(record);
+    }
+}
+#endif
+
 void TimeSave(benchmark::State& state, const Prepared& p) {
     for (auto _ : state) benchmark::DoNotOptimize(run_record::SaveRecord(p.record));
     state.counters["bytes"] = static_cast<double>(p.saved.size());
@@ -148,16 +161,17 @@ using bench::MedianCollector;
 
 void PrintSummary(const MedianCollector& collector) {
     std::printf("\nMedians of this run (ms); verification against the run it records\n");
-    std::printf("%-20s %10s %10s %10s %10s %10s %10s %14s %12s\n", "case", "run", "figures", "record", "save", "parse",
-                "verify", "verify/run", "figures<50");
+    std::printf("%-20s %10s %10s %10s %10s %10s %10s %10s %14s %12s\n", "case", "run", "figures", "record",
+                "record(Qt)", "save", "parse", "verify", "verify/run", "figures<50");
     for (const RecordCase& c : Cases()) {
         auto find = [&](const char* family) {
             const auto it = collector.medians.find(std::string(family) + "/" + c.name);
             return it == collector.medians.end() ? -1.0 : it->second;
         };
         const double run = find("Run"), figures = find("Figures"), verify = find("Verify");
-        std::printf("%-20s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %13.2fx %12s\n", c.name.c_str(), run, figures,
-                    find("MakeRecord"), find("Save"), find("Parse"), verify, run > 0 ? verify / run : 0.0,
+        std::printf("%-20s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %13.2fx %12s\n", c.name.c_str(), run,
+                    figures, find("MakeRecord"), find("MakeRecordQt"), find("Save"), find("Parse"), verify,
+                    run > 0 ? verify / run : 0.0,
                     figures >= 0 && figures < 50 ? "met" : "MISSED");
     }
     const double neighbours = collector.medians.count("BalanceTest/neighbouring")
@@ -178,7 +192,11 @@ int main(int argc, char** argv) {
     using Timer = void (*)(benchmark::State&, const Prepared&);
     const std::pair<const char*, Timer> families[] = {{"Run", TimeRun},   {"Figures", TimeFigures},
                                                       {"MakeRecord", TimeMakeRecord}, {"Save", TimeSave},
-                                                      {"Parse", TimeParse}, {"Verify", TimeVerify}};
+                                                      {"Parse", TimeParse}, {"Verify", TimeVerify},
+#ifdef RECORD_BENCH_WITH_QT_HASH
+                                                      {"MakeRecordQt", TimeMakeRecordQt},
+#endif
+    };
     for (const Prepared& p : prepared) {
         for (const auto& [family, timer] : families) {
             benchmark::RegisterBenchmark((std::string(family) + "/" + p.recordCase.name).c_str(),

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/blocked_pool.h"
+#include "core/rank_tree.h"
 
 namespace core {
 
@@ -14,14 +14,14 @@ namespace core {
 // remaining subject, and taking it closes the gap, keeping the order.
 //
 // Instead of shifting the texts of the whole rest, the pool finds the k-th
-// remaining subject through a tree of counts and closes the gap within one
-// block of 64: a few fixed steps per draw.
+// remaining subject through a tree of counts, which closes the gap by
+// lowering counts: a few fixed steps per draw.
 // Reset() restores a pristine copy made once: no allocation per attempt.
 class DrawPool {
 public:
     explicit DrawPool(std::uint32_t subjectCount) : count_(subjectCount) {
-        if (count_ <= BlockedPool::kMaxItems) {
-            blocked_.emplace(count_);
+        if (count_ <= RankTree::kMaxItems) {
+            tree_.emplace(count_);
         } else {
             BuildFenwick();
         }
@@ -29,8 +29,8 @@ public:
 
     void Reset() {
         remaining_ = count_;
-        if (UsesBlocks()) {
-            blocked_->Reset();
+        if (UsesTree()) {
+            tree_->Reset();
         } else {
             std::memcpy(live_.data(), pristine_.data(), live_.size() * sizeof live_[0]);
         }
@@ -42,13 +42,30 @@ public:
     // Removes the subject in slot k (1 <= k < Size()) and returns its roster row.
     std::uint32_t Take(std::uint32_t slot) {
         --remaining_;
-        return (UsesBlocks() ? blocked_->Take(slot) : TakeFromFenwick(slot)) + 1;
+        return (UsesTree() ? tree_->Take(slot) : TakeFromFenwick(slot)) + 1;
+    }
+
+    // Takes every subject left, one after the other: drawSlot(Size()) gives the
+    // slot to take (1 <= slot < Size()), place(row) receives its roster row.
+    // The same takes as calling Take in a loop, with the tree's top kept in
+    // registers between them.
+    template <class DrawSlot, class Place>
+    [[gnu::always_inline]] void TakeAll(DrawSlot&& drawSlot, Place&& place) {
+        const std::uint32_t remaining = remaining_;
+        remaining_ = 0;
+        if (UsesTree()) {
+            auto rankOf = [&drawSlot](std::uint32_t left) { return drawSlot(left + 1); };
+            auto placeRow = [&place](std::uint32_t item) { place(item + 1); };
+            tree_->TakeAll(remaining, rankOf, placeRow);
+        } else {
+            for (std::uint32_t left = remaining; left > 0; --left) place(TakeFromFenwick(drawSlot(left + 1)) + 1);
+        }
     }
 
 private:
-    bool UsesBlocks() const { return blocked_.has_value(); }
+    bool UsesTree() const { return tree_.has_value(); }
 
-    // Beyond the 16-bit counts of the blocked pool: a binary (Fenwick) tree of
+    // Beyond the tree's 16-bit counts: a binary (Fenwick) tree of
     // "still here" counts over positions 1..N, node i covering lowbit(i) positions.
     void BuildFenwick() {
         pristine_.resize(count_ + 1);
@@ -75,7 +92,7 @@ private:
 
     std::uint32_t count_;
     std::uint32_t remaining_ = 0;
-    std::optional<BlockedPool> blocked_;  // when the count fits its 16-bit counts
+    std::optional<RankTree> tree_;  // when the count fits its 16-bit counts
     std::uint32_t topBit_ = 0;
     std::vector<std::uint32_t> pristine_;
     std::vector<std::uint32_t> live_;

@@ -105,6 +105,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (mirror.Remaining() > 0) TakeAndCompare(pool, mirror, mirror.Remaining(), count);
         FUZZ_REQUIRE(pool.Size() == 1,
                      "a drained pool of " + std::to_string(count) + " holds more than the reserved slot");
+        // Then whole again and taken all at once, the input's bytes (cycled)
+        // choosing the slots.
+        pool.Reset();
+        mirror.Reset();
+        std::size_t next = 2;
+        std::uint32_t slot = 0;
+        pool.TakeAll(
+            [&](std::uint32_t poolSize) {
+                FUZZ_REQUIRE(poolSize == mirror.Remaining() + 1, "pool of " + std::to_string(count) +
+                                                                     ": taking all offers size " +
+                                                                     std::to_string(poolSize));
+                const std::uint32_t raw = next < size ? data[next] << 8 | data[(next + 1) % size] : 0;
+                next = next + 2 < size ? next + 2 : 2;
+                slot = 1 + raw % (poolSize - 1);
+                return slot;
+            },
+            [&](std::uint32_t row) {
+                const std::uint32_t expected = mirror.Take(slot);
+                FUZZ_REQUIRE(row == expected, "pool of " + std::to_string(count) + " taken all at once: slot " +
+                                                  std::to_string(slot) + " gave row " + std::to_string(row) +
+                                                  ", the list holds " + std::to_string(expected));
+            });
+        FUZZ_REQUIRE(pool.Size() == 1, "a pool of " + std::to_string(count) + " taken all at once is not empty");
     } else {
         for (std::uint32_t n = 0; n < kLargeDrain && mirror.Remaining() > 0; ++n) {
             TakeAndCompare(pool, mirror, mirror.Remaining(), count);

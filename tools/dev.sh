@@ -20,6 +20,8 @@ packages=(
     # the run record's JSON file; its tests edit saved records with nlohmann-json
     rapidjson-dev
     nlohmann-json3-dev
+    # the SHA-256 digest of a run's record (OpenSSL's libcrypto)
+    libssl-dev
     # the XLSX export (its link line names zlib, which its package does not
     # bring), and reading it back in its test
     libxlsxwriter-dev

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "digest/sha256.h"
 #include "grouping_version.h"
 #include "run_record/record_file.h"
 #include "ui/Unit1.h"
@@ -29,11 +29,7 @@ namespace {
 const QString kRecordFilter = QStringLiteral("运行记录 (*.json);;所有文件 (*)");
 const QString kPdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
 
-std::string Sha256(std::string_view bytes) {
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                    QCryptographicHash::Sha256)
-        .toStdString();
-}
+std::string Sha256(std::string_view bytes) { return digest::Sha256(bytes); }
 
 // Local date and time with the offset from UTC, so a record read elsewhere
 // still says when the run was made.

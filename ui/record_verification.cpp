@@ -1,7 +1,6 @@
 #include "ui/record_verification.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -13,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "digest/sha256.h"
 #include "run_record/record_file.h"
 #include "ui/box_limits.h"
 
@@ -21,11 +21,7 @@ static_assert(run_record::kMaxRecordSubjects == kMaxSubjects && run_record::kMax
 
 namespace {
 
-std::string Sha256(std::string_view bytes) {
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                    QCryptographicHash::Sha256)
-        .toStdString();
-}
+std::string Sha256(std::string_view bytes) { return digest::Sha256(bytes); }
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 

@@ -28,6 +28,44 @@ TEST(DrawPool, TakesTheKthRemainingSubjectInRosterOrder) {
     }
 }
 
+// Taking every subject at once must take exactly what Take would: from a
+// whole pool (the small pools then sit wholly in registers, one lane per
+// subject, up to 63 of them) and from one already drawn from, at every width
+// of the tree's top and on either side of the change to the binary tree.
+TEST(DrawPool, TakingAllAtOnceTakesWhatSingleTakesWould) {
+    core::RandomSource random(777);
+    for (std::uint32_t count : {0u, 1u, 2u, 15u, 16u, 17u, 62u, 63u, 64u, 65u, 600u, 1007u, 1008u, 1009u, 6000u,
+                                16128u, 16129u, 32767u, 32768u}) {
+        core::DrawPool pool(count);
+        for (std::uint32_t takenFirst : {0u, 1u, 5u}) {
+            pool.Reset();
+            std::vector<std::uint32_t> expected(count);
+            for (std::uint32_t i = 0; i < count; ++i) expected[i] = i + 1;
+            for (std::uint32_t n = 0; n < takenFirst && !expected.empty(); ++n) {
+                const std::uint32_t slot = 1 + random.Below(static_cast<std::uint32_t>(expected.size()));
+                ASSERT_EQ(pool.Take(slot), expected[slot - 1]);
+                expected.erase(expected.begin() + (slot - 1));
+            }
+            std::vector<std::uint32_t> slots, rows;
+            std::vector<std::uint32_t> sizes;
+            pool.TakeAll(
+                [&](std::uint32_t size) {
+                    sizes.push_back(size);
+                    slots.push_back(1 + random.Below(size - 1));
+                    return slots.back();
+                },
+                [&](std::uint32_t row) { rows.push_back(row); });
+            ASSERT_EQ(rows.size(), expected.size()) << "count " << count;
+            for (std::size_t n = 0; n < rows.size(); ++n) {
+                ASSERT_EQ(sizes[n], expected.size() + 1) << "count " << count << ", take " << n;
+                ASSERT_EQ(rows[n], expected[slots[n] - 1]) << "count " << count << ", take " << n;
+                expected.erase(expected.begin() + (slots[n] - 1));
+            }
+            EXPECT_EQ(pool.Size(), 1u);
+        }
+    }
+}
+
 TEST(DrawPool, EmptyPoolHoldsOnlyTheReservedSlot) {
     core::DrawPool pool(0);
     pool.Reset();
