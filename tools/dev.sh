@@ -63,6 +63,15 @@ packages=(
     python3
     python3-gi
     gir1.2-atspi-2.0
+    # the screen-reader test: Orca itself, speaking through speech-dispatcher
+    # and espeak-ng (into a null sound device), with keys sent by xdotool
+    orca
+    speech-dispatcher
+    speech-dispatcher-espeak-ng
+    espeak-ng
+    xdotool
+    # and its clipboard owner (GTK through the system Python's bindings)
+    gir1.2-gtk-3.0
     # the installed files and the Debian package: their checkers, and the
     # tools CPack uses to read the libraries the program needs
     desktop-file-utils

@@ -30,5 +30,7 @@ void AddAboutCommand(TForm1& form, const WindowMenus& menus) {
                         &form);
         box.setTextFormat(Qt::PlainText);
         box.exec();
+        // The keyboard goes back to the window, where a window manager would not send it.
+        form.activateWindow();
     });
 }

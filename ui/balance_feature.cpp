@@ -14,11 +14,13 @@
 #include "grouping_version.h"
 #include "run_record/record_file.h"
 #include "ui/Unit1.h"
+#include "ui/announcements.h"
 #include "ui/balance_view.h"
 #include "ui/file_dialogs.h"
 #include "ui/platform/message_boxes.h"
 #include "ui/platform/screen_placement.h"
 #include "ui/run_record_print.h"
+#include "ui/strip_plot.h"
 #include "ui/window_menus.h"
 
 
@@ -144,6 +146,9 @@ QString BalanceFeature::SuggestedName(const QString& stem, const QString& suffix
 void BalanceFeature::ShowFigures() {
     if (const QString missing = MissingRunMessage(); !missing.isEmpty()) return Tell(missing);
     if (view_ == nullptr) view_ = new BalanceView(&form_, *fileDialogs_);
+    // Opened, it starts on the picture, which speaks the conclusion; shown
+    // again while open, the focus stays where the user left it.
+    if (!view_->isVisible()) view_->Plot().setFocus(Qt::OtherFocusReason);
     view_->ShowRun(*latest_);
     // Beside the main window, so that the result grid stays in view; where
     // it stays while open, and the user may move it.
@@ -165,10 +170,12 @@ void BalanceFeature::SaveRecordAsPdf() {
     if (path.isEmpty()) return;
     QString error;
     // A record of thousands of subjects takes seconds to lay out.
+    const QString target = WithSuffix(path, QStringLiteral("pdf"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = WritePdf(WithSuffix(path, QStringLiteral("pdf")), &error);
+    const bool written = WritePdf(target, &error);
     QApplication::restoreOverrideCursor();
-    if (!written) Tell(error);
+    if (!written) return Tell(error);
+    Announce(form_, FileDoneAnnouncement(QStringLiteral("已保存运行记录PDF"), target));
 }
 
 void BalanceFeature::SaveRecordFile() {
@@ -178,7 +185,9 @@ void BalanceFeature::SaveRecordFile() {
                                                 kRecordFilter);
     if (path.isEmpty()) return;
     QString error;
-    if (!WriteRecordFile(WithSuffix(path, QStringLiteral("json")), &error)) Tell(error);
+    const QString written = WithSuffix(path, QStringLiteral("json"));
+    if (!WriteRecordFile(written, &error)) return Tell(error);
+    Announce(form_, FileDoneAnnouncement(QStringLiteral("已保存运行记录"), written));
 }
 
 void BalanceFeature::VerifyRecordFile() {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "ui/announcements.h"
 #include "ui/balance_texts.h"
 #include "ui/file_dialogs.h"
 #include "ui/platform/message_boxes.h"
@@ -35,6 +36,10 @@ QTableView* MakeTable(TextTableModel* model, QWidget* parent) {
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     // Column widths from the first rows only: a thousand groups cost no more.
     view->horizontalHeader()->setResizeContentsPrecision(64);
+    // Tab leaves the table for the next control (the arrow keys move between
+    // cells), so the keyboard reaches the tab bar and the buttons; Ctrl+Tab
+    // goes on to the tab widget, which turns the page.
+    view->setTabKeyNavigation(false);
     return view;
 }
 
@@ -176,6 +181,7 @@ BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(pa
     auto* splitter = new QSplitter(Qt::Vertical, this);
     plot_ = new StripPlotWidget(splitter);
     plot_->setObjectName(QStringLiteral("stripPlot"));
+    plot_->setAccessibleName(QStringLiteral("分组体重分布图"));
     tabs_ = new QTabWidget(splitter);
 
     groups_ = new TextTableModel({QStringLiteral("组别"), QStringLiteral("人数"), QStringLiteral("体重和"),
@@ -187,6 +193,7 @@ BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(pa
     groupNote_ = new QLabel(groupPage);
     groupNote_->setWordWrap(true);
     groupView_ = MakeTable(groups_, groupPage);
+    groupView_->setAccessibleName(QStringLiteral("各组统计"));
     groupLayout->addWidget(groupNote_);
     groupLayout->addWidget(groupView_);
     tabs_->addTab(groupPage, QStringLiteral("各组统计"));
@@ -196,6 +203,7 @@ BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(pa
                                       QStringLiteral("误差"), QStringLiteral("结果")},
                                      {false, true, true, true, false}, this);
     neighbourView_ = MakeTable(neighbours_, tabs_);
+    neighbourView_->setAccessibleName(QStringLiteral("相邻组偏差"));
     tabs_->addTab(neighbourView_, QStringLiteral("相邻组偏差"));
 
     readings_ = new TextTableModel({QStringLiteral("行"), QStringLiteral("编号"), QStringLiteral("输入的体重"),
@@ -206,6 +214,7 @@ BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(pa
     readingNote_ = new QLabel(readingPage);
     readingNote_->setWordWrap(true);
     readingView_ = MakeTable(readings_, readingPage);
+    readingView_->setAccessibleName(QStringLiteral("体重读取"));
     readingLayout->addWidget(readingNote_);
     readingLayout->addWidget(readingView_);
     tabs_->addTab(readingPage, QStringLiteral("体重读取"));
@@ -226,6 +235,11 @@ BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(pa
     close->setDefault(true);
     connect(savePicture, &QPushButton::clicked, this, [this] { AskAndSavePicture(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // A window of its own: once it closes, the keyboard goes back to the
+    // window it was opened from, where a window manager would not send it.
+    connect(this, &QDialog::finished, this, [parent] {
+        if (parent != nullptr && parent->isVisible()) parent->activateWindow();
+    });
     layout->addWidget(buttons);
 }
 
@@ -246,6 +260,8 @@ void BalanceView::ShowRun(const KeptRun& run) {
             .arg(record.attempts)
             .arg(record.failures));
     verdict_->setText(balance_texts::LargestDifferenceSentence(figures));
+    // The conclusion is heard with the picture, which has the first focus.
+    plot_->setAccessibleDescription(verdict_->text());
     const bool warn = figures.largest.present && figures.largest.exceedsTolerance;
     verdict_->setStyleSheet(warn ? QStringLiteral("color: #b00000;") : QString());
 
@@ -305,7 +321,8 @@ void BalanceView::AskAndSavePicture() {
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += chosen == svgFilter ? QStringLiteral(".svg") : QStringLiteral(".png");
     QString error;
-    if (!SavePicture(path, &error)) ShowMessage(error.toStdString());
+    if (!SavePicture(path, &error)) return ShowMessage(error.toStdString());
+    Announce(*this, FileDoneAnnouncement(QStringLiteral("已保存图片"), path));
 }
 
 QString BalanceView::Summary() const { return summary_->text(); }

@@ -12,10 +12,12 @@
 #include "roster_io/csv_writers.h"
 #include "roster_io/errors.h"
 #include "ui/Unit1.h"
+#include "ui/announcements.h"
 #include "ui/grid_clipboard.h"
 #include "ui/platform/application.h"
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/message_boxes.h"
+#include "ui/platform/text_conversion.h"
 #include "ui/roster_keys.h"
 #include "ui/roster_paste.h"
 
@@ -274,6 +276,7 @@ void RosterCommands::PasteBlock() {
         history_.Apply(QStringLiteral("粘贴"), std::move(plan->change));
     }
     roster.SetSelection(landed);
+    Announce(form_, QStringLiteral("已粘贴%1行").arg(landed.Bottom - landed.Top + 1));
 }
 
 void RosterCommands::ClearMarkedCells() {
@@ -297,16 +300,29 @@ void RosterCommands::SelectAll(TStringGrid& grid) {
     if (QLineEdit* editor = grid.CellEditor()) editor->selectAll();
 }
 
-bool RosterCommands::OpenRoster(const std::string& path) { return OpenRosterFile(form_, history_, path); }
+// A failure shows a box, which a screen reader reads; success shows nothing
+// but is told to it as well.
+bool RosterCommands::AnnouncedIfDone(bool done, const char* what, const std::string& path) {
+    if (done) Announce(form_, FileDoneAnnouncement(QString::fromUtf8(what), QStringFromText(path)));
+    return done;
+}
+
+bool RosterCommands::OpenRoster(const std::string& path) {
+    return AnnouncedIfDone(OpenRosterFile(form_, history_, path), "已打开名单", path);
+}
 
 bool RosterCommands::SaveRoster(const std::string& path) {
     history_.CommitTyping();
-    return SaveRosterFile(form_, path);
+    return AnnouncedIfDone(SaveRosterFile(form_, path), "已保存名单", path);
 }
 
-bool RosterCommands::ExportCsv(const std::string& path) { return ExportGroupsCsv(form_, path); }
+bool RosterCommands::ExportCsv(const std::string& path) {
+    return AnnouncedIfDone(ExportGroupsCsv(form_, path), "已导出分组", path);
+}
 
-bool RosterCommands::ExportXlsx(const std::string& path) { return ExportGroupsXlsx(form_, path, runRecord_); }
+bool RosterCommands::ExportXlsx(const std::string& path) {
+    return AnnouncedIfDone(ExportGroupsXlsx(form_, path, runRecord_), "已导出分组", path);
+}
 
 std::string RosterCommands::AskPath(bool saving, const QString& title, const QString& filter, const QString& fileName) {
     QFileDialog dialog(&form_, title, lastDirectory_, filter);
@@ -317,7 +333,10 @@ std::string RosterCommands::AskPath(bool saving, const QString& title, const QSt
         dialog.setDefaultSuffix(QFileInfo(fileName).suffix());
         dialog.selectFile(fileName);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The keyboard goes back to the window, also where no window manager would send it there.
+    form_.activateWindow();
+    if (!chosen) return {};
     const QString path = dialog.selectedFiles().front();
     lastDirectory_ = QFileInfo(path).absolutePath();
     return path.toStdString();

@@ -64,6 +64,7 @@ public:
     QAction* exportXlsxAction = nullptr;
 
 private:
+    bool AnnouncedIfDone(bool done, const char* what, const std::string& path);
     void CreateActions(const WindowMenus& menus);
     void AttachGrids();
     // The window is going: no more reacting to what its teardown does.

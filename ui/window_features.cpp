@@ -5,6 +5,7 @@
 #include "ui/balance_feature.h"
 #include "ui/column_width_command.h"
 #include "ui/roster_commands.h"
+#include "ui/run_announcements.h"
 #include "ui/run_record_sheet.h"
 #include "ui/window_accessibility.h"
 #include "ui/window_menus.h"
@@ -17,6 +18,7 @@ void AttachWindowFeatures(TForm1& form) {
     RosterCommands& rosters = *RosterCommandsOf(form);
     AddColumnWidthCommand(form, menus, rosters.ResultGridMenu());
     AttachBalanceFeature(form, menus, rosters.ResultGridMenu());
+    AttachRunAnnouncements(form);  // around the run hooks attached so far
     // The exported workbook's run-record sheet shows the latest run's record.
     BalanceFeature* balance = FindBalanceFeature(form);
     rosters.SetRunRecordSource([balance] {

@@ -128,3 +128,23 @@ TEST_F(FormTest, BoxesHaveNoMinimiseOrMaximiseButtonAndStayWithTheMainWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box shown just after a dialog closed, before its window is active again:
+// afterwards the keyboard is in the program's window, not nowhere.
+TEST_F(FormTest, ABoxShownWhileNoWindowIsActiveGivesTheKeyboardToTheMainWindow) {
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    }
+    ASSERT_TRUE(WaitFor([] { return QApplication::activeWindow() == nullptr; }));
+    BoxWatcher watcher;
+    ShowMessage("记录与重算结果一致");
+    ASSERT_EQ(watcher.Boxes().size(), 1u);
+    EXPECT_TRUE(WaitFor([] { return Form1->isActiveWindow(); }));
+}
+
+}  // namespace

@@ -73,6 +73,11 @@ void RunBox(QMessageBox::Icon icon, const std::string& text) {
     // could not be restored while the box blocks it.
     QWidget* owner = activeBefore;
     if (owner == nullptr && Application != nullptr) owner = Application->MainForm();
+    if (owner == nullptr) {  // a window made without the application object, as in tests
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (dynamic_cast<TForm*>(window) != nullptr && window->isVisible()) owner = window;
+        }
+    }
     if (owner != nullptr && owner->isMinimized()) owner->showNormal();
 
     const QString title = Application != nullptr ? Application->Title() : QString();
@@ -95,8 +100,14 @@ void RunBox(QMessageBox::Icon icon, const std::string& text) {
     box.setEscapeButton(ok);
     box.exec();
 
-    // The window that had the focus gets it back, on the same control.
-    if (activeBefore != nullptr) activeBefore->activateWindow();
+    // The window that had the focus gets it back, on the same control; with
+    // none active (a dialog just closed, its window not yet active again)
+    // the box's owner does.
+    if (activeBefore != nullptr) {
+        activeBefore->activateWindow();
+    } else if (owner != nullptr && owner->isVisible()) {
+        owner->activateWindow();
+    }
     if (focusBefore != nullptr && focusBefore->isVisible()) focusBefore->setFocus(Qt::ActiveWindowFocusReason);
 }
 

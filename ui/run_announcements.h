@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "ui/grouping_run_hooks.h"
+
+class TForm1;
+
+// "分组完成：第N次分组，共G组" (grouping done: the status panel's count, G
+// groups): what a screen reader hears when a run ends with groups.
+QString RunDoneAnnouncement(const std::string& statusText, std::int32_t groupCount);
+
+// Tells a screen reader that a grouping run ended with groups (a run that
+// ends with a message or an error shows a box, which screen readers read out
+// anyway). Its progress is not told: the run holds the window's thread, so a
+// screen reader, which asks the window about every event, would hear it only
+// after the run, late and over the outcome. Sits between the window's command
+// and the hooks it had, passing every call on, so the run itself is unchanged.
+void AttachRunAnnouncements(TForm1& form);
