@@ -16,7 +16,9 @@
 
 namespace ui_testing {
 
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
+// Generous: it returns as soon as the condition holds, and a loaded two-core machine can take
+// seconds to deliver a popup or a focus change.
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
