@@ -58,6 +58,18 @@ class Listener:
         print("  %-28s -> %r" % (" ".join(keys), spoken), flush=True)
         return spoken
 
+    def open_menu(self, key, expect):
+        """Opens a menu by its Alt key, as a user would, and presses it once
+        more when nothing was heard: on a loaded machine without a window
+        manager the keyboard can reach the window a moment after Orca has
+        already spoken its return. Says so when the second press was needed."""
+        spoken = self.press(key, expect=[expect])
+        if not said(spoken, expect):
+            print("  (nothing heard of %s: pressing %s again)" % (expect, key), flush=True)
+            self.press("Escape", expect=[])
+            spoken = self.press(key, expect=[expect])
+        return spoken
+
 
 def _predicate(wanted):
     return wanted if callable(wanted) else (lambda text: wanted in text)
@@ -164,7 +176,7 @@ def run(session):
     ear.press("Escape", expect=["escape"])
 
     # The grouping menu: its name, a check item with its state, an item with its shortcut.
-    spoken = ear.press("alt+g", expect=["所有组两两比较"])
+    spoken = ear.open_menu("alt+g", "所有组两两比较")
     check(said(spoken, "所有组两两比较"), "Alt+G opens the grouping menu on 所有组两两比较")
     check(said_after(spoken, "left alt", lambda t: t.startswith("分组")), "the menu's name is spoken when it opens",
           limit="Orca 43 names only menus of its menu role, which Qt 6.4 gives no menu")
@@ -215,7 +227,7 @@ def run(session):
     check(said(spoken, "随机分组 frame"), "Enter closes the verify box and the main window has the keyboard")
 
     # The about box.
-    ear.press("alt+h", expect=["关于"])
+    ear.open_menu("alt+h", "关于")
     spoken = ear.press("Return", expect=["关于随机分组"], quiet=1.5)
     check(said(spoken, "关于随机分组"), "the about box is announced by its title")
     check(said(spoken, "把受试动物按体重随机分成"), "the about box's text is read out")
