@@ -15,14 +15,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and tells us which.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-
-mkdir -m 700 "$work/runtime"
-export DISPLAY=":$(cat "$work/display")"
-export XDG_RUNTIME_DIR="$work/runtime"
-export QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/../support/virtual_display.sh"
+start_virtual_display "$work" 1280x1024x24
 "$@"
