@@ -9,13 +9,13 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <limits>
 
 #include "ui/announcements.h"
 #include "ui/balance_texts.h"
 #include "ui/file_dialogs.h"
 #include "ui/platform/message_boxes.h"
 #include "ui/strip_plot.h"
+#include "ui/typed_weights_plot.h"
 #include "ui/text_table_model.h"
 
 namespace {
@@ -140,23 +140,6 @@ std::vector<QStringList> ReadingRows(const KeptRun& run) {
                         QStringLiteral("编号与第%1行相同：抽到时显示并计入第%1行，本行体重未计入").arg(r.countedRow)});
     }
     return rows;
-}
-
-// Dots at the weights as typed; a text that is not a number has no dot.
-StripPlotData PlotData(const KeptRun& run) {
-    StripPlotData data;
-    data.valueAxisTitle = QStringLiteral("体重（按输入）");  // weight (as typed)
-    data.categoryAxisTitle = QStringLiteral("组别");
-    data.columns.reserve(run.record.figures.groups.size());
-    for (const balance::GroupFigures& g : run.record.figures.groups) {
-        StripPlotColumn column;
-        column.label = QString::number(g.group);
-        column.values = g.typedValues;
-        column.mean = g.typed.mean.value_or(std::numeric_limits<double>::quiet_NaN());
-        column.sd = g.typed.standardDeviation.value_or(std::numeric_limits<double>::quiet_NaN());
-        data.columns.push_back(std::move(column));
-    }
-    return data;
 }
 
 }  // namespace
@@ -300,7 +283,7 @@ void BalanceView::ShowRun(const KeptRun& run) {
 
     // "Weight distribution by group (weights as typed) — run N"
     plot_->SetPictureTitle(QStringLiteral("分组体重分布图（按输入的体重）— 第%1次运行").arg(record.runNumber));
-    plot_->SetData(PlotData(run));
+    plot_->SetData(TypedWeightsPlot(run.record.figures));
 }
 
 bool BalanceView::SavePicture(const QString& path, QString* error) const {

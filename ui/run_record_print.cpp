@@ -8,7 +8,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <future>
-#include <limits>
 
 #include "run_record/record_tables.h"
 #include "run_record/record_text.h"
@@ -17,6 +16,7 @@
 #include "ui/record_pages.h"
 #include "ui/safe_file_device.h"
 #include "ui/strip_plot.h"
+#include "ui/typed_weights_plot.h"
 
 namespace {
 
@@ -60,23 +60,6 @@ QString PageFooter(int page, int pages) {
     return QStringLiteral("%1　第%2页，共%3页").arg(QString::fromUtf8(run_record::kRecordTitle)).arg(page).arg(pages);
 }
 
-// The strip plot as the figures window draws it: dots at the weights as typed
-// (a text that is not a number has none), their mean and ± 1 SD.
-StripPlotData PlotData(const run_record::RunRecord& record) {
-    StripPlotData data;
-    data.valueAxisTitle = QStringLiteral("体重（按输入）");  // weight (as typed)
-    data.categoryAxisTitle = QStringLiteral("组别");          // group
-    for (const balance::GroupFigures& g : record.figures.groups) {
-        StripPlotColumn column;
-        column.label = QString::number(g.group);
-        column.values = g.typedValues;
-        column.mean = g.typed.mean.value_or(std::numeric_limits<double>::quiet_NaN());
-        column.sd = g.typed.standardDeviation.value_or(std::numeric_limits<double>::quiet_NaN());
-        data.columns.push_back(std::move(column));
-    }
-    return data;
-}
-
 // The plot as a picture three times the size it has on screen: sharp at print
 // resolution, its texts as large as the record's.
 QFont PlotFont() {
@@ -88,7 +71,7 @@ QFont PlotFont() {
 QSize PlotSize(const StripPlotData& data) { return {std::max(640, StripPlotNaturalWidth(data, PlotFont())), 260}; }
 
 QImage PlotPicture(const run_record::RunRecord& record) {
-    const StripPlotData data = PlotData(record);
+    const StripPlotData data = TypedWeightsPlot(record.figures);
     const QFont font = PlotFont();
     const QSize size = PlotSize(data);
     constexpr int kScale = 3;
@@ -172,7 +155,7 @@ class RecordParts {
 public:
     explicit RecordParts(const run_record::RunRecord& record)
         : plot_(std::async(std::launch::async, [&record] { return PlotPicture(record); })),
-          plotSize_(PlotSize(PlotData(record))) {
+          plotSize_(PlotSize(TypedWeightsPlot(record.figures))) {
         BuildRecord(record, *this);
     }
 
