@@ -10,8 +10,11 @@
 //
 // Families: Run/<case>, Figures/<case>, MakeRecord/<case>, Save/<case>,
 // Parse/<case>, Verify/<case>; and BalanceTest/<rule> on 1000 group sums.
+// ParseFloor/<case> is what opening a record cannot go below: the same bytes
+// parsed by RapidJSON with the reader's flags and digested once.
 
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 
 #include <unistd.h>
 
@@ -138,6 +141,20 @@ void TimeParse(benchmark::State& state, const Prepared& p) {
     for (auto _ : state) benchmark::DoNotOptimize(run_record::ParseRecord(p.saved, kSha256));
 }
 
+void TimeParseFloor(benchmark::State& state, const Prepared& p) {
+    constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
+    for (auto _ : state) {
+        rapidjson::Document document;
+        document.Parse<kFlags>(p.saved.data(), p.saved.size());
+        if (document.HasParseError()) {
+            state.SkipWithError("the saved record does not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(document);
+        benchmark::DoNotOptimize(kSha256(p.saved));
+    }
+}
+
 void TimeVerify(benchmark::State& state, const Prepared& p) {
     for (auto _ : state) {
         const run_record::Verification v = run_record::VerifyRecord(p.record);
@@ -174,6 +191,15 @@ void PrintSummary(const MedianCollector& collector) {
                     run > 0 ? verify / run : 0.0,
                     figures >= 0 && figures < 50 ? "met" : "MISSED");
     }
+    std::printf("\nOpening a record against RapidJSON's parse and one digest of the same bytes (ms)\n");
+    std::printf("%-20s %10s %10s %12s\n", "case", "parse", "floor", "parse/floor");
+    for (const RecordCase& c : Cases()) {
+        const auto parse = collector.medians.find("Parse/" + c.name);
+        const auto floor = collector.medians.find("ParseFloor/" + c.name);
+        if (parse == collector.medians.end() || floor == collector.medians.end()) continue;
+        std::printf("%-20s %10.3f %10.3f %11.2fx\n", c.name.c_str(), parse->second, floor->second,
+                    floor->second > 0 ? parse->second / floor->second : 0.0);
+    }
     const double neighbours = collector.medians.count("BalanceTest/neighbouring")
                                   ? collector.medians.at("BalanceTest/neighbouring") : -1;
     const double everyPair = collector.medians.count("BalanceTest/every_pair")
@@ -192,7 +218,8 @@ int main(int argc, char** argv) {
     using Timer = void (*)(benchmark::State&, const Prepared&);
     const std::pair<const char*, Timer> families[] = {{"Run", TimeRun},   {"Figures", TimeFigures},
                                                       {"MakeRecord", TimeMakeRecord}, {"Save", TimeSave},
-                                                      {"Parse", TimeParse}, {"Verify", TimeVerify},
+                                                      {"Parse", TimeParse}, {"ParseFloor", TimeParseFloor},
+                                                      {"Verify", TimeVerify},
 #ifdef RECORD_BENCH_WITH_QT_HASH
                                                       {"MakeRecordQt", TimeMakeRecordQt},
 #endif
