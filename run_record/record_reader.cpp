@@ -11,6 +11,7 @@
 #include "core/run_error.h"
 #include "run_record/record_checks.h"
 #include "run_record/record_file.h"
+#include "run_record/record_limits.h"
 #include "run_record/record_text.h"
 #include "run_record/record_writer.h"
 
@@ -58,43 +59,87 @@ std::size_t TooDeepAt(std::string_view text) {
     return std::string_view::npos;
 }
 
+// Where a member sits, spelt out only when a fault is found there: a fixed
+// prefix ("tolerance.") or an array element ("groups[3].members[7].").
+// Spelling it for every row and member of a good record cost a tenth of
+// opening it.
+class Where {
+public:
+    Where(const char* fixed) : fixed_(fixed) {}  // NOLINT: "" and "tolerance." read as places
+    Where(const std::string& fixed) : fixed_(fixed) {}  // NOLINT
+    Where(const Where* outer, const char* array, std::size_t index) : outer_(outer), array_(array), index_(index) {}
+
+    std::string Text() const {
+        std::string text = outer_ != nullptr ? outer_->Text() : std::string();
+        if (array_ == nullptr) return text.append(fixed_);
+        return text.append(array_).append("[").append(std::to_string(index_)).append("].");
+    }
+    // The element itself, without the dot that leads into its members.
+    std::string Element() const {
+        std::string text = Text();
+        text.pop_back();
+        return text;
+    }
+
+private:
+    const Where* outer_ = nullptr;
+    const char* array_ = nullptr;
+    std::size_t index_ = 0;
+    std::string_view fixed_;
+};
+
+// A member's full name, as a place and the member's own name.
+class Name {
+public:
+    Name(const char* whole) : where_(nullptr), member_(whole) {}  // NOLINT
+    Name(const std::string& whole) : where_(nullptr), member_(whole) {}  // NOLINT
+    Name(const Where& where, const char* member) : where_(&where), member_(member) {}
+
+    std::string Text() const { return (where_ != nullptr ? where_->Text() : std::string()).append(member_); }
+
+private:
+    const Where* where_;
+    std::string_view member_;
+};
+
 // Reads members by name and says which one is wrong.
 class Reader {
 public:
-    const Value& Member(const Value& object, const char* name, const std::string& where) const {
+    const Value& Member(const Value& object, const char* name, const Where& where) const {
         const auto it = object.FindMember(name);
-        if (it == object.MemberEnd()) Refuse("记录不完整：缺少" + Quoted(where + name) + "项。");
+        if (it == object.MemberEnd()) Refuse("记录不完整：缺少" + Quoted(Name(where, name).Text()) + "项。");
         return it->value;
     }
 
-    const Value& Object(const Value& parent, const char* name, const std::string& where) const {
+    const Value& Object(const Value& parent, const char* name, const Where& where) const {
         const Value& value = Member(parent, name, where);
-        if (!value.IsObject()) WrongType(where + name);
+        if (!value.IsObject()) WrongType(Name(where, name).Text());
         return value;
     }
 
-    const Value& Array(const Value& parent, const char* name, const std::string& where) const {
+    const Value& Array(const Value& parent, const char* name, const Where& where) const {
         const Value& value = Member(parent, name, where);
-        if (!value.IsArray()) WrongType(where + name);
+        if (!value.IsArray()) WrongType(Name(where, name).Text());
         return value;
     }
 
-    std::string String(const Value& value, const std::string& name) const {
-        if (!value.IsString()) WrongType(name);
+    std::string String(const Value& value, const Name& name) const {
+        if (!value.IsString()) WrongType(name.Text());
         return std::string(value.GetString(), value.GetStringLength());
     }
 
     // A string, or {"hex": "…"} for bytes that are not UTF-8.
-    std::string Text(const Value& value, const std::string& name) const {
+    std::string Text(const Value& value, const Name& name) const {
         std::string text = TextAsWritten(value, name);
-        detail::RefuseTextBeyondLimit(text, name);
+        // Any text this short is within the limit whatever it holds.
+        if (text.size() > kMaxRecordTextChars) detail::RefuseTextBeyondLimit(text, name.Text());
         return text;
     }
 
-    std::string TextAsWritten(const Value& value, const std::string& name) const {
+    std::string TextAsWritten(const Value& value, const Name& name) const {
         if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
         if (!value.IsObject() || value.MemberCount() != 1 || !value.HasMember("hex") || !value["hex"].IsString()) {
-            WrongType(name);
+            WrongType(name.Text());
         }
         const std::string_view hex(value["hex"].GetString(), value["hex"].GetStringLength());
         auto digit = [](char c) {
@@ -102,51 +147,50 @@ public:
             if (c >= 'a' && c <= 'f') return c - 'a' + 10;
             return -1;
         };
-        if (hex.size() % 2 != 0) BadValue(name);
+        if (hex.size() % 2 != 0) BadValue(name.Text());
         std::string bytes;
         bytes.reserve(hex.size() / 2);
         for (std::size_t i = 0; i < hex.size(); i += 2) {
             const int high = digit(hex[i]), low = digit(hex[i + 1]);
-            if (high < 0 || low < 0) BadValue(name);
+            if (high < 0 || low < 0) BadValue(name.Text());
             bytes += static_cast<char>(high * 16 + low);
         }
         return bytes;
     }
 
-    std::int64_t Integer(const Value& value, const std::string& name, std::int64_t low, std::int64_t high) const {
-        if (value.IsUint64() && !value.IsInt64()) BadValue(name);  // beyond any range here
-        if (!value.IsInt64()) WrongType(name);
+    std::int64_t Integer(const Value& value, const Name& name, std::int64_t low, std::int64_t high) const {
+        if (value.IsUint64() && !value.IsInt64()) BadValue(name.Text());  // beyond any range here
+        if (!value.IsInt64()) WrongType(name.Text());
         const std::int64_t number = value.GetInt64();
-        if (number < low || number > high) BadValue(name);
+        if (number < low || number > high) BadValue(name.Text());
         return number;
     }
 
-    std::int64_t IntegerMember(const Value& object, const char* name, const std::string& where, std::int64_t low,
+    std::int64_t IntegerMember(const Value& object, const char* name, const Where& where, std::int64_t low,
                                std::int64_t high) const {
-        return Integer(Member(object, name, where), where + name, low, high);
+        return Integer(Member(object, name, where), Name(where, name), low, high);
     }
 
-    std::string TextMember(const Value& object, const char* name, const std::string& where) const {
-        return Text(Member(object, name, where), where + name);
+    std::string TextMember(const Value& object, const char* name, const Where& where) const {
+        return Text(Member(object, name, where), Name(where, name));
     }
 
     // Every expected member has been read: an object holding more has one
     // this program does not know, or one of them twice.
-    void NoOtherMembers(const Value& object, std::initializer_list<const char*> names,
-                        const std::string& where) const {
+    void NoOtherMembers(const Value& object, std::initializer_list<const char*> names, const Where& where) const {
         if (object.MemberCount() == names.size()) return;
         for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
             const std::string key(it->name.GetString(), it->name.GetStringLength());
             bool known = false;
             for (const char* name : names) known = known || key == name;
-            if (!known) Refuse("记录中有本程序不认识的" + Quoted(where + key) + "项。");
+            if (!known) Refuse("记录中有本程序不认识的" + Quoted(where.Text() + key) + "项。");
         }
         for (const char* name : names) {
             int count = 0;
             for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
                 count += std::string_view(it->name.GetString(), it->name.GetStringLength()) == name ? 1 : 0;
             }
-            if (count > 1) Refuse("记录中" + Quoted(where + name) + "项出现了不止一次。");
+            if (count > 1) Refuse("记录中" + Quoted(Name(where, name).Text()) + "项出现了不止一次。");
         }
     }
 };
@@ -176,9 +220,11 @@ void CheckGroups(const RunRecord& record) {
     for (std::size_t g = 0; g < groupCount; ++g) {
         const auto& members = record.groups[g].members;
         for (std::size_t m = 0; m < members.size(); ++m) {
-            const std::string where = "第" + std::to_string(g + 1) + "组第" + std::to_string(m + 1) + "个成员";
             const std::uint32_t row = members[m].row;
-            if (row < 1 || row > rows) Refuse(where + "的行号" + std::to_string(row) + "不在名单中。");
+            if (row < 1 || row > rows) {
+                Refuse("第" + std::to_string(g + 1) + "组第" + std::to_string(m + 1) + "个成员的行号" +
+                       std::to_string(row) + "不在名单中。");
+            }
             if (seen[row - 1]++ != 0) Refuse("名单第" + std::to_string(row) + "行在分组中出现了不止一次。");
         }
     }
@@ -229,10 +275,6 @@ void NoOtherTopMembers(const Reader& in, const Value& root, std::int32_t formatV
     in.NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart",
                              "seedAtEnd", "tolerance", "total", "groupCount", "rule", "weightReading", "attempts",
                              "failures", "rosterSha256", "roster", "groups", "figures", "contentSha256"}, "");
-}
-
-std::string Indexed(const char* name, std::size_t index) {
-    return std::string(name) + "[" + std::to_string(index) + "]";
 }
 
 RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
@@ -298,10 +340,10 @@ RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
     record.roster.reserve(roster.Size());
     for (rapidjson::SizeType r = 0; r < roster.Size(); ++r) {
         const Value& row = roster[r];
-        const std::string where = Indexed("roster", r) + ".";
-        if (!row.IsObject()) WrongType(Indexed("roster", r));
+        const Where where(nullptr, "roster", r);
+        if (!row.IsObject()) WrongType(where.Element());
         if (in.IntegerMember(row, "row", where, 1, kInt32Max) != static_cast<std::int64_t>(r) + 1) {
-            BadValue(where + "row");
+            BadValue(Name(where, "row").Text());
         }
         record.roster.push_back({in.TextMember(row, "id", where), in.TextMember(row, "weight", where)});
         in.NoOtherMembers(row, {"row", "id", "weight"}, where);
@@ -314,10 +356,10 @@ RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
     const Value& groups = in.Array(root, "groups", "");
     for (rapidjson::SizeType g = 0; g < groups.Size(); ++g) {
         const Value& group = groups[g];
-        const std::string where = Indexed("groups", g) + ".";
-        if (!group.IsObject()) WrongType(Indexed("groups", g));
+        const Where where(nullptr, "groups", g);
+        if (!group.IsObject()) WrongType(where.Element());
         if (in.IntegerMember(group, "group", where, 1, kInt32Max) != static_cast<std::int64_t>(g) + 1) {
-            BadValue(where + "group");
+            BadValue(Name(where, "group").Text());
         }
         const Value& members = in.Array(group, "members", where);
         in.NoOtherMembers(group, {"group", "members"}, where);
@@ -325,8 +367,8 @@ RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
         recorded.members.reserve(members.Size());
         for (rapidjson::SizeType m = 0; m < members.Size(); ++m) {
             const Value& member = members[m];
-            const std::string at = where + Indexed("members", m) + ".";
-            if (!member.IsObject()) WrongType(where + Indexed("members", m));
+            const Where at(&where, "members", m);
+            if (!member.IsObject()) WrongType(at.Element());
             recorded.members.push_back({static_cast<std::uint32_t>(in.IntegerMember(member, "row", at, 0, 0xFFFFFFFF)),
                                         in.TextMember(member, "id", at), in.TextMember(member, "weight", at)});
             in.NoOtherMembers(member, {"row", "id", "weight"}, at);
