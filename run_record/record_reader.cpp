@@ -389,7 +389,7 @@ RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
     NoOtherTopMembers(in, root, record.formatVersion);
     // Last, so that the checks above name what an edit broke where they can;
     // this one catches edits of what nothing else ties together (date, version…).
-    if (ContentSha256(record, sha256) != record.contentSha256) {
+    if (detail::Sha256Hex(detail::WriteHashedRecordText(record, figuresText), sha256) != record.contentSha256) {
         Refuse("记录内容与其SHA-256校验值不符：记录在保存后被改动过。");
     }
     return record;

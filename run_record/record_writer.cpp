@@ -286,8 +286,9 @@ const char* WeightReadingName(core::WeightReading reading) {
     return reading == core::WeightReading::kDecimal ? "decimal" : "whole-number";
 }
 
-std::string WriteRecordText(const RunRecord& record, bool withContentHash) {
-    std::string out;
+namespace {
+
+void WriteRecord(std::string& out, const RunRecord& record, bool withContentHash, const std::string* figuresText) {
     std::size_t estimate = 4096 + 160 * record.figures.groups.size();
     for (const RecordedRow& row : record.roster) estimate += 2 * (row.id.size() + row.weight.size()) + 96;
     out.reserve(estimate);
@@ -326,16 +327,28 @@ std::string WriteRecordText(const RunRecord& record, bool withContentHash) {
         w.Raw("\n\t\t]}");
     }
     w.Raw("\n\t],\n\t").Key("figures");
-    WriteFiguresOfVersion(w, record.figures, record.formatVersion);
+    if (figuresText != nullptr) out += *figuresText;
+    else WriteFiguresOfVersion(w, record.figures, record.formatVersion);
     if (withContentHash) w.Raw(",\n\t").Key("contentSha256").Text(record.contentSha256);
     w.Raw("\n}\n");
+}
+
+}  // namespace
+
+std::string WriteRecordText(const RunRecord& record, bool withContentHash) {
+    std::string out;
+    WriteRecord(out, record, withContentHash, nullptr);
     return out;
 }
 
-}  // namespace detail
+std::string WriteHashedRecordText(const RunRecord& record, const std::string& figuresText) {
+    std::string out;
+    WriteRecord(out, record, false, &figuresText);
+    return out;
+}
 
-std::string ContentSha256(const RunRecord& record, const Sha256Function& sha256) {
-    const std::string digest = sha256(detail::WriteRecordText(record, false));
+std::string Sha256Hex(std::string_view bytes, const Sha256Function& sha256) {
+    const std::string digest = sha256(bytes);
     if (digest.size() != 32) throw std::invalid_argument("the SHA-256 function must return 32 bytes");
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
@@ -344,6 +357,12 @@ std::string ContentSha256(const RunRecord& record, const Sha256Function& sha256)
         hex += kDigits[c & 15];
     }
     return hex;
+}
+
+}  // namespace detail
+
+std::string ContentSha256(const RunRecord& record, const Sha256Function& sha256) {
+    return detail::Sha256Hex(detail::WriteRecordText(record, false), sha256);
 }
 
 std::string SaveRecord(const RunRecord& record) {

@@ -4,6 +4,7 @@
 // reader (which compares figures and content hashes against it).
 
 #include <string>
+#include <string_view>
 
 #include "balance/balance_figures.h"
 #include "run_record/run_record.h"
@@ -16,8 +17,16 @@ std::string DoubleText(double value);
 // The whole record; without its last member "contentSha256" when asked.
 std::string WriteRecordText(const RunRecord& record, bool withContentHash);
 
+// The record without "contentSha256", its figures given as WriteFiguresText
+// wrote them (the reader has that text already): the bytes the content hash
+// covers.
+std::string WriteHashedRecordText(const RunRecord& record, const std::string& figuresText);
+
 // The "figures" member's value alone, in the layout of the given format version.
 std::string WriteFiguresText(const balance::BalanceFigures& figures, int formatVersion);
+
+// The digest of the bytes as 64 lowercase hex digits.
+std::string Sha256Hex(std::string_view bytes, const Sha256Function& sha256);
 
 // "whole-number" or "decimal": the record's name of a weight reading.
 const char* WeightReadingName(core::WeightReading reading);
