@@ -277,7 +277,23 @@ void NoOtherTopMembers(const Reader& in, const Value& root, std::int32_t formatV
                              "failures", "rosterSha256", "roster", "groups", "figures", "contentSha256"}, "");
 }
 
-RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
+// Whether the file is exactly the record's text without its digest (`hashed`)
+// followed by a digest of 64 lowercase hex digits, as the record is saved.
+bool IsWrittenForm(std::string_view text, std::string_view hashed, const Value& root) {
+    const auto digest = root.FindMember("contentSha256");
+    if (digest == root.MemberEnd() || !digest->value.IsString() || digest->value.GetStringLength() != 64) return false;
+    const std::string_view hex(digest->value.GetString(), 64);
+    if (hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) return false;
+    constexpr std::string_view kEnd = "\n}\n", kKey = ",\n\t\"contentSha256\": \"", kClose = "\"\n}\n";
+    if (hashed.size() < kEnd.size() || hashed.substr(hashed.size() - kEnd.size()) != kEnd) return false;
+    const std::string_view body = hashed.substr(0, hashed.size() - kEnd.size());
+    if (text.size() != body.size() + kKey.size() + hex.size() + kClose.size()) return false;
+    return text.substr(0, body.size()) == body && text.substr(body.size(), kKey.size()) == kKey &&
+           text.substr(body.size() + kKey.size(), hex.size()) == hex &&
+           text.substr(body.size() + kKey.size() + hex.size()) == kClose;
+}
+
+RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256Function& sha256) {
     const Reader in;
     if (!root.IsObject() || !root.HasMember("format")) Refuse("文件不是本程序的分组记录（没有格式名）。");
     const Value& format = root["format"];
@@ -380,16 +396,21 @@ RunRecord ReadRecord(const Value& root, const Sha256Function& sha256) {
     CheckMemberTexts(record, outcome);
     record.figures = balance::ComputeFigures(outcome);
     const std::string figuresText = detail::WriteFiguresText(record.figures, record.formatVersion);
-    rapidjson::Document expected;
-    expected.Parse(figuresText.data(), figuresText.size());
-    if (expected.HasParseError() || in.Member(root, "figures", "") != expected) {
-        Refuse("记录中的统计数字与分组不符：" + Quoted("figures") + "项被改动过。");
+    const std::string hashed = detail::WriteHashedRecordText(record, figuresText);
+    // A file byte for byte as this program writes it holds these very figures:
+    // only a file in another form needs them read back and compared.
+    if (!IsWrittenForm(fileText, hashed, root)) {
+        rapidjson::Document expected;
+        expected.Parse(figuresText.data(), figuresText.size());
+        if (expected.HasParseError() || in.Member(root, "figures", "") != expected) {
+            Refuse("记录中的统计数字与分组不符：" + Quoted("figures") + "项被改动过。");
+        }
     }
     record.contentSha256 = in.String(in.Member(root, "contentSha256", ""), "contentSha256");
     NoOtherTopMembers(in, root, record.formatVersion);
     // Last, so that the checks above name what an edit broke where they can;
     // this one catches edits of what nothing else ties together (date, version…).
-    if (detail::Sha256Hex(detail::WriteHashedRecordText(record, figuresText), sha256) != record.contentSha256) {
+    if (detail::Sha256Hex(hashed, sha256) != record.contentSha256) {
         Refuse("记录内容与其SHA-256校验值不符：记录在保存后被改动过。");
     }
     return record;
@@ -410,7 +431,7 @@ RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) {
     if (document.HasParseError()) Refuse(syntax(document.GetErrorOffset()));
     detail::RefuseDuplicateMembers(document);
     try {
-        return ReadRecord(document, sha256);
+        return ReadRecord(text, document, sha256);
     } catch (const std::invalid_argument&) {
         Refuse("记录的分组与名单不符，可能被改动过。");
     }
