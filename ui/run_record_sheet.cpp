@@ -12,11 +12,9 @@ using roster_io::SheetRow;
 
 // Typed texts go in as typed; bytes that are not UTF-8 (possible in a record
 // read from a file) are shown as \xNN, which a workbook can hold.
-// A text that opens with a byte-order mark is shown as bytes as well (Qt's
-// reading would drop the mark), without building a QString for every cell.
+// Checked in place: a QString made for every cell cost more than the rest of the sheet.
 std::string SheetText(const std::string& text) {
-    const bool utf8 = QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8() &&
-                      !text.starts_with("\xEF\xBB\xBF");
+    const bool utf8 = QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
     return utf8 ? text : run_record::PrintableText(text);
 }
 
