@@ -5,7 +5,10 @@
 //     cell editor (the roster grows from 1 to 10000 rows), until the window
 //     is repainted; against ReadBlock of the same text and a copy of its bytes;
 //   - copy10k: Ctrl+C of a result grid of 10000 subjects (10 groups of 1000);
-//   - xlsx10k / csv10k: export of that result to a file.
+//   - xlsx10k / csv10k: export of that result to a file;
+//   - xlsx after a real run: 10000 subjects grouped into 1000 groups by the
+//     button, then exported with the run-record sheet; beside it zlib at level
+//     6 (the library's level) of the same XML parts, read back from the file.
 //
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
@@ -17,6 +20,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +29,9 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
+#include "core/random_source.h"
 #include "roster_io/block_reader.h"
 #include "ui/Unit1.h"
 #include "ui/platform/application.h"
@@ -81,6 +89,78 @@ void FillResult(TStringGrid& result, int groups, int members) {
     }
 }
 
+std::uint32_t Le(const std::string& bytes, std::size_t at, int width) {
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+// The uncompressed parts of a workbook (a zip archive), from its central directory.
+std::vector<std::string> ZipParts(const std::string& path) {
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    const std::size_t end = bytes.rfind(std::string("PK\5\6", 4));
+    if (end == std::string::npos) std::abort();
+    std::vector<std::string> parts;
+    std::size_t entry = Le(bytes, end + 16, 4);
+    for (std::uint32_t n = Le(bytes, end + 10, 2); n > 0; --n) {
+        const std::uint32_t method = Le(bytes, entry + 10, 2), packed = Le(bytes, entry + 20, 4),
+                            size = Le(bytes, entry + 24, 4), local = Le(bytes, entry + 42, 4);
+        const std::size_t data = local + 30 + Le(bytes, local + 26, 2) + Le(bytes, local + 28, 2);
+        std::string part(size, '\0');
+        if (method == 0) {
+            part = bytes.substr(data, size);
+        } else {
+            z_stream z{};
+            inflateInit2(&z, -MAX_WBITS);
+            z.next_in = reinterpret_cast<Bytef*>(bytes.data() + data);
+            z.avail_in = packed;
+            z.next_out = reinterpret_cast<Bytef*>(part.data());
+            z.avail_out = size;
+            if (inflate(&z, Z_FINISH) != Z_STREAM_END) std::abort();
+            inflateEnd(&z);
+        }
+        parts.push_back(std::move(part));
+        entry += 46 + Le(bytes, entry + 28, 2) + Le(bytes, entry + 30, 2) + Le(bytes, entry + 32, 2);
+    }
+    return parts;
+}
+
+// Each part deflated at level 6, as the library does it; returns the compressed bytes.
+std::size_t DeflateLevel6(const std::vector<std::string>& parts) {
+    std::size_t total = 0;
+    std::vector<Bytef> out;
+    for (const std::string& part : parts) {
+        uLongf size = compressBound(part.size());
+        out.resize(size);
+        if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(part.data()), part.size(), 6) != Z_OK)
+            std::abort();
+        total += size;
+    }
+    return total;
+}
+
+// A fresh window with 10000 subjects grouped into 1000 groups by its button.
+Window GroupedWindow() {
+    core::ProcessRandom().SetSeed(0);
+    Window window = OpenWindow();
+    Form1->Edit1->SetText("10000");
+    Form1->Edit1Exit(nullptr);
+    Form1->Edit2->SetText("1000");
+    Form1->Edit2Exit(nullptr);
+    Form1->Edit3->SetText("1");
+    for (int i = 1; i <= 10000; ++i) {
+        Form1->StringGrid1->SetCells(0, i, "大鼠-" + std::to_string(i));
+        Form1->StringGrid1->SetCells(1, i, std::to_string(180 + (i * 37) % 81) + "." + std::to_string(i % 10));
+    }
+    Form1->Button1->click();
+    return window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +212,22 @@ int main(int argc, char** argv) {
         }));
         Form1 = nullptr;
     }
+    std::vector<double> runXlsxMs, deflateMs;
+    std::size_t xmlBytes = 0, deflatedBytes = 0;
+    {
+        Window window = GroupedWindow();
+        const std::string xlsx = dir.filePath(QStringLiteral("run.xlsx")).toStdString();
+        for (int r = 0; r < repetitions; ++r) {
+            runXlsxMs.push_back(TimeMs([&] {
+                if (!window.commands->ExportXlsx(xlsx)) std::abort();
+            }));
+            const std::vector<std::string> parts = ZipParts(xlsx);
+            xmlBytes = 0;
+            for (const std::string& part : parts) xmlBytes += part.size();
+            deflateMs.push_back(TimeMs([&] { deflatedBytes = DeflateLevel6(parts); }));
+        }
+        Form1 = nullptr;
+    }
     std::printf("platform: %s, %d runs of each; medians in ms (target for paste and export: < 100)\n",
                 qPrintable(QGuiApplication::platformName()), repetitions);
     std::printf("%-30s %10.2f\n", "paste10k in the window", Median(pasteMs));
@@ -140,6 +236,10 @@ int main(int argc, char** argv) {
     std::printf("%-30s %10.2f\n", "copy10k (Ctrl+C, result grid)", Median(copyMs));
     std::printf("%-30s %10.2f\n", "xlsx10k export", Median(xlsxMs));
     std::printf("%-30s %10.2f\n", "csv10k export", Median(csvMs));
+    std::printf("%-30s %10.2f\n", "xlsx after a real run", Median(runXlsxMs));
+    std::printf("%-30s %10.2f   (%zu bytes of XML to %zu)\n", "  zlib level 6 of the same XML", Median(deflateMs),
+                xmlBytes, deflatedBytes);
+    std::printf("xlsx after a run / zlib %.2fx\n", Median(runXlsxMs) / Median(deflateMs));
     std::printf("paste / read %.1fx, paste / copy of bytes %.0fx\n", Median(pasteMs) / Median(readMs),
                 Median(pasteMs) / Median(copyBytesMs));
     return 0;

@@ -3,9 +3,10 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
-#include <map>
 #include <memory>
 
 #include "roster_io/csv_writers.h"
@@ -30,18 +31,20 @@ std::size_t CountChars(std::string_view utf8) {
 // The workbook format writes characters it cannot hold in XML as _xHHHH_ (the
 // library does so for control characters); a text that holds such a sequence
 // literally has its underscore written as _x005F_ so that readers give it back.
-std::string ProtectEscapes(std::string_view text) {
+// Written into a buffer the caller keeps, so that cells cost no allocation.
+void ProtectEscapes(std::string_view text, std::string& out) {
     const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-    std::string out;
-    out.reserve(text.size());
+    out.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '_' && i + 6 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
             isHex(text[i + 2]) && isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == '_')
             out += "_x005F";
         out.push_back(text[i]);
     }
-    return out;
 }
+
+// The workbook's number formats by count of decimals (a plain decimal has at most 15).
+using NumberFormats = std::array<lxw_format*, 16>;
 
 struct WorkbookDiscarder {
     void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
@@ -49,7 +52,7 @@ struct WorkbookDiscarder {
 
 class SheetWriter {
 public:
-    SheetWriter(lxw_workbook* workbook, lxw_worksheet* sheet, std::map<std::string, lxw_format*>& formats)
+    SheetWriter(lxw_workbook* workbook, lxw_worksheet* sheet, NumberFormats& formats)
         : workbook_(workbook), sheet_(sheet), formats_(formats) {}
 
     // A plain decimal as a number, every other text as a string.
@@ -81,32 +84,35 @@ private:
         const auto c = static_cast<lxw_col_t>(column);
         lxw_error result;
         if (asNumber) {
-            const std::string digits(text);
-            result = worksheet_write_number(sheet_, r, c, std::strtod(digits.c_str(), nullptr), Format(text));
+            double value = 0;
+            std::from_chars(text.data(), text.data() + text.size(), value);  // correctly rounded, as strtod
+            result = worksheet_write_number(sheet_, r, c, value, Format(text));
         } else {
             if (text.size() > kMaxStringChars && CountChars(text) > kMaxStringChars)
                 throw WriteError(WriteErrorCode::kCellTooLongForXlsx, 0, static_cast<std::int64_t>(row + 1),
                                  static_cast<std::int64_t>(column + 1));
-            const std::string value = ProtectEscapes(text);
-            result = worksheet_write_string(sheet_, r, c, value.c_str(), style);
+            ProtectEscapes(text, text_);
+            result = worksheet_write_string(sheet_, r, c, text_.c_str(), style);
         }
         Check(result);
     }
 
     // One format per count of decimals, shared by the workbook.
     lxw_format* Format(std::string_view plainDecimal) {
-        const std::string code = NumberFormatFor(plainDecimal);
-        auto found = formats_.find(code);
-        if (found != formats_.end()) return found->second;
-        lxw_format* format = workbook_add_format(workbook_);
-        format_set_num_format(format, code.c_str());
-        formats_.emplace(code, format);
+        const std::size_t point = plainDecimal.find('.');
+        const std::size_t decimals = point == std::string_view::npos ? 0 : plainDecimal.size() - point - 1;
+        lxw_format*& format = formats_.at(decimals);
+        if (format == nullptr) {
+            format = workbook_add_format(workbook_);
+            format_set_num_format(format, NumberFormatFor(plainDecimal).c_str());
+        }
         return format;
     }
 
     lxw_workbook* workbook_;
     lxw_worksheet* sheet_;
-    std::map<std::string, lxw_format*>& formats_;
+    NumberFormats& formats_;
+    std::string text_;  // the cell's text as written
 };
 
 void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
@@ -117,7 +123,7 @@ void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
     lxw_workbook* raw = workbook_new_opt(fileName.c_str(), &options);
     if (raw == nullptr) throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, "workbook_new");
     std::unique_ptr<lxw_workbook, WorkbookDiscarder> workbook(raw);
-    std::map<std::string, lxw_format*> formats;
+    NumberFormats formats{};
 
     lxw_worksheet* gridSheet = workbook_add_worksheet(raw, kGridSheetName);
     lxw_worksheet* longSheet = workbook_add_worksheet(raw, kLongFormSheetName);

@@ -1,6 +1,6 @@
 #include "ui/run_record_sheet.h"
 
-#include <QString>
+#include <QByteArrayView>
 
 #include "run_record/record_tables.h"
 #include "run_record/record_text.h"
@@ -12,10 +12,9 @@ using roster_io::SheetRow;
 
 // Typed texts go in as typed; bytes that are not UTF-8 (possible in a record
 // read from a file) are shown as \xNN, which a workbook can hold.
+// Checked in place: a QString made for every cell cost more than the rest of the sheet.
 std::string SheetText(const std::string& text) {
-    const QByteArray bytes = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
-    const bool utf8 = bytes.size() == static_cast<qsizetype>(text.size()) &&
-                      std::equal(text.begin(), text.end(), bytes.constData());
+    const bool utf8 = QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
     return utf8 ? text : run_record::PrintableText(text);
 }
 

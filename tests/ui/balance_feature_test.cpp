@@ -26,6 +26,7 @@
 #include "box_watcher.h"
 #include "core/grouping_run.h"
 #include "run_record/record_file.h"
+#include "run_record/record_text.h"
 #include "featured_form_fixture.h"
 #include "ui/balance_feature.h"
 #include "ui/balance_view.h"
@@ -383,6 +384,28 @@ TEST_F(BalanceFeatureTest, TheRecordSheetHoldsOneValueACellAndItsTablesInColumns
             EXPECT_EQ(cell.text.find('\t'), std::string::npos) << cell.text;
             EXPECT_EQ(cell.text.find("　"), std::string::npos) << cell.text;
         }
+    }
+}
+
+// IDs a record can carry that a workbook cannot hold as they are: bytes that are
+// not UTF-8 (a stray byte, an encoded surrogate) are written as \xNN, while every
+// UTF-8 ID goes in as typed, a byte-order mark or a noncharacter in it too.
+TEST_F(BalanceFeatureTest, TheRecordSheetShowsIdsThatAreNotUtf8AsBytes) {
+    const Texts ids{"\xEF\xBB\xBFM1", "a\xFF", "\xED\xA0\x80", "大鼠", "b\xEF\xBB\xBF", "\xEF\xBF\xBE"};
+    Run("6", "2", "0.5", ids, {"20", "21", "22", "23", "24", "25"});
+    ASSERT_NE(feature_->LatestRecord(), nullptr);
+    const roster_io::Sheet sheet = RecordSheet(*feature_->LatestRecord());
+    const auto roster = std::find_if(sheet.rows.begin(), sheet.rows.end(), [](const roster_io::SheetRow& row) {
+        return !row.cells.empty() && row.cells[0].text == "行号";
+    });
+    ASSERT_GE(sheet.rows.end() - roster, 7);
+    const Texts shown{ids[0], run_record::PrintableText(ids[1]), run_record::PrintableText(ids[2]),
+                      ids[3], ids[4], ids[5]};
+    EXPECT_NE(shown[1], ids[1]);
+    EXPECT_NE(shown[2], ids[2]);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        ASSERT_GE(roster[i + 1].cells.size(), 2u);
+        EXPECT_EQ(roster[i + 1].cells[1].text, shown[i]) << i;
     }
 }
 

@@ -148,6 +148,10 @@ TEST_F(FeaturedFormTest, ShiftF10OpensTheContextMenuWhichAReaderFindsUnderItsWin
          Form1->Edit2, QString()},
     };
     for (const auto& c : cases) {
+        // The closed menu of the case before hands activation back through queued window
+        // events; on a loaded machine they can come after this case asks for the focus.
+        Form1->activateWindow();
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeWindow() == Form1; })) << c.where;
         QWidget* control = c.focus();
         bool listed = false;
         QString first;
