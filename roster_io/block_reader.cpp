@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "limits/limits.h"
 #include "roster_io/block_builder.h"
 #include "roster_io/errors.h"
 #include "roster_io/field_scanner.h"
@@ -186,8 +187,8 @@ namespace {
 // Reads text whose byte-order mark, if it had one, is already gone: a U+FEFF
 // still at its start is content and stays in the first cell.
 Block ReadMarklessBlock(std::string_view utf8, const ReadOptions& options) {
-    if (utf8.size() > kMaxInputBytes)
-        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(kMaxInputBytes));
+    if (utf8.size() > limits::kMaxInputBytes)
+        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(limits::kMaxInputBytes));
     if (const void* zero = std::memchr(utf8.data(), 0, utf8.size()))
         throw ReadError(ReadErrorCode::kNulByte,
                         LineOfIndex(utf8, static_cast<const char*>(zero) - utf8.data()));

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "roster_io/limits.h"
+#include "limits/limits.h"
 #include "roster_io/text_table.h"
 
 namespace roster_io {
@@ -19,9 +19,9 @@ enum class Separator {
 
 struct ReadOptions {
     // More data rows (the heading not counted) are an error, never cut.
-    std::size_t maxRows = kMaxRows;
+    std::size_t maxRows = limits::kMaxRows;
     // Fields beyond this many in a line are read and dropped (the roster
-    // passes 2). 0 keeps every field, up to kMaxColumns; more is an error.
+    // passes 2). 0 keeps every field, up to limits::kMaxColumns; more is an error.
     std::size_t keptColumns = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "limits/limits.h"
 #include "roster_io/block_builder.h"
 #include "roster_io/errors.h"
 #include "roster_io/text_decoding.h"
@@ -314,8 +315,8 @@ private:
 }  // namespace
 
 Block ReadHtmlTable(std::string_view html, const ReadOptions& options) {
-    if (html.size() > kMaxInputBytes)
-        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(kMaxInputBytes));
+    if (html.size() > limits::kMaxInputBytes)
+        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(limits::kMaxInputBytes));
     Block block;
     block.separator = Separator::kTab;
     TableReader(html, options, block).Read();

@@ -8,7 +8,7 @@
 
 #include "roster_io/errors.h"
 #include "roster_io/gb18030_rule.h"
-#include "roster_io/limits.h"
+#include "limits/limits.h"
 
 namespace roster_io {
 namespace {
@@ -147,8 +147,8 @@ std::string DecodeWithoutMark(std::string_view bytes, std::size_t firstNotUtf8) 
 bool IsValidUtf8(std::string_view bytes) { return FirstInvalidUtf8(bytes) == bytes.size(); }
 
 DecodedText DecodeText(std::string_view bytes) {
-    if (bytes.size() > kMaxInputBytes)
-        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(kMaxInputBytes));
+    if (bytes.size() > limits::kMaxInputBytes)
+        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(limits::kMaxInputBytes));
     if (bytes.starts_with(kUtf8Bom)) {
         // The mark says UTF-8: a byte that breaks it is damage, not another code.
         const auto rest = bytes.substr(kUtf8Bom.size());

@@ -29,7 +29,7 @@ struct DecodedText {
 //      control, private-use, unassigned or noncharacter, and at least half of
 //      the two-byte characters in GB2312's area).
 // A file with a UTF-8 mark is UTF-8 and nothing else.
-// Throws ReadError kInputTooLarge beyond kMaxInputBytes; kDamagedUtf8 (1, or
+// Throws ReadError kInputTooLarge beyond limits::kMaxInputBytes; kDamagedUtf8 (1, or
 // a marked file) at the first byte that breaks UTF-8; kUnknownEncoding when
 // 2 or 3 fails: at the byte where GB18030 stops if the text before it reads as
 // GB18030, otherwise at the first byte that breaks UTF-8. The error's line and

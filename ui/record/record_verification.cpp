@@ -13,11 +13,8 @@
 #include <filesystem>
 
 #include "digest/sha256.h"
+#include "limits/limits.h"
 #include "run_record/record_file.h"
-#include "ui/box_limits.h"
-
-static_assert(run_record::kMaxRecordSubjects == kMaxSubjects && run_record::kMaxRecordGroups == kMaxGroups,
-              "a record holds what the window's boxes accept");
 
 namespace {
 
