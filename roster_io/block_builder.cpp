@@ -5,6 +5,7 @@
 
 #include "limits/limits.h"
 #include "roster_io/errors.h"
+#include "roster_io/heading_rule.h"
 
 namespace roster_io::detail {
 namespace {
