@@ -57,6 +57,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/utf8.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/roster_block_model.h"
 #include "limits/limits.h"
@@ -395,8 +396,8 @@ void CheckDamagedUtf8(std::string_view utf8) {
 
 void CheckDecoding(std::string_view bytes) {
     const std::size_t invalid = fuzz::ModelFirstInvalidUtf8(bytes);
-    FUZZ_REQUIRE(roster_io::FirstInvalidUtf8(bytes) == invalid && roster_io::IsValidUtf8(bytes) == (invalid == bytes.size()),
-                 "FirstInvalidUtf8 gives " + std::to_string(roster_io::FirstInvalidUtf8(bytes)) + ", the model " +
+    FUZZ_REQUIRE(core::FirstInvalidUtf8(bytes) == invalid && core::IsValidUtf8(bytes) == (invalid == bytes.size()),
+                 "FirstInvalidUtf8 gives " + std::to_string(core::FirstInvalidUtf8(bytes)) + ", the model " +
                      std::to_string(invalid) + " for " + Quoted(std::string(bytes)));
     std::optional<ReadError> error;
     const std::optional<roster_io::DecodedText> decoded = Decode(bytes, error);

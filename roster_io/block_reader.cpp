@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/utf8.h"
 #include "limits/limits.h"
 #include "roster_io/block_builder.h"
 #include "roster_io/errors.h"
@@ -194,7 +195,7 @@ Block ReadMarklessBlock(std::string_view utf8, const ReadOptions& options) {
                         LineOfIndex(utf8, static_cast<const char*>(zero) - utf8.data()));
     // Cells hold UTF-8 only: a broken sequence would be changed on its way
     // into the grid, so it is refused rather than stored.
-    if (const std::size_t bad = FirstInvalidUtf8(utf8); bad != utf8.size())
+    if (const std::size_t bad = core::FirstInvalidUtf8(utf8); bad != utf8.size())
         throw ReadError(ReadErrorCode::kUnknownEncoding, LineOfIndex(utf8, bad));
 
     // The heading and one row beyond the limit are all that is needed to

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/utf8.h"
 #include "limits/limits.h"
 #include "roster_io/block_builder.h"
 #include "roster_io/errors.h"
@@ -165,7 +166,7 @@ public:
                     if (std::memchr(run.data(), 0, run.size()) != nullptr)
                         throw ReadError(ReadErrorCode::kNulByte, rowNumber_);
                     // Runs end only at ASCII bytes, so a broken sequence lies within one.
-                    if (!IsValidUtf8(run)) throw ReadError(ReadErrorCode::kUnknownEncoding, rowNumber_);
+                    if (!core::IsValidUtf8(run)) throw ReadError(ReadErrorCode::kUnknownEncoding, rowNumber_);
                     FlushSpace();
                     cell_.append(run);
                 }

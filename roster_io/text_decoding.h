@@ -40,11 +40,4 @@ DecodedText DecodeText(std::string_view bytes);
 // "UTF-8", "UTF-8（带BOM）", "GB18030", "UTF-16LE", "UTF-16BE".
 const char* EncodingName(Encoding encoding);
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
-// or code points above U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
-
-// Index of the first byte that breaks UTF-8, or bytes.size().
-std::size_t FirstInvalidUtf8(std::string_view bytes);
-
 }  // namespace roster_io
