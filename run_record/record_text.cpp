@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "balance/figure_text.h"
+#include "core/utf8.h"
 
 namespace run_record {
 
@@ -25,20 +26,8 @@ std::string PrintableText(std::string_view text) {
             ++i;
             continue;
         }
-        std::size_t length = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                                                      : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        std::uint32_t code = length == 1 ? c : c & (0x7F >> length);
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (valid && length > 1) {
-            const std::uint32_t smallest = length == 2 ? 0x80 : (length == 3 ? 0x800 : 0x10000);
-            valid = code >= smallest && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        }
-        if (!valid) {
+        const std::size_t length = core::Utf8CharacterBytes(text, i);
+        if (length == 0) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", c);
             out += hex;

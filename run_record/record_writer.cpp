@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/utf8.h"
 #include "run_record/record_file.h"
 #include "run_record/record_writer.h"
 
@@ -12,39 +13,6 @@ namespace run_record {
 namespace detail {
 
 namespace {
-
-// ---- Texts: a string when valid UTF-8, else {"hex": …} -----------------------
-
-bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length;
-        std::uint32_t code;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            length = 2, code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3, code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4, code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        const std::uint32_t smallest = length == 2 ? 0x80 : (length == 3 ? 0x800 : 0x10000);
-        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
 
 // ---- Numbers kept exactly as text ----------------------------------------------
 
@@ -106,7 +74,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
 }
 
 void AppendText(std::string& out, const std::string& text) {
-    if (IsValidUtf8(text)) {
+    if (core::IsValidUtf8(text)) {
         AppendEscaped(out, text);
         return;
     }

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -242,6 +243,25 @@ TEST_F(BalanceFeatureTest, WeightsNotReadWholeAreListedWithTheValueCounted) {
     EXPECT_EQ((Texts{Row(readings, 1)[0], Row(readings, 1)[2], Row(readings, 1)[3]}), (Texts{"2", "2,5", "2"}));
     EXPECT_EQ((Texts{Row(readings, 2)[0], Row(readings, 2)[2], Row(readings, 2)[3]}), (Texts{"3", "3O", "3"}));
     EXPECT_TRUE(view->Tabs().tabText(2).contains(QStringLiteral("3")));
+}
+
+// An ID that begins with U+FEFF (zero width, as a file's mark pasted into a
+// cell leaves it) is another ID than the one without: the figures show it as
+// the roster grid does, character for character, and it takes no room.
+TEST_F(BalanceFeatureTest, TheFiguresShowAnIdThatBeginsWithAZeroWidthMarkAsTheRosterDoes) {
+    const std::string marked = "\xEF\xBB\xBF" "a";
+    Run("4", "2", "1", {marked, "b", "c", "d"}, {"25kg", "30", "30", "30"});
+    feature_->ShowFigures();
+    BalanceView* view = feature_->View();
+    ASSERT_NE(view, nullptr);
+    const TextTableModel& readings = view->ReadingTable();
+    ASSERT_EQ(readings.rowCount(), 1);
+    EXPECT_EQ(Row(readings, 0)[1], marked);
+    const QString shown = readings.Text(0, 1);
+    QAbstractItemModel* roster = Form1->StringGrid1->model();
+    EXPECT_EQ(shown, roster->data(roster->index(0, 0), Qt::DisplayRole).toString());  // roster row 1
+    const QFontMetrics metrics(view->font());
+    EXPECT_EQ(metrics.horizontalAdvance(shown), metrics.horizontalAdvance(QStringLiteral("a")));
 }
 
 TEST_F(BalanceFeatureTest, AGroupWhoseSumIsZeroShowsTheDifferenceThatCannotBeComputed) {
