@@ -87,7 +87,7 @@ TEST_F(FeaturedFormTest, EveryCommandSitsInAMenuWithItsKey) {
     EXPECT_EQ(Texts(editItems), editTexts);
     EXPECT_EQ(editItems[0].keys, QKeySequence(QKeySequence::Undo));
     EXPECT_EQ(editItems[1].keys, QKeySequence(QKeySequence::Redo));
-    EXPECT_TRUE(Commands().redoAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+    EXPECT_TRUE(ActionNamed("action.edit.redo")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
     EXPECT_EQ(editItems[2].keys, QKeySequence(QKeySequence::Copy));
     EXPECT_EQ(editItems[4].keys, QKeySequence(QKeySequence::Paste));
     EXPECT_EQ(editItems[5].keys, QKeySequence(QKeySequence::Delete));
@@ -119,7 +119,7 @@ TEST_F(FeaturedFormTest, BothGridsOpenTheirContextMenuAlsoOverTheCellEditor) {
         EXPECT_TRUE(watcher.Seen());
         EXPECT_EQ(shown, c.texts);
     }
-    EXPECT_TRUE(Commands().copyAction->isEnabled());  // every key works again once the menu is closed
+    EXPECT_TRUE(ActionNamed("action.edit.copy")->isEnabled());  // every key works again once the menu is closed
 }
 
 TEST_F(FeaturedFormTest, QtsOwnTextsAreChineseButTheMessageBoxKeepsItsOkButton) {
