@@ -62,10 +62,9 @@ public:
     }
 };
 
-// An item of a menu by its object name.
-QAction* FindAction(QWidget* menu, const QString& name) {
+QAction* FindAction(QWidget* menu, const QString& text) {
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == name) return action;
+        if (action->text() == text) return action;
     }
     return nullptr;
 }
@@ -108,13 +107,18 @@ protected:
         ASSERT_TRUE(folder_.isValid());
     }
 
-    QMenu* MenuNamed(const QString& name) const { return Form1->MenuBar()->findChild<QMenu*>(name); }
+    QMenu* MenuNamed(const QString& title) const {
+        for (QAction* action : Form1->MenuBar()->actions()) {
+            if (action->menu() != nullptr && action->text() == title) return action->menu();
+        }
+        return nullptr;
+    }
 
-    // Opens a menu of the bar with the mouse and clicks one of its items, both by object name.
-    void ClickMenuItem(const QString& menuName, const QString& item) const {
+    // Opens a menu of the bar with the mouse and clicks one of its items, as the user sees them.
+    void ClickMenuItem(const QString& menuTitle, const QString& item) const {
         QMenuBar* bar = Form1->MenuBar();
-        QMenu* menu = MenuNamed(menuName);
-        ASSERT_NE(menu, nullptr) << menuName.toStdString();
+        QMenu* menu = MenuNamed(menuTitle);
+        ASSERT_NE(menu, nullptr) << menuTitle.toStdString();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
         ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
         QAction* action = FindAction(menu, item);
@@ -166,7 +170,7 @@ TEST_F(BalanceFeatureTest, TheViewAfterTheWorkedRunShowsTheFiguresTheRunCounted)
     BoxWatcher watcher;
     RunWorkedExample();
     ASSERT_EQ(Form1->StringGrid2->Cells(1, 1), "6");
-    ClickMenuItem(QStringLiteral("menu.grouping"), QStringLiteral("action.grouping.figures"));
+    ClickMenuItem(QStringLiteral("分组(&G)"), QStringLiteral("分组统计(&S)..."));
     EXPECT_TRUE(watcher.Boxes().empty());
     BalanceView* view = feature_->View();
     ASSERT_NE(view, nullptr);
@@ -197,7 +201,7 @@ TEST_F(BalanceFeatureTest, TheViewAfterTheWorkedRunShowsTheFiguresTheRunCounted)
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([view] { return !view->isVisible(); }));
     PopupWatcher context([](QMenu* menu) {
-        QAction* figures = FindAction(menu, QStringLiteral("action.grouping.figures"));
+        QAction* figures = FindAction(menu, QStringLiteral("分组统计(&S)..."));
         ASSERT_NE(figures, nullptr);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(figures).center());
     });
@@ -269,11 +273,11 @@ TEST_F(BalanceFeatureTest, OnlyNeighboursComparedPassesSumsOf100_96_92WithAWarni
     ASSERT_NE(feature.View(), nullptr);
     const QString verdict = feature.View()->Verdict();
     EXPECT_TRUE(verdict.contains(QStringLiteral("8.70%"))) << verdict.toStdString();
-    EXPECT_TRUE(verdict.contains(QStringLiteral("action.grouping.every-pair"))) << verdict.toStdString();
+    EXPECT_TRUE(verdict.contains(QStringLiteral("所有组两两比较"))) << verdict.toStdString();
 
     // Switched on from the menu, the same roster never passes at 0.05 ...
     EXPECT_FALSE(feature_->EveryPairOption()->isChecked());
-    ClickMenuItem(QStringLiteral("menu.grouping"), QStringLiteral("action.grouping.every-pair"));
+    ClickMenuItem(QStringLiteral("分组(&G)"), QStringLiteral("所有组两两比较"));
     ASSERT_TRUE(feature_->EveryPairOption()->isChecked());
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     EXPECT_EQ(watcher.Texts(), Texts{core::kMsgTooManyAttempts});

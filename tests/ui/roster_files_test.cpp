@@ -253,7 +253,10 @@ TEST_F(RosterFiles, TheOpenMenuItemAsksForTheFileInAChineseFileDialog) {
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible() || seen) return;
+        if (dialog == nullptr || dialog->objectName() != QStringLiteral("dialog.roster-file") || !dialog->isVisible() ||
+            seen) {
+            return;
+        }
         seen = true;
         EXPECT_EQ(dialog->windowTitle(), QString("打开名单"));
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
