@@ -30,4 +30,6 @@ QAction* ActionAfter(const QMenu& menu, QAction* anchor) {
     return at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr;
 }
 
-void InsertAfter(QMenu& menu, QAction* anchor, QAction* action) { menu.insertAction(ActionAfter(menu, anchor), action); }
+void InsertAfter(QMenu& menu, QAction* anchor, QAction* action) {
+    menu.insertAction(ActionAfter(menu, anchor), action);
+}

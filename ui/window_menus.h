@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-#include "ui/platform/application.h"
+#include "ui/platform/event_handlers.h"
 
 class TForm1;
 
@@ -48,8 +48,8 @@ QAction* AddMenuCommand(QMenu& menu, const char* name, const QString& caption, c
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(keys);
     QObject::connect(action, &QAction::triggered, context, [command] {
-        if (Application != nullptr) {
-            Application->RunHandler(command);
+        if (EventHandlersLive()) {
+            RunGuarded(command);
         } else {
             command();
         }

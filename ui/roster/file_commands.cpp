@@ -16,26 +16,24 @@ FileCommands::FileCommands(TForm1& form, const WindowMenus& menus, QAction* copy
     : QObject(&form), form_(form), history_(history) {
     lastDirectory_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QMenu& file = *menus.file;
-    open_ = AddMenuCommand(file, "action.file.open-roster", QStringLiteral("打开名单(&O)..."), QKeySequence::Open, this,
-                           [this] {
-                               const std::string path =
-                                   AskPath(false, QStringLiteral("打开名单"),
-                                           QStringLiteral("名单文件 (*.csv *.tsv *.txt);;所有文件 (*)"), {});
-                               if (!path.empty()) OpenRoster(path);
-                           });
-    save_ = AddMenuCommand(file, "action.file.save-roster", QStringLiteral("保存名单(&S)..."), QKeySequence::Save, this,
-                           [this] {
-                               const std::string path = AskPath(true, QStringLiteral("保存名单"),
-                                                                QStringLiteral("CSV文件 (*.csv)"),
-                                                                QStringLiteral("名单.csv"));
-                               if (!path.empty()) SaveRoster(path);
-                           });
+    open_ = AddMenuCommand(
+        file, "action.file.open-roster", QStringLiteral("打开名单(&O)..."), QKeySequence::Open, this, [this] {
+            const std::string path = AskPath(false, QStringLiteral("打开名单"),
+                                             QStringLiteral("名单文件 (*.csv *.tsv *.txt);;所有文件 (*)"), {});
+            if (!path.empty()) OpenRoster(path);
+        });
+    save_ = AddMenuCommand(
+        file, "action.file.save-roster", QStringLiteral("保存名单(&S)..."), QKeySequence::Save, this, [this] {
+            const std::string path = AskPath(true, QStringLiteral("保存名单"), QStringLiteral("CSV文件 (*.csv)"),
+                                             QStringLiteral("名单.csv"));
+            if (!path.empty()) SaveRoster(path);
+        });
     file.addSeparator();
     exportCsv_ = AddMenuCommand(file, "action.file.export-groups-csv", QStringLiteral("导出分组为CSV(&C)..."),
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this, [this] {
-                                    const std::string path = AskPath(true, QStringLiteral("导出分组为CSV"),
-                                                                     QStringLiteral("CSV文件 (*.csv)"),
-                                                                     QStringLiteral("分组结果.csv"));
+                                    const std::string path =
+                                        AskPath(true, QStringLiteral("导出分组为CSV"),
+                                                QStringLiteral("CSV文件 (*.csv)"), QStringLiteral("分组结果.csv"));
                                     if (!path.empty()) ExportCsv(path);
                                 });
     exportXlsx_ = AddMenuCommand(file, "action.file.export-groups-xlsx", QStringLiteral("导出分组为Excel(&E)..."),
@@ -47,9 +45,10 @@ FileCommands::FileCommands(TForm1& form, const WindowMenus& menus, QAction* copy
                                  });
     // Beside the grid's copy in the edit menu, where it is looked for.
     QMenu& edit = *menus.edit;
-    copyLongForm_ = AddMenuCommand(edit, "action.edit.copy-long-form", QStringLiteral("复制分组(长格式)(&L)"),
-                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this, [this] { CopyLongForm(); },
-                                   ActionAfter(edit, copyAnchor));
+    copyLongForm_ = AddMenuCommand(
+        edit, "action.edit.copy-long-form", QStringLiteral("复制分组(长格式)(&L)"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this, [this] { CopyLongForm(); },
+        ActionAfter(edit, copyAnchor));
 }
 
 void FileCommands::CopyLongForm() {

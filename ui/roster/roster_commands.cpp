@@ -10,7 +10,9 @@
 #include "ui/window_menus.h"
 
 RosterCommands::RosterCommands(TForm1& form, const WindowMenus& menus)
-    : QObject(&form), form_(form), edits_(new EditCommands(form, menus)),
+    : QObject(&form),
+      form_(form),
+      edits_(new EditCommands(form, menus)),
       files_(new FileCommands(form, menus, edits_->CopyAction(), edits_->History())) {
     setObjectName(QStringLiteral("rosterCommands"));
     CreateContextMenus(menus);
