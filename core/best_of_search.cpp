@@ -1,0 +1,588 @@
+#include "core/best_of_search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "core/attempt_score.h"
+#include "core/balance_test.h"
+#include "core/draw_pool.h"
+#include "core/number_text.h"
+#include "core/run_error.h"
+
+namespace core {
+
+namespace {
+
+constexpr std::int32_t kGroupCountLimit = 268435456;  // as the run: sums of 2^31 bytes or more
+
+// Deals attempts as the grouping run does: the same draws, the same takes from
+// the pool, the same additions in the same order; only the sums and the picks
+// of the latest attempt are kept.
+class SearchDealer {
+public:
+    explicit SearchDealer(const SearchSubject& subject)
+        : roster_(*subject.roster),
+          groupCount_(static_cast<std::uint32_t>(subject.groupCount)),
+          tolerance_(subject.tolerance),
+          pool_(roster_.Count()),
+          picks_(roster_.Count()),
+          sums_(std::min<std::uint32_t>(groupCount_, roster_.Count())) {}
+
+    // Deals from `seed` until the pool is empty; returns the seed after. A
+    // decimal sum's overflow throws, with placed_ and seedAtError_ telling how far it got.
+    template <WeightReading kWeights>
+    std::uint32_t Deal(std::uint32_t seed) {
+        pool_.Reset();
+        std::fill(sums_.begin(), sums_.end(), 0.0);
+        if constexpr (kWeights == WeightReading::kDecimal) {
+            return DealAddingEach(seed);
+        } else {
+            if (addWhileDrawing_) return withAvx2_ ? DrawPicksWithAvx2<true>(seed) : DrawPicksPlain<true>(seed);
+            seed = withAvx2_ ? DrawPicksWithAvx2<false>(seed) : DrawPicksPlain<false>(seed);
+            std::uint32_t group = 0;
+            for (const std::uint32_t row : picks_) {
+                sums_[group] = AddWeight(sums_[group], roster_.Weight(row));
+                if (++group == groupCount_) group = 0;
+            }
+            return seed;
+        }
+    }
+
+    // Scores the attempt just dealt; a zero divisor throws.
+    Extended Score() const { return MeasureScore(sums_, groupCount_, tolerance_); }
+
+    const std::vector<std::uint32_t>& Picks() const { return picks_; }
+    const std::vector<double>& Sums() const { return sums_; }
+    std::size_t PlacedBeforeError() const { return placedBeforeError_; }
+    std::uint32_t SeedAtError() const { return seedAtError_; }
+
+private:
+    template <bool kAddingWeights>
+    [[gnu::always_inline]] std::uint32_t DrawPicks(std::uint32_t seed) {
+        std::uint32_t* pick = picks_.data();
+        std::uint32_t group = 0;
+        pool_.TakeAll(
+            [&seed](std::uint32_t poolSize) {
+                std::uint32_t slot;
+                do {  // the reserved slot 0 is drawn again, each draw consuming a value
+                    seed = RandomSource::NextSeed(seed);
+                    slot = RandomSource::Scale(poolSize, seed);
+                } while (slot == 0);
+                return slot;
+            },
+            [&](std::uint32_t row) {
+                *pick++ = row;
+                if constexpr (kAddingWeights) {
+                    sums_[group] = AddWeight(sums_[group], roster_.Weight(row));
+                    if (++group == groupCount_) group = 0;
+                }
+            });
+        return seed;
+    }
+    template <bool kAddingWeights>
+    [[gnu::noinline, gnu::target("avx2")]] std::uint32_t DrawPicksWithAvx2(std::uint32_t seed) {
+        return DrawPicks<kAddingWeights>(seed);
+    }
+    template <bool kAddingWeights>
+    [[gnu::noinline]] std::uint32_t DrawPicksPlain(std::uint32_t seed) {
+        return DrawPicks<kAddingWeights>(seed);
+    }
+
+    std::uint32_t DealAddingEach(std::uint32_t seed) {
+        std::uint32_t group = 0;
+        for (std::uint32_t& pick : picks_) {
+            const std::uint32_t poolSize = pool_.Size();
+            std::uint32_t slot;
+            do {
+                seed = RandomSource::NextSeed(seed);
+                slot = RandomSource::Scale(poolSize, seed);
+            } while (slot == 0);
+            pick = pool_.Take(slot);
+            try {
+                sums_[group] = AddDecimalWeight(sums_[group], roster_.DecimalWeight(pick));
+            } catch (const RunError&) {
+                placedBeforeError_ = static_cast<std::size_t>(&pick - picks_.data()) + 1;
+                seedAtError_ = seed;
+                throw;
+            }
+            if (++group == groupCount_) group = 0;
+        }
+        return seed;
+    }
+
+    const RosterSnapshot& roster_;
+    std::uint32_t groupCount_;
+    double tolerance_;
+    DrawPool pool_;
+    std::vector<std::uint32_t> picks_;
+    std::vector<double> sums_;
+    bool withAvx2_ = __builtin_cpu_supports("avx2");
+    bool addWhileDrawing_ = roster_.Count() < 64;
+    std::size_t placedBeforeError_ = 0;
+    std::uint32_t seedAtError_ = 0;
+};
+
+// The affine maps of 1 .. 4 steps of the generator: seed_k = A_k * seed + C_k.
+struct Steps {
+    std::uint32_t a[5];
+    std::uint32_t c[5];
+    constexpr Steps() : a{1}, c{0} {
+        for (int k = 1; k <= 4; ++k) {
+            a[k] = a[k - 1] * RandomSource::kMultiplier;
+            c[k] = c[k - 1] * RandomSource::kMultiplier + RandomSource::kIncrement;
+        }
+    }
+};
+constexpr Steps kSteps;
+
+// Whether a draw from `seed` with `poolSize` slots hits the reserved slot 0.
+inline bool HitsReserved(std::uint32_t poolSize, std::uint32_t seed) {
+    return (std::uint64_t{poolSize} * seed) >> 32 == 0;
+}
+
+// One attempt's draws without the dealing. Four draws are formed at once from
+// one seed (independent multiplications instead of a chain of four) on the
+// guess that none of them hits slot 0, which is rare while the pool is large;
+// at the first one that does, the guess resumes right after it.
+inline std::uint32_t SkipOneAttempt(std::uint32_t seed, std::uint32_t subjects) {
+    std::uint32_t pool = subjects + 1;  // slots, the reserved one included
+    while (pool >= 6) {  // four draws cannot complete the attempt
+        const std::uint32_t s1 = seed * kSteps.a[1] + kSteps.c[1];
+        const std::uint32_t s2 = seed * kSteps.a[2] + kSteps.c[2];
+        const std::uint32_t s3 = seed * kSteps.a[3] + kSteps.c[3];
+        const std::uint32_t s4 = seed * kSteps.a[4] + kSteps.c[4];
+        const bool h1 = HitsReserved(pool, s1);
+        const bool h2 = HitsReserved(pool - 1, s2);
+        const bool h3 = HitsReserved(pool - 2, s3);
+        const bool h4 = HitsReserved(pool - 3, s4);
+        if (!(h1 | h2 | h3 | h4)) [[likely]] {
+            seed = s4;
+            pool -= 4;
+        } else if (h1) {
+            seed = s1;
+        } else if (h2) {
+            seed = s2;
+            pool -= 1;
+        } else if (h3) {
+            seed = s3;
+            pool -= 2;
+        } else {
+            seed = s4;
+            pool -= 3;
+        }
+    }
+    for (; pool >= 2; --pool) {
+        do seed = RandomSource::NextSeed(seed);
+        while (HitsReserved(pool, seed));
+    }
+    return seed;
+}
+
+// Blocks of attempts handed out in order: the block's first attempt and its
+// starting seed, found by skipping the previous block's draws.
+class BlockQueue {
+public:
+    BlockQueue(std::uint32_t seed, std::uint32_t attempts, std::uint32_t blockSize, std::uint32_t subjects)
+        : nextSeed_(seed), attempts_(attempts), blockSize_(blockSize), subjects_(subjects) {}
+
+    struct Block {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        std::uint32_t seed = 0;
+    };
+
+    // Under the caller's lock. Nothing when every attempt has been handed out.
+    std::optional<Block> Next() {
+        if (next_ >= attempts_) return std::nullopt;
+        Block block{next_, std::min(blockSize_, attempts_ - next_), nextSeed_};
+        nextSeed_ = SkipAttempts(nextSeed_, block.count, subjects_);
+        next_ += block.count;
+        return block;
+    }
+    std::uint32_t SeedAfterAll() const { return nextSeed_; }  // once every block is out
+
+private:
+    std::uint32_t nextSeed_;
+    std::uint32_t next_ = 0;
+    std::uint32_t attempts_;
+    std::uint32_t blockSize_;
+    std::uint32_t subjects_;
+};
+
+struct Best {
+    Extended score = std::numeric_limits<Extended>::infinity();
+    std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t seed = 0;
+    bool found = false;
+    // The smaller score, the earlier attempt on ties: a total order, so the
+    // merges of the threads' bests give one answer in any order.
+    void Consider(Extended s, std::uint32_t i, std::uint32_t startSeed) {
+        if (!found || s < score || (s == score && i < index)) {
+            score = s;
+            index = i;
+            seed = startSeed;
+            found = true;
+        }
+    }
+};
+
+// What one thread has scored, merged at the end.
+struct ThreadTally {
+    Best best;
+    std::uint64_t within = 0;
+    ScoreHistogram histogram;
+};
+
+class Search {
+public:
+    Search(const SearchSubject& subject, std::uint32_t seed, std::uint32_t attempts, const SearchControl& control)
+        : subject_(subject),
+          control_(control),
+          queue_(seed, attempts, BlockSize(attempts, subject.roster->Count(), ThreadCount(control)),
+                 subject.roster->Count()),
+          attempts_(attempts) {}
+
+    std::optional<SearchSummary> Run() {
+        const unsigned threads = std::min<unsigned>(ThreadCount(control_), std::max<std::uint32_t>(1, attempts_));
+        // Every thread's dealer and tally made here, so that a lack of memory shows before any thread starts.
+        std::vector<SearchDealer> dealers;
+        dealers.reserve(threads);
+        for (unsigned t = 0; t < threads; ++t) dealers.emplace_back(subject_);
+        std::vector<ThreadTally> tallies(threads);
+        std::vector<std::thread> helpers;
+        helpers.reserve(threads - 1);
+        for (unsigned t = 1; t < threads; ++t) {
+            helpers.emplace_back([this, &dealers, &tallies, t] { Work(dealers[t], tallies[t], false); });
+        }
+        Work(dealers[0], tallies[0], true);
+        for (std::thread& helper : helpers) helper.join();
+
+        if (failure_) std::rethrow_exception(failure_);
+        // Before the error: blocks left undealt may hold an earlier one.
+        if (Cancelled()) return std::nullopt;
+        if (error_) throw *error_;
+        SearchSummary summary;
+        summary.attempts = attempts_;
+        Best best;
+        for (const ThreadTally& tally : tallies) {
+            if (tally.best.found) best.Consider(tally.best.score, tally.best.index, tally.best.seed);
+            summary.withinTolerance += tally.within;
+            summary.histogram.Merge(tally.histogram);
+        }
+        summary.bestIndex = best.index;
+        summary.bestSeed = best.seed;
+        summary.bestScore = best.score;
+        summary.seedAfter = queue_.SeedAfterAll();
+        if (control_.progress) control_.progress(SearchProgress{attempts_, best.score});
+        return summary;
+    }
+
+private:
+    static unsigned ThreadCount(const SearchControl& control) {
+        if (control.threads != 0) return control.threads;
+        return std::max(1u, std::thread::hardware_concurrency());
+    }
+
+    // About a millisecond of dealing per block, and blocks enough for every thread to get several.
+    static std::uint32_t BlockSize(std::uint32_t attempts, std::uint32_t subjects, unsigned threads) {
+        const std::uint32_t byWork = std::clamp<std::uint32_t>((1u << 19) / std::max<std::uint32_t>(subjects, 1), 8, 4096);
+        const std::uint32_t bySpread = std::max<std::uint32_t>(1, attempts / (8 * threads));
+        return std::min(byWork, bySpread);
+    }
+
+    bool Cancelled() const { return control_.cancel && control_.cancel->load(std::memory_order_relaxed); }
+
+    void Work(SearchDealer& dealer, ThreadTally& tally, bool reportsProgress) {
+        try {
+            if (subject_.weights == WeightReading::kDecimal) {
+                WorkWith<WeightReading::kDecimal>(dealer, tally, reportsProgress);
+            } else {
+                WorkWith<WeightReading::kWholeNumber>(dealer, tally, reportsProgress);
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            if (!failure_) failure_ = std::current_exception();
+            stop_ = true;
+        }
+    }
+
+    template <WeightReading kWeights>
+    void WorkWith(SearchDealer& dealer, ThreadTally& tally, bool reportsProgress) {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point lastReport = Clock::now();
+        Best blockBest;
+        std::uint32_t done = 0;
+        for (;;) {
+            BlockQueue::Block block;
+            {
+                std::lock_guard lock(mutex_);
+                // The block just dealt counts towards the shared figures.
+                attemptsDone_ += done;
+                if (blockBest.found) sharedBest_.Consider(blockBest.score, blockBest.index, blockBest.seed);
+                if (stop_ || Cancelled()) return;
+                const std::optional<BlockQueue::Block> next = queue_.Next();
+                if (!next) return;
+                block = *next;
+            }
+            if (reportsProgress && control_.progress) {
+                const Clock::time_point now = Clock::now();
+                if (now - lastReport >= std::chrono::milliseconds(kProgressIntervalMs)) {
+                    lastReport = now;
+                    SearchProgress progress;
+                    {
+                        std::lock_guard lock(mutex_);
+                        progress = {attemptsDone_, sharedBest_.score};
+                    }
+                    control_.progress(progress);
+                }
+            }
+            blockBest = Best{};
+            done = 0;
+            std::uint32_t seed = block.seed;
+            for (std::uint32_t n = 0; n < block.count; ++n) {
+                const std::uint32_t index = block.first + n;
+                const std::uint32_t start = seed;
+                Extended score;
+                try {
+                    seed = dealer.Deal<kWeights>(seed);
+                    score = dealer.Score();
+                } catch (const RunError& error) {
+                    std::lock_guard lock(mutex_);
+                    // Later blocks are never handed out now; an earlier block
+                    // still being dealt may yet find an earlier error.
+                    if (!error_ || index < error_->index) error_ = SearchAttemptError{error, index, start};
+                    stop_ = true;
+                    return;
+                }
+                tally.histogram.Add(score);
+                if (score <= 1) ++tally.within;
+                if (score < blockBest.score || !blockBest.found) blockBest.Consider(score, index, start);
+                if ((n & 255) == 255 && Cancelled()) return;
+            }
+            tally.best.Consider(blockBest.score, blockBest.index, blockBest.seed);
+            done = block.count;
+        }
+    }
+
+    const SearchSubject& subject_;
+    const SearchControl& control_;
+    BlockQueue queue_;
+    std::uint32_t attempts_;
+
+    std::mutex mutex_;  // guards everything below and the queue
+    bool stop_ = false;
+    std::optional<SearchAttemptError> error_;
+    std::exception_ptr failure_;
+    std::uint64_t attemptsDone_ = 0;
+    Best sharedBest_;
+};
+
+void WriteAllocation(ResultTable& table, const RosterSnapshot& roster, const std::vector<std::uint32_t>& picks,
+                     std::size_t placements, std::uint32_t groupCount) {
+    for (std::uint32_t n = 0; n < placements; ++n) {
+        const auto group = static_cast<std::int32_t>(n % groupCount);
+        const auto column = static_cast<std::int32_t>(n / groupCount + 1);
+        table.SetCell(column, 3 * group + 1, roster.IdText(picks[n]));
+        table.SetCell(column, 3 * group + 2, roster.WeightText(picks[n]));
+    }
+}
+
+void FillRosterReading(GroupingOutcome& outcome, const RosterSnapshot& roster) {
+    outcome.roster.resize(roster.Count());
+    for (std::uint32_t subject = 1; subject <= roster.Count(); ++subject) {
+        RosterRowReading& row = outcome.roster[subject - 1];
+        row.idText = roster.OwnIdText(subject);
+        row.weightText = roster.OwnWeightText(subject);
+        const IntegerReading reading = ParseInteger(row.weightText);
+        row.weight = reading.value;
+        row.weightErrorPos = reading.errorPos;
+        row.countedRow = roster.CountedRow(subject);
+    }
+}
+
+const RunSinks& SilentSinks() {
+    static const RunSinks sinks{[](const std::string&) {}, [](std::int32_t) {}, [](const std::string&) {}};
+    return sinks;
+}
+
+// The recorded run's roster read again as the search read it; nothing when it no longer reads.
+std::optional<RosterSnapshot> ReadAgain(const BestOfResult& claimed, const Roster& roster) {
+    RosterSnapshot snapshot;
+    if (!snapshot.ReadChecked(roster, SilentSinks())) return std::nullopt;
+    if (claimed.outcome.parameters.weights == WeightReading::kDecimal && !snapshot.ReadDecimalWeights(SilentSinks())) {
+        return std::nullopt;
+    }
+    return snapshot;
+}
+
+SearchSubject SubjectOf(const BestOfResult& claimed, const RosterSnapshot& snapshot) {
+    const RunParameters& p = claimed.outcome.parameters;
+    return SearchSubject{&snapshot, p.groupCount, p.tolerance, p.weights};
+}
+
+}  // namespace
+
+std::string SearchFoundNoneMessage(std::uint32_t attempts) {
+    return "尝试" + std::to_string(attempts) + "次分组，没有满足指定误差范围内的分组！请增大误差范围或调整体重值。";
+}
+
+std::optional<std::uint32_t> ReadSearchAttempts(std::string_view text) {
+    const std::string trimmed = TrimBlanks(text);
+    if (trimmed.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : trimmed) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > kMaxSearchAttempts) return std::nullopt;  // before it can grow further
+    }
+    if (value < kMinSearchAttempts) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t SkipAttempts(std::uint32_t seed, std::uint64_t attempts, std::uint32_t subjects) {
+    if (subjects == 0) return seed;  // an attempt without subjects makes no draw
+    for (std::uint64_t n = 0; n < attempts; ++n) seed = SkipOneAttempt(seed, subjects);
+    return seed;
+}
+
+DealtAttempt DealAttemptFrom(const SearchSubject& subject, std::uint32_t seed) {
+    SearchDealer dealer(subject);
+    DealtAttempt dealt;
+    dealt.seedAfter = subject.weights == WeightReading::kDecimal ? dealer.Deal<WeightReading::kDecimal>(seed)
+                                                                 : dealer.Deal<WeightReading::kWholeNumber>(seed);
+    dealt.score = dealer.Score();
+    dealt.picks = dealer.Picks();
+    dealt.sums = dealer.Sums();
+    return dealt;
+}
+
+std::optional<SearchSummary> SearchAttempts(const SearchSubject& subject, std::uint32_t seed,
+                                            std::uint32_t attempts, const SearchControl& control) {
+    Search search(subject, seed, attempts, control);
+    return search.Run();
+}
+
+void BestOfSearch(const std::string& toleranceText, const std::string& totalText,
+                  const std::string& groupCountText, const Roster& roster, ResultTable& table,
+                  const RunSinks& sinks, RandomSource& random, const BestOfOptions& options) {
+    if (options.result) options.result->reset();
+    const std::optional<std::uint32_t> attempts = ReadSearchAttempts(options.attemptsText);
+    if (!attempts) {  // before any other input is read: nothing is dealt, nothing changes
+        sinks.message(kMsgSearchAttemptsRefused);
+        return;
+    }
+    // The run's own reading and checks, in its order.
+    const double tolerance = ParseReal(toleranceText).value;
+    const std::int32_t total = ParseInteger(totalText).value;
+    const std::int32_t groupCount = ParseInteger(groupCountText).value;
+    if (groupCount < 0 || groupCount >= kGroupCountLimit) throw RunError(kRangeCheckError);
+    if (groupCount == 0) {
+        sinks.message(kMsgEnterGroupCount);
+        return;
+    }
+    if (total % groupCount != 0) {
+        sinks.message(kMsgTotalNotMultiple);
+        return;
+    }
+    const std::int64_t columns = std::int64_t{total / groupCount} + 1;
+    table.SetColCount(static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(columns, 1, std::numeric_limits<std::int32_t>::max())));
+    try {
+        RosterSnapshot snapshot;
+        if (!snapshot.ReadChecked(roster, sinks)) return;
+        if (options.weights == WeightReading::kDecimal && !snapshot.ReadDecimalWeights(sinks)) return;
+        const SearchSubject subject{&snapshot, groupCount, tolerance, options.weights};
+        const std::uint32_t seedAtStart = random.Seed();
+        std::optional<SearchSummary> summary;
+        try {
+            summary = SearchAttempts(subject, seedAtStart, *attempts, options.control);
+        } catch (const SearchAttemptError& failed) {
+            // As the attempts one after the other would end: that attempt's
+            // draws made, its cells written as far as it was dealt.
+            SearchDealer dealer(subject);
+            std::size_t placed = dealer.Picks().size();
+            try {
+                random.SetSeed(options.weights == WeightReading::kDecimal
+                                   ? dealer.Deal<WeightReading::kDecimal>(failed.seedAtStart)
+                                   : dealer.Deal<WeightReading::kWholeNumber>(failed.seedAtStart));
+            } catch (const RunError&) {
+                random.SetSeed(dealer.SeedAtError());
+                placed = dealer.PlacedBeforeError();
+            }
+            WriteAllocation(table, snapshot, dealer.Picks(), placed, static_cast<std::uint32_t>(groupCount));
+            throw failed.error;
+        }
+        if (!summary) return;  // cancelled: no cell, no result, the random source untouched
+        random.SetSeed(summary->seedAfter);
+        const DealtAttempt best = DealAttemptFrom(subject, summary->bestSeed);
+        WriteAllocation(table, snapshot, best.picks, best.picks.size(), static_cast<std::uint32_t>(groupCount));
+        if (!(summary->bestScore <= 1)) {
+            sinks.message(SearchFoundNoneMessage(*attempts));
+            return;
+        }
+        if (!options.result) return;
+        BestOfResult result;
+        RunParameters& p = result.outcome.parameters;
+        p.toleranceText = toleranceText;
+        p.totalText = totalText;
+        p.groupCountText = groupCountText;
+        p.tolerance = tolerance;
+        p.total = total;
+        p.groupCount = groupCount;
+        p.rule = BalanceRule::kEveryPair;
+        p.weights = options.weights;
+        p.attempts = static_cast<std::int32_t>(*attempts);
+        p.failures = static_cast<std::int32_t>(*attempts - summary->withinTolerance);
+        p.seedAtStart = seedAtStart;
+        p.seedAtEnd = summary->seedAfter;
+        FillRosterReading(result.outcome, snapshot);
+        result.outcome.picks = best.picks;
+        result.summary = std::move(*summary);
+        options.result->emplace(std::move(result));
+    } catch (const std::bad_alloc&) {
+        throw RunError(kOutOfMemory);
+    }
+}
+
+bool ConfirmBestAttempt(const BestOfResult& claimed, const Roster& roster) {
+    const std::optional<RosterSnapshot> snapshot = ReadAgain(claimed, roster);
+    if (!snapshot) return false;
+    try {
+        const DealtAttempt dealt = DealAttemptFrom(SubjectOf(claimed, *snapshot), claimed.summary.bestSeed);
+        return dealt.picks == claimed.outcome.picks && dealt.score == claimed.summary.bestScore &&
+               dealt.score <= 1;
+    } catch (const RunError&) {
+        return false;
+    }
+}
+
+std::optional<bool> ConfirmWholeSearch(const BestOfResult& claimed, const Roster& roster,
+                                       const SearchControl& control) {
+    const std::optional<RosterSnapshot> snapshot = ReadAgain(claimed, roster);
+    if (!snapshot) return false;
+    const SearchSummary& c = claimed.summary;
+    if (c.attempts < kMinSearchAttempts || c.attempts > kMaxSearchAttempts) return false;
+    try {
+        const SearchSubject subject = SubjectOf(claimed, *snapshot);
+        const std::optional<SearchSummary> again =
+            SearchAttempts(subject, claimed.outcome.parameters.seedAtStart, c.attempts, control);
+        if (!again) return std::nullopt;
+        if (again->bestIndex != c.bestIndex || again->bestSeed != c.bestSeed || again->bestScore != c.bestScore ||
+            again->withinTolerance != c.withinTolerance || again->seedAfter != c.seedAfter ||
+            again->seedAfter != claimed.outcome.parameters.seedAtEnd) {
+            return false;
+        }
+        return DealAttemptFrom(subject, again->bestSeed).picks == claimed.outcome.picks;
+    } catch (const SearchAttemptError&) {
+        return false;
+    } catch (const RunError&) {
+        return false;
+    }
+}
+
+}  // namespace core
