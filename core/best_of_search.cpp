@@ -187,8 +187,11 @@ inline std::uint32_t SkipOneAttempt(std::uint32_t seed, std::uint32_t subjects) 
 // starting seed, found by skipping the previous block's draws.
 class BlockQueue {
 public:
-    BlockQueue(std::uint32_t seed, std::uint32_t attempts, std::uint32_t blockSize, std::uint32_t subjects)
-        : nextSeed_(seed), attempts_(attempts), blockSize_(blockSize), subjects_(subjects) {}
+    // `chained`: one thread deals every block, so the seed after a block is
+    // the one its dealing ends with (Chain) and no draw needs to be skipped.
+    BlockQueue(std::uint32_t seed, std::uint32_t attempts, std::uint32_t blockSize, std::uint32_t subjects,
+               bool chained)
+        : nextSeed_(seed), attempts_(attempts), blockSize_(blockSize), subjects_(subjects), chained_(chained) {}
 
     struct Block {
         std::uint32_t first = 0;
@@ -200,9 +203,12 @@ public:
     std::optional<Block> Next() {
         if (next_ >= attempts_) return std::nullopt;
         Block block{next_, std::min(blockSize_, attempts_ - next_), nextSeed_};
-        nextSeed_ = SkipAttempts(nextSeed_, block.count, subjects_);
+        if (!chained_) nextSeed_ = SkipAttempts(nextSeed_, block.count, subjects_);
         next_ += block.count;
         return block;
+    }
+    void Chain(std::uint32_t seedAfterBlock) {
+        if (chained_) nextSeed_ = seedAfterBlock;
     }
     std::uint32_t SeedAfterAll() const { return nextSeed_; }  // once every block is out
 
@@ -212,6 +218,7 @@ private:
     std::uint32_t attempts_;
     std::uint32_t blockSize_;
     std::uint32_t subjects_;
+    bool chained_;
 };
 
 struct Best {
@@ -243,12 +250,13 @@ public:
     Search(const SearchSubject& subject, std::uint32_t seed, std::uint32_t attempts, const SearchControl& control)
         : subject_(subject),
           control_(control),
-          queue_(seed, attempts, BlockSize(attempts, subject.roster->Count(), ThreadCount(control)),
-                 subject.roster->Count()),
+          threads_(std::min<unsigned>(ThreadCount(control), std::max<std::uint32_t>(1, attempts))),
+          queue_(seed, attempts, BlockSize(attempts, subject.roster->Count(), threads_), subject.roster->Count(),
+                 threads_ == 1),
           attempts_(attempts) {}
 
     std::optional<SearchSummary> Run() {
-        const unsigned threads = std::min<unsigned>(ThreadCount(control_), std::max<std::uint32_t>(1, attempts_));
+        const unsigned threads = threads_;
         // Every thread's dealer and tally made here, so that a lack of memory shows before any thread starts.
         std::vector<SearchDealer> dealers;
         dealers.reserve(threads);
@@ -317,11 +325,13 @@ private:
         Clock::time_point lastReport = Clock::now();
         Best blockBest;
         std::uint32_t done = 0;
+        std::uint32_t seed = 0;
         for (;;) {
             BlockQueue::Block block;
             {
                 std::lock_guard lock(mutex_);
                 // The block just dealt counts towards the shared figures.
+                if (done != 0) queue_.Chain(seed);
                 attemptsDone_ += done;
                 if (blockBest.found) sharedBest_.Consider(blockBest.score, blockBest.index, blockBest.seed);
                 if (stop_ || Cancelled()) return;
@@ -343,7 +353,7 @@ private:
             }
             blockBest = Best{};
             done = 0;
-            std::uint32_t seed = block.seed;
+            seed = block.seed;
             for (std::uint32_t n = 0; n < block.count; ++n) {
                 const std::uint32_t index = block.first + n;
                 const std::uint32_t start = seed;
@@ -371,6 +381,7 @@ private:
 
     const SearchSubject& subject_;
     const SearchControl& control_;
+    unsigned threads_;
     BlockQueue queue_;
     std::uint32_t attempts_;
 

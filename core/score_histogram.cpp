@@ -1,18 +1,21 @@
 #include "core/score_histogram.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
 namespace core {
 
 int ScoreHistogram::BinOf(Extended score) {
-    if (!(score >= std::ldexp(1.0L, kLowestOctave))) return 0;  // below the first octave (and not a number)
-    if (score >= std::ldexp(1.0L, kHighestOctave)) return kBinCount - 1;
-    int exponent = 0;
-    const Extended fraction = std::frexp(score, &exponent);  // score = fraction * 2^exponent, 0.5 <= fraction < 1
-    const int octave = exponent - 1 - kLowestOctave;
-    int within = static_cast<int>((fraction * 2 - 1) * kBinsPerOctave);
-    if (within >= kBinsPerOctave) within = kBinsPerOctave - 1;
+    // From the bits of the score as a double: its exponent picks the octave,
+    // the top bits of its fraction the bin within it (a double keeps those
+    // bits of the extended score, or rounds it up to the next bin's bound).
+    const double value = static_cast<double>(score);
+    if (!(value >= 0x1p-40)) return 0;  // below the first octave (and not a number)
+    if (value >= 0x1p40) return kBinCount - 1;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const int octave = static_cast<int>(bits >> 52) - 1023 - kLowestOctave;
+    const int within = static_cast<int>((bits >> (52 - kBinBits)) & (kBinsPerOctave - 1));
     return 1 + octave * kBinsPerOctave + within;
 }
 

@@ -15,9 +15,10 @@ namespace core {
 // most 1/kBinsPerOctave of their lower bound: about 3 %.
 class ScoreHistogram {
 public:
-    static constexpr int kLowestOctave = -40;
+    static constexpr int kLowestOctave = -40;  // BinOf's bounds 0x1p-40 and 0x1p40
     static constexpr int kHighestOctave = 40;
-    static constexpr int kBinsPerOctave = 32;
+    static constexpr int kBinBits = 5;
+    static constexpr int kBinsPerOctave = 1 << kBinBits;
     static constexpr int kBinCount = (kHighestOctave - kLowestOctave) * kBinsPerOctave + 2;
 
     void Add(Extended score);
