@@ -1,5 +1,7 @@
 #include "core/best_of_search.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -127,12 +129,12 @@ private:
     std::uint32_t seedAtError_ = 0;
 };
 
-// The affine maps of 1 .. 4 steps of the generator: seed_k = A_k * seed + C_k.
+// The affine maps of 0 .. 8 steps of the generator: seed_k = A_k * seed + C_k.
 struct Steps {
-    std::uint32_t a[5];
-    std::uint32_t c[5];
+    std::uint32_t a[9];
+    std::uint32_t c[9];
     constexpr Steps() : a{1}, c{0} {
-        for (int k = 1; k <= 4; ++k) {
+        for (int k = 1; k <= 8; ++k) {
             a[k] = a[k - 1] * RandomSource::kMultiplier;
             c[k] = c[k - 1] * RandomSource::kMultiplier + RandomSource::kIncrement;
         }
@@ -145,43 +147,92 @@ inline bool HitsReserved(std::uint32_t poolSize, std::uint32_t seed) {
     return (std::uint64_t{poolSize} * seed) >> 32 == 0;
 }
 
-// One attempt's draws without the dealing. Four draws are formed at once from
-// one seed (independent multiplications instead of a chain of four) on the
-// guess that none of them hits slot 0, which is rare while the pool is large;
-// at the first one that does, the guess resumes right after it.
-inline std::uint32_t SkipOneAttempt(std::uint32_t seed, std::uint32_t subjects) {
-    std::uint32_t pool = subjects + 1;  // slots, the reserved one included
-    while (pool >= 6) {  // four draws cannot complete the attempt
-        const std::uint32_t s1 = seed * kSteps.a[1] + kSteps.c[1];
-        const std::uint32_t s2 = seed * kSteps.a[2] + kSteps.c[2];
-        const std::uint32_t s3 = seed * kSteps.a[3] + kSteps.c[3];
-        const std::uint32_t s4 = seed * kSteps.a[4] + kSteps.c[4];
-        const bool h1 = HitsReserved(pool, s1);
-        const bool h2 = HitsReserved(pool - 1, s2);
-        const bool h3 = HitsReserved(pool - 2, s3);
-        const bool h4 = HitsReserved(pool - 3, s4);
-        if (!(h1 | h2 | h3 | h4)) [[likely]] {
-            seed = s4;
-            pool -= 4;
-        } else if (h1) {
-            seed = s1;
-        } else if (h2) {
-            seed = s2;
-            pool -= 1;
-        } else if (h3) {
-            seed = s3;
-            pool -= 2;
-        } else {
-            seed = s4;
-            pool -= 3;
+// An attempt's draws without the dealing: which draws hit the reserved slot
+// depends on the seeds and the pool sizes alone.
+//
+// Eight draws are formed at once from one seed (independent multiplications
+// instead of a chain of eight) on the guess that none of them hits slot 0,
+// which is rare while the pool is large; at the first one that does, the guess
+// resumes right after it. A draw from `seed` with pool P hits slot 0 exactly
+// when seed <= (2^32 - 1) / P: one comparison with a bound kept per number of
+// subjects placed. The last few draws, where hits are frequent, are made one
+// by one without a branch on the hit.
+class AttemptSkipper {
+public:
+    explicit AttemptSkipper(std::uint32_t subjects) : subjects_(subjects), hitBound_(subjects + 8u, 0) {
+        for (std::uint32_t placed = 0; placed < subjects; ++placed) {
+            hitBound_[placed] = 0xFFFFFFFFu / (subjects + 1 - placed);  // pool: subjects + 1 - placed
         }
     }
-    for (; pool >= 2; --pool) {
-        do seed = RandomSource::NextSeed(seed);
-        while (HitsReserved(pool, seed));
+
+    std::uint32_t Skip(std::uint32_t seed, std::uint64_t attempts) const {
+        if (subjects_ == 0) return seed;  // an attempt without subjects makes no draw
+        return withAvx2_ ? SkipWithAvx2(seed, attempts) : SkipPlain(seed, attempts);
     }
-    return seed;
-}
+
+private:
+    [[gnu::noinline, gnu::target("avx2")]] std::uint32_t SkipWithAvx2(std::uint32_t seed, std::uint64_t attempts) const {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kSteps.a[1]));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kSteps.c[1]));
+        for (std::uint64_t n = 0; n < attempts; ++n) {
+            std::uint32_t placed = 0;
+            while (placed + 9 <= subjects_) {  // eight draws cannot complete the attempt
+                const __m256i seeds = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(seed)), a), c);
+                const __m256i bounds = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&hitBound_[placed]));
+                const __m256i hit = _mm256_cmpeq_epi32(_mm256_max_epu32(seeds, bounds), bounds);
+                const auto mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(hit)));
+                // A branch, not a selection: the guess runs ahead on the
+                // next seed while the comparisons are still being made.
+                if (mask == 0) [[likely]] {
+                    seed = seed * kSteps.a[8] + kSteps.c[8];
+                    placed += 8;
+                } else {
+                    // Draws before the first hit place a subject each; the hit only consumes its value.
+                    const auto taken = static_cast<unsigned>(__builtin_ctz(mask));
+                    seed = seed * kSteps.a[taken + 1] + kSteps.c[taken + 1];
+                    placed += taken;
+                }
+            }
+            seed = FinishAttempt(seed, placed);
+        }
+        return seed;
+    }
+
+    std::uint32_t SkipPlain(std::uint32_t seed, std::uint64_t attempts) const {
+        for (std::uint64_t n = 0; n < attempts; ++n) {
+            std::uint32_t placed = 0;
+            while (placed + 9 <= subjects_) {
+                unsigned mask = 0;
+                for (unsigned k = 0; k < 8; ++k) {
+                    const std::uint32_t s = seed * kSteps.a[k + 1] + kSteps.c[k + 1];
+                    mask |= static_cast<unsigned>(s <= hitBound_[placed + k]) << k;
+                }
+                if (mask == 0) [[likely]] {
+                    seed = seed * kSteps.a[8] + kSteps.c[8];
+                    placed += 8;
+                } else {
+                    const auto taken = static_cast<unsigned>(__builtin_ctz(mask));
+                    seed = seed * kSteps.a[taken + 1] + kSteps.c[taken + 1];
+                    placed += taken;
+                }
+            }
+            seed = FinishAttempt(seed, placed);
+        }
+        return seed;
+    }
+
+    [[gnu::always_inline]] std::uint32_t FinishAttempt(std::uint32_t seed, std::uint32_t placed) const {
+        for (std::uint32_t pool = subjects_ + 1 - placed; pool >= 2;) {
+            seed = RandomSource::NextSeed(seed);
+            pool -= HitsReserved(pool, seed) ? 0u : 1u;
+        }
+        return seed;
+    }
+
+    std::uint32_t subjects_;
+    std::vector<std::uint32_t> hitBound_;  // by subjects placed; eight spare entries for the wide loads
+    bool withAvx2_ = __builtin_cpu_supports("avx2");
+};
 
 // Blocks of attempts handed out in order: the block's first attempt and its
 // starting seed, found by skipping the previous block's draws.
@@ -191,7 +242,7 @@ public:
     // the one its dealing ends with (Chain) and no draw needs to be skipped.
     BlockQueue(std::uint32_t seed, std::uint32_t attempts, std::uint32_t blockSize, std::uint32_t subjects,
                bool chained)
-        : nextSeed_(seed), attempts_(attempts), blockSize_(blockSize), subjects_(subjects), chained_(chained) {}
+        : nextSeed_(seed), attempts_(attempts), blockSize_(blockSize), skipper_(chained ? 0 : subjects), chained_(chained) {}
 
     struct Block {
         std::uint32_t first = 0;
@@ -203,7 +254,7 @@ public:
     std::optional<Block> Next() {
         if (next_ >= attempts_) return std::nullopt;
         Block block{next_, std::min(blockSize_, attempts_ - next_), nextSeed_};
-        if (!chained_) nextSeed_ = SkipAttempts(nextSeed_, block.count, subjects_);
+        if (!chained_) nextSeed_ = skipper_.Skip(nextSeed_, block.count);
         next_ += block.count;
         return block;
     }
@@ -217,7 +268,7 @@ private:
     std::uint32_t next_ = 0;
     std::uint32_t attempts_;
     std::uint32_t blockSize_;
-    std::uint32_t subjects_;
+    AttemptSkipper skipper_;
     bool chained_;
 };
 
@@ -456,9 +507,7 @@ std::optional<std::uint32_t> ReadSearchAttempts(std::string_view text) {
 }
 
 std::uint32_t SkipAttempts(std::uint32_t seed, std::uint64_t attempts, std::uint32_t subjects) {
-    if (subjects == 0) return seed;  // an attempt without subjects makes no draw
-    for (std::uint64_t n = 0; n < attempts; ++n) seed = SkipOneAttempt(seed, subjects);
-    return seed;
+    return AttemptSkipper(subjects).Skip(seed, attempts);
 }
 
 DealtAttempt DealAttemptFrom(const SearchSubject& subject, std::uint32_t seed) {
