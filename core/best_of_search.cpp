@@ -8,6 +8,8 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "core/attempt_score.h"
@@ -316,7 +318,11 @@ public:
         std::vector<std::thread> helpers;
         helpers.reserve(threads - 1);
         for (unsigned t = 1; t < threads; ++t) {
-            helpers.emplace_back([this, &dealers, &tallies, t] { Work(dealers[t], tallies[t], false); });
+            try {
+                helpers.emplace_back([this, &dealers, &tallies, t] { Work(dealers[t], tallies[t], false); });
+            } catch (const std::system_error&) {
+                break;  // the system gives no more threads: the ones there are give the same answer
+            }
         }
         Work(dealers[0], tallies[0], true);
         for (std::thread& helper : helpers) helper.join();
@@ -343,8 +349,8 @@ public:
 
 private:
     static unsigned ThreadCount(const SearchControl& control) {
-        if (control.threads != 0) return control.threads;
-        return std::max(1u, std::thread::hardware_concurrency());
+        const unsigned asked = control.threads != 0 ? control.threads : std::thread::hardware_concurrency();
+        return std::clamp(asked, 1u, kMaxSearchThreads);
     }
 
     // About a millisecond of dealing per block, and blocks enough for every thread to get several.
@@ -523,6 +529,9 @@ DealtAttempt DealAttemptFrom(const SearchSubject& subject, std::uint32_t seed) {
 
 std::optional<SearchSummary> SearchAttempts(const SearchSubject& subject, std::uint32_t seed,
                                             std::uint32_t attempts, const SearchControl& control) {
+    if (attempts < kMinSearchAttempts || attempts > kMaxSearchAttempts) {
+        throw std::invalid_argument("SearchAttempts: the number of attempts is outside its limits");
+    }
     Search search(subject, seed, attempts, control);
     return search.Run();
 }

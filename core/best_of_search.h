@@ -90,8 +90,11 @@ struct SearchProgress {
     Extended bestScore = 0;          // the smallest score among them
 };
 
+// More threads than this are not started, whatever is asked.
+inline constexpr unsigned kMaxSearchThreads = 256;
+
 struct SearchControl {
-    unsigned threads = 0;  // 0: every core the system reports
+    unsigned threads = 0;  // 0: every core the system reports; at most kMaxSearchThreads
     // Called on the calling thread, at most about every kProgressInterval and once at the end.
     std::function<void(const SearchProgress&)> progress;
     const std::atomic<bool>* cancel = nullptr;  // set from anywhere: the search returns nothing
@@ -118,7 +121,8 @@ struct SearchAttemptError {
     std::uint32_t seedAtStart = 0;
 };
 
-// The N attempts from `seed`. Nothing when cancelled. Throws
+// The N attempts from `seed`, N within kMinSearchAttempts .. kMaxSearchAttempts
+// (else std::invalid_argument). Nothing when cancelled. Throws
 // SearchAttemptError (the earliest attempt's), std::bad_alloc.
 std::optional<SearchSummary> SearchAttempts(const SearchSubject& subject, std::uint32_t seed,
                                             std::uint32_t attempts, const SearchControl& control);
