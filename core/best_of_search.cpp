@@ -300,13 +300,20 @@ struct ThreadTally {
 
 class Search {
 public:
-    Search(const SearchSubject& subject, std::uint32_t seed, std::uint32_t attempts, const SearchControl& control)
+    // Attempts firstIndex .. firstIndex + attempts - 1 of the search, the first starting at `seed`;
+    // doneBefore attempts already scored elsewhere count in the progress.
+    Search(const SearchSubject& subject, std::uint32_t seed, std::uint32_t firstIndex, std::uint32_t attempts,
+           const SearchControl& control, std::uint64_t doneBefore = 0,
+           Extended bestBefore = std::numeric_limits<Extended>::infinity())
         : subject_(subject),
           control_(control),
           threads_(std::min<unsigned>(ThreadCount(control), std::max<std::uint32_t>(1, attempts))),
           queue_(seed, attempts, BlockSize(attempts, subject.roster->Count(), threads_), subject.roster->Count(),
                  threads_ == 1),
-          attempts_(attempts) {}
+          firstIndex_(firstIndex),
+          attempts_(attempts),
+          attemptsDone_(doneBefore),
+          bestBefore_(bestBefore) {}
 
     std::optional<SearchSummary> Run() {
         const unsigned threads = threads_;
@@ -343,7 +350,6 @@ public:
         summary.bestSeed = best.seed;
         summary.bestScore = best.score;
         summary.seedAfter = queue_.SeedAfterAll();
-        if (control_.progress) control_.progress(SearchProgress{attempts_, best.score});
         return summary;
     }
 
@@ -403,7 +409,7 @@ private:
                     SearchProgress progress;
                     {
                         std::lock_guard lock(mutex_);
-                        progress = {attemptsDone_, sharedBest_.score};
+                        progress = {attemptsDone_, std::min(bestBefore_, sharedBest_.score)};
                     }
                     control_.progress(progress);
                 }
@@ -412,7 +418,7 @@ private:
             done = 0;
             seed = block.seed;
             for (std::uint32_t n = 0; n < block.count; ++n) {
-                const std::uint32_t index = block.first + n;
+                const std::uint32_t index = firstIndex_ + block.first + n;
                 const std::uint32_t start = seed;
                 Extended score;
                 try {
@@ -440,14 +446,287 @@ private:
     const SearchControl& control_;
     unsigned threads_;
     BlockQueue queue_;
+    std::uint32_t firstIndex_;
     std::uint32_t attempts_;
 
     std::mutex mutex_;  // guards everything below and the queue
     bool stop_ = false;
     std::optional<SearchAttemptError> error_;
     std::exception_ptr failure_;
-    std::uint64_t attemptsDone_ = 0;
+    std::uint64_t attemptsDone_;
+    Extended bestBefore_;
     Best sharedBest_;
+};
+
+
+// ---- Rounds of segments: the attempts' boundaries found on every thread ----------
+//
+// Replaying the draws of every attempt one after the other caps the threads'
+// speed-up at how much faster replaying is than dealing, which for small rosters
+// is only a few times. Small rosters get boundaries found in parallel instead.
+// An attempt's progress after d draws is its phase, the number of subjects placed
+// (0 .. n-1); every draw moves each phase on by one, back to 0 after the last
+// subject, unless it hits the reserved slot. Followed from every phase at once,
+// from any draw on, the phases soon come together (the hits are nested: a draw
+// that hits with a large pool hits with every smaller one), after which the
+// phase, and with it the next attempt's start, no longer depends on where one
+// began. So a thread can find, from a draw far into the sequence (its seed by
+// jumping ahead), a draw at which an attempt of the search certainly starts,
+// without knowing how many attempts came before. The stretches between such
+// starts are dealt in parallel, counted, and numbered once all are counted.
+
+// The seed after `draws` draws from `seed`: the generator's affine map raised
+// to that power by squaring.
+std::uint32_t SeedAfterDraws(std::uint32_t seed, std::uint64_t draws) {
+    std::uint32_t a = 1, c = 0;
+    std::uint32_t stepA = RandomSource::kMultiplier, stepC = RandomSource::kIncrement;
+    for (; draws != 0; draws >>= 1) {
+        if (draws & 1) {
+            a *= stepA;
+            c = c * stepA + stepC;
+        }
+        stepC = stepC * stepA + stepC;
+        stepA *= stepA;
+    }
+    return a * seed + c;
+}
+
+// Rosters up to this size: their phases come together within a few hundred attempts.
+constexpr std::uint32_t kSegmentMaxSubjects = 96;
+// Stretches at least this long (in attempts) make the search for their starts cheap beside them.
+constexpr std::uint64_t kSegmentMinAttempts = 8192;
+
+struct AttemptStart {
+    std::uint64_t draw = 0;  // draws made before the attempt, from the search's start
+    std::uint32_t seed = 0;
+};
+
+// The first attempt start from which on all phases followed from draw `from`
+// agree; nothing when they do not agree within `limit` draws.
+std::optional<AttemptStart> FindCertainStart(std::uint32_t seedAtFrom, std::uint64_t from, std::uint32_t subjects,
+                                             std::uint64_t limit) {
+    std::vector<std::uint32_t> hitBound(subjects);
+    for (std::uint32_t placed = 0; placed < subjects; ++placed) hitBound[placed] = 0xFFFFFFFFu / (subjects + 1 - placed);
+    std::vector<std::uint8_t> phase(subjects);
+    for (std::uint32_t p = 0; p < subjects; ++p) phase[p] = static_cast<std::uint8_t>(p);
+    std::uint32_t seed = seedAtFrom;
+    std::uint64_t draw = from;
+    for (std::uint64_t made = 0; made < limit;) {
+        for (int k = 0; k < 32; ++k, ++made) {
+            seed = RandomSource::NextSeed(seed);
+            for (std::uint8_t& p : phase) {
+                const unsigned next = p + (seed > hitBound[p] ? 1u : 0u);
+                p = static_cast<std::uint8_t>(next == subjects ? 0u : next);
+            }
+        }
+        draw += 32;
+        if (std::all_of(phase.begin(), phase.end(), [&](std::uint8_t p) { return p == phase[0]; })) {
+            // One phase now: on to where its attempt places its last subject,
+            // which is where the next attempt starts (a phase of 0 may follow
+            // hits of the reserved slot, and those draws belong to the attempt).
+            for (std::uint32_t p = phase[0];;) {
+                seed = RandomSource::NextSeed(seed);
+                ++draw;
+                if (seed > hitBound[p] && ++p == subjects) return AttemptStart{draw, seed};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+struct SegmentTally {
+    std::uint32_t count = 0;  // attempts starting in the stretch
+    Best best;                // index within the stretch
+    std::optional<SearchAttemptError> error;  // index within the stretch
+};
+
+// One round: attempts starting before the round's last certain start, dealt
+// in stretches on every thread. Fills `summary` with the round's figures and
+// returns the round's attempt count and its end, or nothing when the round
+// holds more than `attempts` attempts (then nothing of it counts).
+struct RoundEnd {
+    std::uint32_t attempts = 0;
+    AttemptStart end;
+};
+
+class SegmentRound {
+public:
+    SegmentRound(const SearchSubject& subject, std::uint32_t seed, std::uint32_t attempts, unsigned threads,
+                 const SearchControl& control)
+        : subject_(subject), seed_(seed), attempts_(attempts), threads_(threads), control_(control) {}
+
+    // Whether rounds suit this search at all.
+    static bool Suits(std::uint32_t subjects, std::uint32_t attempts, unsigned threads) {
+        return threads > 1 && subjects >= 2 && subjects <= kSegmentMaxSubjects &&
+               attempts >= kSegmentMinAttempts * 4 * threads;
+    }
+
+    // Nothing when cancelled; throws SearchAttemptError (the round's earliest).
+    std::optional<RoundEnd> Run(SearchSummary& summary, Best& best) {
+        const std::uint32_t subjects = subject_.roster->Count();
+        double drawsPerAttempt = subjects;  // one per subject, and 1 / (P - 1) hits on average at pool P
+        for (std::uint32_t pool = 2; pool <= subjects + 1; ++pool) drawsPerAttempt += 1.0 / (pool - 1);
+        // A little short of N, so that the round stays within N; the rest is dealt after it.
+        const double roundDraws = 0.97 * attempts_ * drawsPerAttempt;
+        std::uint64_t segments = 4ull * threads_;
+        // Seeds repeat after 2^32 draws: a stretch is recognised by its end's seed, so it stays shorter.
+        while (roundDraws / static_cast<double>(segments) > 0x1p31) segments *= 2;
+        const auto length = static_cast<std::uint64_t>(roundDraws / static_cast<double>(segments));
+
+        // Certain starts near every stretch's nominal start, found in parallel.
+        std::vector<std::optional<AttemptStart>> starts(segments + 1);
+        starts[0] = AttemptStart{0, seed_};
+        ForEach(segments, [&](std::uint64_t s) {
+            const std::uint64_t from = (s + 1) * length;
+            starts[s + 1] = FindCertainStart(SeedAfterDraws(seed_, from), from, subjects, length / 2);
+        });
+        if (Cancelled()) return std::nullopt;
+        // A start not found, or not after the one before, joins its stretch to the next.
+        std::vector<AttemptStart> kept{*starts[0]};
+        for (std::uint64_t s = 1; s <= segments; ++s) {
+            if (!starts[s] || starts[s]->draw <= kept.back().draw) continue;
+            // A stretch ends where its end's seed comes round, so it must stay shorter than the seeds' period.
+            if (starts[s]->draw - kept.back().draw >= 0x100000000ull) return RoundEnd{0, kept[0]};
+            kept.push_back(*starts[s]);
+        }
+        if (kept.size() < 2) return RoundEnd{0, kept[0]};
+
+        // The stretches dealt in parallel, each from its start to the next.
+        const std::size_t stretches = kept.size() - 1;
+        std::vector<SegmentTally> tallies(stretches);
+        std::vector<ThreadTally> threadTallies(threads_);
+        std::atomic<std::size_t> firstError{stretches};
+        ForEachWithThread(stretches, [&](std::size_t i, unsigned thread, SearchDealer& dealer) {
+            if (i > firstError.load()) return;  // an earlier stretch already raised: this one cannot count
+            DealStretch(dealer, kept[i], kept[i + 1], tallies[i], threadTallies[thread], thread == 0);
+            if (tallies[i].error) {
+                std::size_t before = firstError.load();
+                while (i < before && !firstError.compare_exchange_weak(before, i)) {
+                }
+            }
+        });
+        if (Cancelled()) return std::nullopt;
+
+        std::uint64_t counted = 0;
+        for (std::size_t i = 0; i < stretches; ++i) {
+            if (tallies[i].error) {
+                // Raised only when within the first N; else the caller deals them all in blocks.
+                if (counted + tallies[i].error->index >= attempts_) return RoundEnd{0, kept[0]};
+                SearchAttemptError error = *tallies[i].error;
+                error.index += static_cast<std::uint32_t>(counted);
+                throw error;
+            }
+            if (tallies[i].best.found) {
+                best.Consider(tallies[i].best.score, static_cast<std::uint32_t>(counted + tallies[i].best.index),
+                              tallies[i].best.seed);
+            }
+            counted += tallies[i].count;
+        }
+        if (counted > attempts_) return RoundEnd{0, kept[0]};  // beyond N: the caller deals it all in blocks
+        for (const ThreadTally& tally : threadTallies) {
+            summary.withinTolerance += tally.within;
+            summary.histogram.Merge(tally.histogram);
+        }
+        return RoundEnd{static_cast<std::uint32_t>(counted), kept.back()};
+    }
+
+private:
+    bool Cancelled() const { return control_.cancel && control_.cancel->load(std::memory_order_relaxed); }
+
+    template <class Job>
+    void ForEach(std::uint64_t count, Job job) {
+        ForEachWithThread(count, [&](std::uint64_t i, unsigned, SearchDealer&) { job(i); });
+    }
+
+    // job(i, thread, dealer) for i = 0 .. count-1 on every thread, in order of i as threads free up.
+    template <class Job>
+    void ForEachWithThread(std::uint64_t count, Job job) {
+        std::vector<SearchDealer> dealers;
+        dealers.reserve(threads_);
+        for (unsigned t = 0; t < threads_; ++t) dealers.emplace_back(subject_);
+        std::atomic<std::uint64_t> next{0};
+        std::mutex failureMutex;
+        std::exception_ptr failure;
+        auto work = [&](unsigned thread) {
+            try {
+                for (std::uint64_t i; !Cancelled() && (i = next.fetch_add(1)) < count;) job(i, thread, dealers[thread]);
+            } catch (...) {
+                std::lock_guard lock(failureMutex);
+                if (!failure) failure = std::current_exception();
+                next = count;
+            }
+        };
+        std::vector<std::thread> helpers;
+        helpers.reserve(threads_ - 1);
+        for (unsigned t = 1; t < threads_; ++t) {
+            try {
+                helpers.emplace_back(work, t);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        work(0);
+        for (std::thread& helper : helpers) helper.join();
+        if (failure) std::rethrow_exception(failure);
+    }
+
+    void DealStretch(SearchDealer& dealer, const AttemptStart& from, const AttemptStart& to, SegmentTally& stretch,
+                     ThreadTally& tally, bool reportsProgress) {
+        // Every attempt makes a draw at least: more attempts than draws means the end was missed.
+        const std::uint64_t most = to.draw - from.draw;
+        std::uint32_t seed = from.seed;
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point lastReport = Clock::now();
+        for (std::uint32_t n = 0; seed != to.seed; ++n) {
+            if (n >= most) throw std::logic_error("an attempt start was missed");
+            const std::uint32_t start = seed;
+            Extended score;
+            try {
+                seed = subject_.weights == WeightReading::kDecimal ? dealer.Deal<WeightReading::kDecimal>(seed)
+                                                                   : dealer.Deal<WeightReading::kWholeNumber>(seed);
+                score = dealer.Score();
+            } catch (const RunError& error) {
+                stretch.error = SearchAttemptError{error, n, start};
+                return;
+            }
+            tally.histogram.Add(score);
+            if (score <= 1) ++tally.within;
+            stretch.best.Consider(score, n, start);
+            stretch.count = n + 1;
+            if ((n & 1023) == 1023) {
+                if (Cancelled()) return;
+                Report(1024, stretch.best.score, reportsProgress, lastReport);
+            }
+        }
+        Report(stretch.count % 1024, stretch.best.score, reportsProgress, lastReport);
+    }
+
+    // Counts attempts done and the best score so far; the calling thread
+    // passes them on at most every kProgressIntervalMs.
+    void Report(std::uint32_t done, Extended best, bool reportsProgress, std::chrono::steady_clock::time_point& last) {
+        if (!control_.progress) return;
+        SearchProgress progress;
+        {
+            std::lock_guard lock(progressMutex_);
+            done_ += done;
+            bestSoFar_ = std::min(bestSoFar_, best);
+            progress = {done_, bestSoFar_};
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (reportsProgress && now - last >= std::chrono::milliseconds(kProgressIntervalMs)) {
+            last = now;
+            control_.progress(progress);
+        }
+    }
+
+    const SearchSubject& subject_;
+    std::uint32_t seed_;
+    std::uint32_t attempts_;
+    unsigned threads_;
+    const SearchControl& control_;
+    std::mutex progressMutex_;
+    std::uint64_t done_ = 0;
+    Extended bestSoFar_ = std::numeric_limits<Extended>::infinity();
 };
 
 void WriteAllocation(ResultTable& table, const RosterSnapshot& roster, const std::vector<std::uint32_t>& picks,
@@ -532,8 +811,42 @@ std::optional<SearchSummary> SearchAttempts(const SearchSubject& subject, std::u
     if (attempts < kMinSearchAttempts || attempts > kMaxSearchAttempts) {
         throw std::invalid_argument("SearchAttempts: the number of attempts is outside its limits");
     }
-    Search search(subject, seed, attempts, control);
-    return search.Run();
+    const unsigned threads = std::clamp(control.threads != 0 ? control.threads : std::thread::hardware_concurrency(),
+                                        1u, kMaxSearchThreads);
+    SearchSummary summary;
+    Best best;
+    RoundEnd round{0, AttemptStart{0, seed}};
+    if (SegmentRound::Suits(subject.roster->Count(), attempts, threads)) {
+        SegmentRound segments(subject, seed, attempts, threads, control);
+        const std::optional<RoundEnd> ended = segments.Run(summary, best);
+        if (!ended) return std::nullopt;
+        round = *ended;
+        if (round.attempts == 0) {  // nothing of the round counts
+            summary = SearchSummary{};
+            best = Best{};
+        }
+    }
+    std::optional<SearchSummary> rest;
+    if (round.attempts < attempts) {
+        Search blocks(subject, round.end.seed, round.attempts, attempts - round.attempts, control, round.attempts,
+                      best.score);
+        rest = blocks.Run();
+        if (!rest) return std::nullopt;
+        if (rest->bestIndex != std::numeric_limits<std::uint32_t>::max()) {
+            best.Consider(rest->bestScore, rest->bestIndex, rest->bestSeed);
+        }
+        summary.withinTolerance += rest->withinTolerance;
+        summary.histogram.Merge(rest->histogram);
+        summary.seedAfter = rest->seedAfter;
+    } else {
+        summary.seedAfter = round.end.seed;
+    }
+    summary.attempts = attempts;
+    summary.bestIndex = best.index;
+    summary.bestSeed = best.seed;
+    summary.bestScore = best.score;
+    if (control.progress) control.progress(SearchProgress{attempts, best.score});
+    return summary;
 }
 
 void BestOfSearch(const std::string& toleranceText, const std::string& totalText,

@@ -474,3 +474,75 @@ TEST(BestOfVerification, ForgedResultsAreCaught) {
 }
 
 }  // namespace
+
+// ---- Long searches: starts found on every thread ---------------------------------
+
+core::SearchSummary SearchWith(const core::SearchSubject& subject, std::uint32_t seed, std::uint32_t attempts,
+                               unsigned threads) {
+    core::SearchControl control;
+    control.threads = threads;
+    return *core::SearchAttempts(subject, seed, attempts, control);
+}
+
+// Searches long enough for small rosters to have their attempts' starts found
+// on every thread give the one-thread answer.
+TEST(LongSearch, SameAnswerOnEveryThreadCount) {
+    struct LongCase {
+        int subjects;
+        std::int32_t groups;
+        std::uint32_t seed;
+    };
+    for (const LongCase& c : {LongCase{2, 2, 3}, LongCase{7, 3, 11}, LongCase{60, 4, 0}, LongCase{96, 8, 77}}) {
+        SCOPED_TRACE(std::to_string(c.subjects) + " subjects");
+        const std::vector<PlainRow> rows = Spread(c.subjects, c.subjects);
+        const MemoryRoster roster = RosterOf(rows);
+        core::RosterSnapshot snapshot;
+        ASSERT_TRUE(snapshot.ReadChecked(roster, core::RunSinks{}));
+        const core::SearchSubject subject{&snapshot, c.groups, 0.02, core::WeightReading::kWholeNumber};
+        constexpr std::uint32_t kAttempts = 240000;
+        const core::SearchSummary one = SearchWith(subject, c.seed, kAttempts, 1);
+        EXPECT_EQ(one.seedAfter, core::SkipAttempts(c.seed, kAttempts, static_cast<std::uint32_t>(c.subjects)));
+        for (const unsigned threads : {2u, 3u, 4u, 7u}) {
+            const core::SearchSummary many = SearchWith(subject, c.seed, kAttempts, threads);
+            EXPECT_EQ(many.bestIndex, one.bestIndex) << threads;
+            EXPECT_EQ(many.bestSeed, one.bestSeed) << threads;
+            EXPECT_EQ(many.bestScore, one.bestScore) << threads;
+            EXPECT_EQ(many.withinTolerance, one.withinTolerance) << threads;
+            EXPECT_EQ(many.seedAfter, one.seedAfter) << threads;
+            EXPECT_EQ(many.histogram.Total(), kAttempts) << threads;
+            EXPECT_EQ(many.histogram.Quantile(0.01).lower, one.histogram.Quantile(0.01).lower) << threads;
+        }
+    }
+}
+
+// Five subjects of fifty weigh 0: a group of five gets all of them about once
+// in 200,000 attempts, far into a long search.
+TEST(LongSearch, LateZeroDivisorIsTheEarliestOnEveryThreadCount) {
+    std::vector<int> weights(50, 200);
+    for (int i = 0; i < 5; ++i) weights[static_cast<std::size_t>(i * 9)] = 0;
+    const std::vector<PlainRow> rows = Weighted(weights);
+    const MemoryRoster roster = RosterOf(rows);
+    core::RosterSnapshot snapshot;
+    ASSERT_TRUE(snapshot.ReadChecked(roster, core::RunSinks{}));
+    const core::SearchSubject subject{&snapshot, 10, 0.5, core::WeightReading::kWholeNumber};
+    int raised = 0;
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+        std::optional<std::uint32_t> oneIndex;
+        try {
+            SearchWith(subject, seed, 400000, 1);
+        } catch (const core::SearchAttemptError& failed) {
+            oneIndex = failed.index;
+            ++raised;
+        }
+        for (const unsigned threads : {2u, 4u, 7u}) {
+            std::optional<std::uint32_t> index;
+            try {
+                SearchWith(subject, seed, 400000, threads);
+            } catch (const core::SearchAttemptError& failed) {
+                index = failed.index;
+            }
+            EXPECT_EQ(index, oneIndex) << "seed " << seed << ", " << threads << " threads";
+        }
+    }
+    EXPECT_GT(raised, 0);
+}
