@@ -291,8 +291,8 @@ struct Best {
     }
 };
 
-// What one thread has scored, merged at the end.
-struct ThreadTally {
+// What one thread has scored, merged at the end; on cache lines of its own.
+struct alignas(64) ThreadTally {
     Best best;
     std::uint64_t within = 0;
     ScoreHistogram histogram;
@@ -317,21 +317,17 @@ public:
 
     std::optional<SearchSummary> Run() {
         const unsigned threads = threads_;
-        // Every thread's dealer and tally made here, so that a lack of memory shows before any thread starts.
-        std::vector<SearchDealer> dealers;
-        dealers.reserve(threads);
-        for (unsigned t = 0; t < threads; ++t) dealers.emplace_back(subject_);
         std::vector<ThreadTally> tallies(threads);
         std::vector<std::thread> helpers;
         helpers.reserve(threads - 1);
         for (unsigned t = 1; t < threads; ++t) {
             try {
-                helpers.emplace_back([this, &dealers, &tallies, t] { Work(dealers[t], tallies[t], false); });
+                helpers.emplace_back([this, &tallies, t] { Work(tallies[t], false); });
             } catch (const std::system_error&) {
                 break;  // the system gives no more threads: the ones there are give the same answer
             }
         }
-        Work(dealers[0], tallies[0], true);
+        Work(tallies[0], true);
         for (std::thread& helper : helpers) helper.join();
 
         if (failure_) std::rethrow_exception(failure_);
@@ -368,8 +364,11 @@ private:
 
     bool Cancelled() const { return control_.cancel && control_.cancel->load(std::memory_order_relaxed); }
 
-    void Work(SearchDealer& dealer, ThreadTally& tally, bool reportsProgress) {
+    void Work(ThreadTally& tally, bool reportsProgress) {
         try {
+            // Made on its own thread, from that thread's own memory: dealers'
+            // sums and picks made one after the other would share cache lines.
+            SearchDealer dealer(subject_);
             if (subject_.weights == WeightReading::kDecimal) {
                 WorkWith<WeightReading::kDecimal>(dealer, tally, reportsProgress);
             } else {
@@ -507,31 +506,33 @@ std::optional<AttemptStart> FindCertainStart(std::uint32_t seedAtFrom, std::uint
                                              std::uint64_t limit) {
     std::vector<std::uint32_t> hitBound(subjects);
     for (std::uint32_t placed = 0; placed < subjects; ++placed) hitBound[placed] = 0xFFFFFFFFu / (subjects + 1 - placed);
-    std::vector<std::uint8_t> phase(subjects);
-    for (std::uint32_t p = 0; p < subjects; ++p) phase[p] = static_cast<std::uint8_t>(p);
+    // The distinct phases followed, in increasing order. A draw moves each on
+    // or not; the order stays (a draw that hits with a larger pool hits with
+    // every smaller one), so phases that meet are neighbours, and only the
+    // last can come round to 0 and become the first.
+    std::vector<std::uint8_t> phases(subjects);
+    for (std::uint32_t p = 0; p < subjects; ++p) phases[p] = static_cast<std::uint8_t>(p);
     std::uint32_t seed = seedAtFrom;
     std::uint64_t draw = from;
-    for (std::uint64_t made = 0; made < limit;) {
-        for (int k = 0; k < 32; ++k, ++made) {
-            seed = RandomSource::NextSeed(seed);
-            for (std::uint8_t& p : phase) {
-                const unsigned next = p + (seed > hitBound[p] ? 1u : 0u);
-                p = static_cast<std::uint8_t>(next == subjects ? 0u : next);
-            }
+    while (phases.size() > 1) {
+        if (draw - from >= limit) return std::nullopt;
+        seed = RandomSource::NextSeed(seed);
+        ++draw;
+        for (std::uint8_t& p : phases) p = static_cast<std::uint8_t>(p + (seed > hitBound[p] ? 1 : 0));
+        if (phases.back() == subjects) {
+            phases.back() = 0;
+            std::rotate(phases.begin(), phases.end() - 1, phases.end());
         }
-        draw += 32;
-        if (std::all_of(phase.begin(), phase.end(), [&](std::uint8_t p) { return p == phase[0]; })) {
-            // One phase now: on to where its attempt places its last subject,
-            // which is where the next attempt starts (a phase of 0 may follow
-            // hits of the reserved slot, and those draws belong to the attempt).
-            for (std::uint32_t p = phase[0];;) {
-                seed = RandomSource::NextSeed(seed);
-                ++draw;
-                if (seed > hitBound[p] && ++p == subjects) return AttemptStart{draw, seed};
-            }
-        }
+        phases.erase(std::unique(phases.begin(), phases.end()), phases.end());
     }
-    return std::nullopt;
+    // One phase now: on to where its attempt places its last subject, which
+    // is where the next attempt starts (a phase of 0 may follow hits of the
+    // reserved slot, and those draws belong to the attempt).
+    for (std::uint32_t p = phases[0];;) {
+        seed = RandomSource::NextSeed(seed);
+        ++draw;
+        if (seed > hitBound[p] && ++p == subjects) return AttemptStart{draw, seed};
+    }
 }
 
 struct SegmentTally {
@@ -641,15 +642,13 @@ private:
     // job(i, thread, dealer) for i = 0 .. count-1 on every thread, in order of i as threads free up.
     template <class Job>
     void ForEachWithThread(std::uint64_t count, Job job) {
-        std::vector<SearchDealer> dealers;
-        dealers.reserve(threads_);
-        for (unsigned t = 0; t < threads_; ++t) dealers.emplace_back(subject_);
         std::atomic<std::uint64_t> next{0};
         std::mutex failureMutex;
         std::exception_ptr failure;
         auto work = [&](unsigned thread) {
             try {
-                for (std::uint64_t i; !Cancelled() && (i = next.fetch_add(1)) < count;) job(i, thread, dealers[thread]);
+                SearchDealer dealer(subject_);  // on this thread: see Search::Work
+                for (std::uint64_t i; !Cancelled() && (i = next.fetch_add(1)) < count;) job(i, thread, dealer);
             } catch (...) {
                 std::lock_guard lock(failureMutex);
                 if (!failure) failure = std::current_exception();
@@ -674,6 +673,11 @@ private:
                      ThreadTally& tally, bool reportsProgress) {
         // Every attempt makes a draw at least: more attempts than draws means the end was missed.
         const std::uint64_t most = to.draw - from.draw;
+        // Counted in locals and stored once: neighbouring stretches' tallies
+        // share cache lines, and other threads deal those stretches meanwhile.
+        Best best;
+        std::uint32_t count = 0;
+        std::uint64_t within = 0;
         std::uint32_t seed = from.seed;
         using Clock = std::chrono::steady_clock;
         Clock::time_point lastReport = Clock::now();
@@ -687,18 +691,21 @@ private:
                 score = dealer.Score();
             } catch (const RunError& error) {
                 stretch.error = SearchAttemptError{error, n, start};
-                return;
+                break;
             }
             tally.histogram.Add(score);
-            if (score <= 1) ++tally.within;
-            stretch.best.Consider(score, n, start);
-            stretch.count = n + 1;
+            if (score <= 1) ++within;
+            best.Consider(score, n, start);
+            count = n + 1;
             if ((n & 1023) == 1023) {
-                if (Cancelled()) return;
-                Report(1024, stretch.best.score, reportsProgress, lastReport);
+                if (Cancelled()) break;
+                Report(1024, best.score, reportsProgress, lastReport);
             }
         }
-        Report(stretch.count % 1024, stretch.best.score, reportsProgress, lastReport);
+        Report(count % 1024, best.score, reportsProgress, lastReport);
+        stretch.best = best;
+        stretch.count = count;
+        tally.within += within;
     }
 
     // Counts attempts done and the best score so far; the calling thread
