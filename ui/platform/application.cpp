@@ -2,10 +2,7 @@
 
 #include <QEvent>
 #include <QStyleFactory>
-#include <exception>
-#include <new>
 
-#include "core/run_error.h"
 #include "grouping_version.h"
 #include "ui/platform/accessibility.h"
 #include "ui/platform/application_title.h"
@@ -38,10 +35,15 @@ TApplication::TApplication(int&, char** argv) : QApplication(OnlyProgramName(arg
     Application = this;
     installEventFilter(this);
     title_ = DefaultApplicationTitle(applicationFilePath());
+    SetBoxTitle(title_);
+    SetEventHandlersLive(true);
     setApplicationVersion(QStringLiteral(GROUPING_VERSION));
 }
 
 TApplication::~TApplication() {
+    SetEventHandlersLive(false);
+    SetBoxFallbackOwner(nullptr);
+    SetBoxTitle(QString());
     forms_.clear();
     Application = nullptr;
 }
@@ -54,7 +56,10 @@ void TApplication::Initialize() {
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) {
-    if (mainForm_ == nullptr) mainForm_ = form.get();
+    if (mainForm_ == nullptr) {
+        mainForm_ = form.get();
+        SetBoxFallbackOwner(mainForm_);
+    }
     forms_.push_back(std::move(form));
 }
 
@@ -65,18 +70,6 @@ void TApplication::Run() {
     // a test display) would leave it without the keyboard.
     mainForm_->activateWindow();
     exec();
-}
-
-void TApplication::RunHandler(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const core::RunError& error) {
-        ShowErrorBox(error.what());
-    } catch (const std::bad_alloc&) {
-        ShowErrorBox(core::kOutOfMemory);
-    } catch (const std::exception& error) {
-        ShowErrorBox(error.what());
-    }
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
@@ -97,7 +90,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     if (isPress) boxesAtPressStart_ = ModalBoxesOpened();
     bool result = false;
     // Errors must not unwind through Qt's event delivery.
-    RunHandler([&] { result = QApplication::notify(receiver, event); });
+    RunGuarded([&] { result = QApplication::notify(receiver, event); });
     if (isPress) boxesAtPressStart_ = outerPressStart;
     return result;
 }

@@ -2,9 +2,10 @@
 
 #include <QApplication>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <vector>
+
+#include "ui/platform/event_handlers.h"
 
 class TForm;
 
@@ -38,7 +39,10 @@ public:
     const QString& Title() const { return title_; }
 
     // Calls an event handler; an error escaping it is shown in the error box.
-    void RunHandler(const std::function<void()>& handler);
+    template <class Handler>
+    void RunHandler(Handler&& handler) {
+        RunGuarded(handler);
+    }
 
     bool notify(QObject* receiver, QEvent* event) override;
 
