@@ -74,7 +74,8 @@ void RosterCommands::CreateActions(const WindowMenus& menus) {
     };
     openAction = add(menus.file, "打开名单(&O)...", QKeySequence::Open, [this] {
         const std::string path = AskPath(false, QStringLiteral("打开名单"),
-                                         QStringLiteral("名单文件 (*.csv *.tsv *.txt);;所有文件 (*)"), {});
+                                         QStringLiteral("名单文件 (*.csv *.tsv *.txt *.xlsx *.xlsm *.ods);;CSV或TSV文本 (*.csv *.tsv *.txt);;"
+                                                        "Excel工作簿 (*.xlsx *.xlsm);;OpenDocument电子表格 (*.ods);;所有文件 (*)"), {});
         if (!path.empty()) OpenRoster(path);
     });
     saveAction = add(menus.file, "保存名单(&S)...", QKeySequence::Save, [this] {

@@ -9,10 +9,12 @@
 #include "roster_io/csv_writers.h"
 #include "roster_io/errors.h"
 #include "roster_io/file_io.h"
+#include "roster_io/workbook_reader.h"
 #include "roster_io/xlsx_writer.h"
 #include "ui/Unit1.h"
 #include "ui/box_limits.h"
 #include "ui/roster/grid_clipboard.h"
+#include "ui/roster/sheet_choice_dialog.h"
 #include "ui/platform/message_boxes.h"
 
 namespace {
@@ -52,7 +54,17 @@ bool OpenRosterFile(TForm1& form, RosterHistory& history, const std::string& pat
     try {
         roster_io::ReadOptions options;
         options.keptColumns = 2;
-        block = roster_io::ReadBlockFromBytes(roster_io::ReadFileBytes(path), options);
+        const std::string bytes = roster_io::ReadFileBytes(path);
+        roster_io::SheetChoice sheet = roster_io::SheetChoice::First();
+        if (roster_io::KindOfRosterFile(bytes, path) == roster_io::FileKind::kWorkbook) {
+            const std::vector<std::string> names = roster_io::WorkbookSheetNames(bytes);
+            if (names.size() > 1) {
+                const std::optional<std::size_t> chosen = AskWorksheet(&form, QString::fromStdString(path), names);
+                if (!chosen) return false;  // the user cancelled: nothing to tell
+                sheet = roster_io::SheetChoice::ByIndex(*chosen);
+            }
+        }
+        block = roster_io::ReadRosterBytes(bytes, path, sheet, options);
     } catch (const roster_io::ReadError& error) {
         ShowMessage(FileMessage(kOpening, path, error.what()) + "，名单未改动。");
         return false;
