@@ -39,6 +39,8 @@ std::optional<std::size_t> AskWorksheet(QWidget* parent, const QString& fileName
     layout->addWidget(list);
     layout->addWidget(buttons);
     list->setFocus();
+    // Wide enough for the question on two lines at most.
+    dialog.setMinimumWidth(400);
 
     if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return std::nullopt;
     return static_cast<std::size_t>(list->currentRow());
