@@ -119,7 +119,7 @@ auto Checked(Read&& read, const std::string& reader) -> std::optional<decltype(r
 void CheckBlock(const Block& block, const ReadOptions& options, const std::string& reader) {
     FUZZ_REQUIRE(block.rows.size() == block.firstLines.size(), reader + ": first lines do not match the rows");
     FUZZ_REQUIRE(block.DataRowCount() <= options.maxRows, reader + ": rows beyond the limit");
-    const std::size_t kept = options.keptColumns == 0 ? roster_io::kMaxColumns : options.keptColumns;
+    const std::size_t kept = options.keptColumns == 0 ? limits::kMaxColumns : options.keptColumns;
     std::size_t cells = 0;
     std::int64_t previous = 0;
     for (std::size_t r = 0; r < block.rows.size(); ++r) {
@@ -133,10 +133,10 @@ void CheckBlock(const Block& block, const ReadOptions& options, const std::strin
                          reader + ": a cell that is not UTF-8 text: " + fuzz::Quoted(field));
             std::size_t chars = 0;
             for (const char c : field) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-            FUZZ_REQUIRE(chars <= roster_io::kMaxCellChars, reader + ": a cell beyond the limit");
+            FUZZ_REQUIRE(chars <= limits::kMaxCellChars, reader + ": a cell beyond the limit");
         }
     }
-    FUZZ_REQUIRE(cells <= roster_io::kMaxCells, reader + ": more cells than the limit");
+    FUZZ_REQUIRE(cells <= limits::kMaxCells, reader + ": more cells than the limit");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "roster_io/errors.h"
-#include "roster_io/limits.h"
+#include "limits/limits.h"
 #include "roster_io/number_format.h"
 #include "roster_io/sheet_rows.h"
 #include "roster_io/xml_part_parser.h"

@@ -12,8 +12,8 @@ namespace {
 constexpr std::int64_t kProbedColumns = 2;
 
 std::int64_t ColumnsWorthGiving(const ReadOptions& options) {
-    const auto kept = static_cast<std::int64_t>(options.keptColumns == 0 ? kMaxColumns : options.keptColumns);
-    // Without a kept count the builder refuses what lies beyond kMaxColumns,
+    const auto kept = static_cast<std::int64_t>(options.keptColumns == 0 ? limits::kMaxColumns : options.keptColumns);
+    // Without a kept count the builder refuses what lies beyond limits::kMaxColumns,
     // so one more column is given to let it say so.
     return options.keptColumns == 0 ? kept + 1 : std::max(kept, kProbedColumns);
 }

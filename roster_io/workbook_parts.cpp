@@ -1,7 +1,7 @@
 #include "roster_io/workbook_parts.h"
 
 #include "roster_io/errors.h"
-#include "roster_io/limits.h"
+#include "limits/limits.h"
 
 namespace roster_io::detail {
 
@@ -39,12 +39,12 @@ void CellText::Append(std::string_view utf8) {
 
 void CellText::AppendRepeated(char c, std::int64_t count) {
     if (TooLong() || count <= 0) return;
-    const auto room = static_cast<std::int64_t>(kMaxCellChars + 1 - chars_);
+    const auto room = static_cast<std::int64_t>(limits::kMaxCellChars + 1 - chars_);
     const std::int64_t n = count < room ? count : room;
     text_.append(static_cast<std::size_t>(n), c);
     chars_ += static_cast<std::size_t>(n);
 }
 
-bool CellText::TooLong() const { return chars_ > kMaxCellChars; }
+bool CellText::TooLong() const { return chars_ > limits::kMaxCellChars; }
 
 }  // namespace roster_io::detail

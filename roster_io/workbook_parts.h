@@ -35,7 +35,7 @@ std::string ColumnLetters(std::int64_t column);
 // A whole number of decimal digits only, saturated at `max`; -1 for any other text.
 std::int64_t DecimalCount(std::string_view text, std::int64_t max);
 
-// Appends text, counting characters, and refuses a cell beyond kMaxCellChars
+// Appends text, counting characters, and refuses a cell beyond limits::kMaxCellChars
 // (kCellTooLong at that row and column) before it is built any further.
 class CellText {
 public:

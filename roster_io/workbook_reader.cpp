@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "roster_io/errors.h"
-#include "roster_io/limits.h"
+#include "limits/limits.h"
 #include "roster_io/ods_workbook.h"
 #include "roster_io/workbook_parts.h"
 #include "roster_io/xlsx_workbook.h"
@@ -40,8 +40,8 @@ struct OpenedWorkbook {
 };
 
 OpenedWorkbook OpenWorkbook(std::string_view bytes, detail::UnpackBudget& budget) {
-    if (bytes.size() > kMaxInputBytes)
-        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(kMaxInputBytes));
+    if (bytes.size() > limits::kMaxInputBytes)
+        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(limits::kMaxInputBytes));
     if (bytes.starts_with(kCompoundFileMark)) {
         if (HoldsEncryptedPackage(bytes)) throw ReadError(ReadErrorCode::kEncryptedWorkbook, 0);
         throw ReadError(ReadErrorCode::kLegacyWorkbook, 0);
@@ -69,15 +69,15 @@ FileKind KindOfRosterFile(std::string_view bytes, std::string_view fileName) {
 }
 
 std::vector<std::string> WorkbookSheetNames(std::string_view bytes) {
-    detail::UnpackBudget budget(kMaxInputBytes);
+    detail::UnpackBudget budget(limits::kMaxInputBytes);
     const OpenedWorkbook opened = OpenWorkbook(bytes, budget);
     return opened.workbook->SheetNames(budget);
 }
 
 Block ReadWorkbookSheet(std::string_view bytes, const SheetChoice& sheet, const ReadOptions& options) {
     // Opening and the sheet share one budget: one reading inflates at most
-    // kMaxInputBytes in all, whatever the archive claims.
-    detail::UnpackBudget budget(kMaxInputBytes);
+    // limits::kMaxInputBytes in all, whatever the archive claims.
+    detail::UnpackBudget budget(limits::kMaxInputBytes);
     const OpenedWorkbook opened = OpenWorkbook(bytes, budget);
     return opened.workbook->ReadSheet(sheet, options, budget);
 }

@@ -39,7 +39,7 @@ struct SheetChoice {
 // The worksheets' names in the workbook's order (chart sheets left out).
 // Throws ReadError: kNotAWorkbook, kDamagedWorkbook, kEncryptedWorkbook,
 // kLegacyWorkbook, kNoSheet, kXmlDoctype, kUnpackedTooLarge, kTooManyParts,
-// kInputTooLarge (more than kMaxInputBytes given).
+// kInputTooLarge (more than limits::kMaxInputBytes given).
 std::vector<std::string> WorkbookSheetNames(std::string_view bytes);
 
 // Reads one worksheet. Cells as the sheet shows them:
@@ -57,7 +57,7 @@ std::vector<std::string> WorkbookSheetNames(std::string_view bytes);
 // kept columns), kFormulaWithoutValue, and the limits of ReadBlock
 // (kTooManyRows, kTooManyColumns, kTooManyCells, kCellTooLong). Uncompressed
 // bytes are counted as they are inflated: one reading takes at most
-// kMaxInputBytes of them.
+// limits::kMaxInputBytes of them.
 Block ReadWorkbookSheet(std::string_view bytes, const SheetChoice& sheet, const ReadOptions& options = {});
 
 // What opening a roster file does with its bytes: a workbook's chosen sheet,

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "roster_io/errors.h"
-#include "roster_io/limits.h"
+#include "limits/limits.h"
 
 namespace roster_io::detail {
 namespace {
@@ -75,7 +75,7 @@ UnpackBudget::UnpackBudget(std::size_t bytes) : left_(bytes) {}
 
 void UnpackBudget::Take(std::size_t bytes) {
     if (bytes > left_)
-        throw ReadError(ReadErrorCode::kUnpackedTooLarge, 0, 0, static_cast<std::int64_t>(kMaxInputBytes));
+        throw ReadError(ReadErrorCode::kUnpackedTooLarge, 0, 0, static_cast<std::int64_t>(limits::kMaxInputBytes));
     left_ -= bytes;
 }
 

@@ -3,7 +3,7 @@
 // A workbook's ZIP archive, read from memory with libzip. Every byte taken
 // out of it is counted while it is inflated against one budget, so that a
 // small archive that unpacks to gigabytes (a "zip bomb") is refused after
-// kMaxInputBytes, whatever sizes its headers claim.
+// limits::kMaxInputBytes, whatever sizes its headers claim.
 
 #include <cstddef>
 #include <cstdint>

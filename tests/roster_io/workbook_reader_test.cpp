@@ -14,7 +14,7 @@
 
 #include "roster_io/block_reader.h"
 #include "roster_io/errors.h"
-#include "roster_io/limits.h"
+#include "limits/limits.h"
 #include "roster_io/workbook_reader.h"
 #include "zip_for_tests.h"
 

@@ -16,5 +16,5 @@ std::optional<std::size_t> AskWorksheet(QWidget* parent, const QString& fileName
                                         const std::vector<std::string>& sheetNames);
 
 // Object names tests and screen-reader checks find the dialog by.
-inline constexpr const char* kSheetChoiceDialogName = "sheetChoiceDialog";
-inline constexpr const char* kSheetListName = "sheetList";
+inline constexpr const char* kSheetChoiceDialogName = "dialog.sheet-choice";
+inline constexpr const char* kSheetListName = "list.sheets";
