@@ -64,7 +64,7 @@ protected:
             }
         });
         poll.start();
-        Commands().openAction->trigger();
+        ActionNamed("action.file.open-roster")->trigger();
         EXPECT_TRUE(fileDialogSeen);
     }
 
@@ -100,7 +100,7 @@ TEST_F(RosterWorkbook, ASheetChosenByKeyboardBecomesTheRoster) {
     // A total of 1 leaves the grid's rows as they were (as typed, too): the old one is emptied.
     EXPECT_EQ(RosterRows(), (Rows{{"B1", "200"}, {"", ""}}));
     EXPECT_EQ(Form1->Edit1->Text(), "1");
-    Commands().Undo();
+    Edits().History().Undo();
     EXPECT_EQ(RosterRows(), (Rows{{"old1", "1"}, {"old2", "2"}}));
 }
 
@@ -118,7 +118,7 @@ TEST_F(RosterWorkbook, EscapeInTheSheetChoiceChangesNothingAndSaysNothing) {
     EXPECT_TRUE(watcher.Boxes().empty());
     EXPECT_EQ(RosterRows(), (Rows{{"A1", "25"}}));
     EXPECT_EQ(Form1->Edit1->Text(), "1");
-    EXPECT_FALSE(Commands().History().CanUndo());
+    EXPECT_FALSE(Edits().History().CanUndo());
 }
 
 TEST_F(RosterWorkbook, AOneSheetWorkbookOpensAtOnceAndADamagedOneChangesNothing) {
@@ -139,7 +139,7 @@ TEST_F(RosterWorkbook, AOneSheetWorkbookOpensAtOnceAndADamagedOneChangesNothing)
     file.resize(file.size() / 2);
     file.close();
     BoxWatcher watcher;
-    EXPECT_FALSE(Commands().OpenRoster(damaged.toStdString()));
+    EXPECT_FALSE(Files().OpenRoster(damaged.toStdString()));
     EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"无法打开名单文件“" + damaged.toStdString() +
                                                         "”：工作簿已损坏（压缩包不完整，找不到其目录（文件可能被截断）），名单未改动。"});
     EXPECT_EQ(RosterRows(), (Rows{{"007", "25.5"}, {"大鼠-002", "26"}, {"A3", "180"}}));
