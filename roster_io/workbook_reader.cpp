@@ -21,8 +21,10 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
                       [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); });
 }
 
+// Not .xls: instruments and older programs save tab-separated text or HTML
+// under that name, which the text reader reads; a real .xls is told by its bytes.
 bool NamedAsWorkbook(std::string_view fileName) {
-    for (const char* extension : {".xlsx", ".xlsm", ".xltx", ".xltm", ".ods", ".ots", ".xls"})
+    for (const char* extension : {".xlsx", ".xlsm", ".xltx", ".xltm", ".ods", ".ots"})
         if (EndsWithNoCase(fileName, extension)) return true;
     return false;
 }

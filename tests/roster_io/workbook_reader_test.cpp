@@ -392,6 +392,9 @@ TEST(WorkbookReader, ListsSheetsAndLeavesTextFilesToTheTextReader) {
     EXPECT_EQ(roster_io::KindOfRosterFile("编号,体重\n", "名单.csv"), roster_io::FileKind::kText);
     EXPECT_EQ(roster_io::KindOfRosterFile("编号,体重\n", "名单.XLSX"), roster_io::FileKind::kWorkbook);
     EXPECT_EQ(roster_io::KindOfRosterFile(two, "名单.csv"), roster_io::FileKind::kWorkbook);
+    // An instrument's tab-separated export named .xls is text; a real .xls is known by its bytes.
+    EXPECT_EQ(roster_io::KindOfRosterFile("编号\t体重\n", "仪器导出.xls"), roster_io::FileKind::kText);
+    EXPECT_EQ(roster_io::KindOfRosterFile(CompoundFile(false), "名单.bin"), roster_io::FileKind::kWorkbook);
     EXPECT_EQ(roster_io::ReadRosterBytes("编号,体重\n1,20\n", "名单.csv", SheetChoice::First()).rows,
               (TextTable{{"编号", "体重"}, {"1", "20"}}));
 }
