@@ -31,8 +31,7 @@ void* Allocate(std::size_t size) {
     if (p == nullptr) throw std::bad_alloc();
     const long long now = heapNow += static_cast<long long>(malloc_usable_size(p));
     long long peak = heapPeak.load();
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
-    }
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {}
     return p;
 }
 void Release(void* p) {
@@ -97,25 +96,28 @@ std::string Xlsx(std::size_t rows, const std::string& padding = {}) {
     const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     std::string shared = "<sst xmlns=\"" + main + "\"><si><t>编号</t></si><si><t>体重</t></si>";
-    std::string sheet = "<worksheet xmlns=\"" + main + "\"><sheetData>"
+    std::string sheet = "<worksheet xmlns=\"" + main +
+                        "\"><sheetData>"
                         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>";
     for (std::size_t i = 0; i < rows; ++i) {
         const std::string r = std::to_string(i + 2);
         shared += "<si><t>" + Id(i) + "</t></si>";
-        sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + std::to_string(i + 2) + "</v></c><c r=\"B" + r +
-                 "\"><v>" + Weight(i) + "</v></c></row>";
+        sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + std::to_string(i + 2) + "</v></c><c r=\"B" +
+                 r + "\"><v>" + Weight(i) + "</v></c></row>";
     }
     sheet += "</sheetData>" + padding + "</worksheet>";
-    return Zip({{"[Content_Types].xml", "<Types/>"},
-                {"_rels/.rels", "<Relationships><Relationship Id=\"r\" Type=\"" + rel +
-                                    "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-                {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
-                                        "\"><sheets><sheet name=\"名单\" sheetId=\"1\" r:id=\"s\"/></sheets></workbook>"},
-                {"xl/_rels/workbook.xml.rels",
-                 "<Relationships><Relationship Id=\"s\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-                 "<Relationship Id=\"t\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
-                {"xl/sharedStrings.xml", shared + "</sst>"},
-                {"xl/worksheets/sheet1.xml", sheet}});
+    return Zip(
+        {{"[Content_Types].xml", "<Types/>"},
+         {"_rels/.rels", "<Relationships><Relationship Id=\"r\" Type=\"" + rel +
+                             "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+         {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                                 "\"><sheets><sheet name=\"名单\" sheetId=\"1\" r:id=\"s\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"s\" Type=\"" + rel +
+                                            "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                                            "<Relationship Id=\"t\" Type=\"" +
+                                            rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+         {"xl/sharedStrings.xml", shared + "</sst>"},
+         {"xl/worksheets/sheet1.xml", sheet}});
 }
 
 // As LibreOffice writes it: values and their shown text, and the empty rest of the sheet.
@@ -130,11 +132,13 @@ std::string Ods(std::size_t rows) {
     for (std::size_t i = 0; i < rows; ++i)
         content += "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>" + Id(i) +
                    "</text:p></table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"" +
-                   Weight(i) + "\"><text:p>" + Weight(i) + "</text:p></table:table-cell>"
+                   Weight(i) + "\"><text:p>" + Weight(i) +
+                   "</text:p></table:table-cell>"
                    "<table:table-cell table:number-columns-repeated=\"16382\"/></table:table-row>";
-    content += "<table:table-row table:number-rows-repeated=\"1038575\"><table:table-cell "
-               "table:number-columns-repeated=\"16384\"/></table:table-row></table:table>"
-               "</office:spreadsheet></office:body></office:document-content>";
+    content +=
+        "<table:table-row table:number-rows-repeated=\"1038575\"><table:table-cell "
+        "table:number-columns-repeated=\"16384\"/></table:table-row></table:table>"
+        "</office:spreadsheet></office:body></office:document-content>";
     return Zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
 }
 
@@ -188,11 +192,11 @@ int main(int argc, char** argv) {
     figures.push_back(Measure("zip bomb refused (80 MB unpacked)", bomb.size(), repetitions, [&] {
         try {
             roster_io::ReadWorkbookSheet(bomb, first, roster);
-        } catch (const roster_io::ReadError&) {
-        }
+        } catch (const roster_io::ReadError&) {}
     }));
     std::printf("%-44s %10s %12s %14s %10s\n", "case", "median ms", "file bytes", "heap peak MB", "vs CSV");
     for (const Figure& f : figures)
-        std::printf("%-44s %10.2f %12zu %14.2f %9.2fx\n", f.name.c_str(), f.ms, f.bytes, f.peakMb, f.ms / figures[0].ms);
+        std::printf("%-44s %10.2f %12zu %14.2f %9.2fx\n", f.name.c_str(), f.ms, f.bytes, f.peakMb,
+                    f.ms / figures[0].ms);
     return 0;
 }

@@ -124,7 +124,8 @@ void CheckBlock(const Block& block, const ReadOptions& options, const std::strin
     std::int64_t previous = 0;
     for (std::size_t r = 0; r < block.rows.size(); ++r) {
         const auto& row = block.rows[r];
-        FUZZ_REQUIRE(!row.empty() && row.size() <= kept, reader + ": a row of " + std::to_string(row.size()) + " fields");
+        FUZZ_REQUIRE(!row.empty() && row.size() <= kept,
+                     reader + ": a row of " + std::to_string(row.size()) + " fields");
         FUZZ_REQUIRE(block.firstLines[r] > previous, reader + ": sheet rows do not increase");
         previous = block.firstLines[r];
         cells += row.size();
@@ -148,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         small.maxRows = static_cast<unsigned char>(input[1]) % 8;
         small.keptColumns = static_cast<unsigned char>(input[1]) / 8 % 4;
     }
-    const std::string bytes = input.starts_with('P') ? StoredZip(input.substr(std::min<std::size_t>(2, input.size())))
-                                                     : std::string(input);
+    const std::string bytes =
+        input.starts_with('P') ? StoredZip(input.substr(std::min<std::size_t>(2, input.size()))) : std::string(input);
 
     const auto names = Checked([&] { return roster_io::WorkbookSheetNames(bytes); }, "WorkbookSheetNames");
     const ReadOptions defaults;
@@ -161,9 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Listing an ODS reads all of content.xml, reading its first sheet may stop early.
             FUZZ_REQUIRE(!names || !names->empty(), "a sheet read from a workbook that lists none");
         }
-        const auto viaRoster = Checked(
-            [&] { return roster_io::ReadRosterBytes(bytes, "roster.xlsx", SheetChoice::First(), *options); },
-            "ReadRosterBytes");
+        const auto viaRoster =
+            Checked([&] { return roster_io::ReadRosterBytes(bytes, "roster.xlsx", SheetChoice::First(), *options); },
+                    "ReadRosterBytes");
         FUZZ_REQUIRE(viaRoster.has_value() == first.has_value() && (!first || viaRoster->rows == first->rows),
                      "ReadRosterBytes reads a workbook otherwise");
         if (names && !names->empty()) {
@@ -174,8 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_REQUIRE(byName.has_value() == first.has_value() && (!first || byName->rows == first->rows),
                          "the first sheet by name reads otherwise than by place");
         }
-        const auto second = Checked([&] { return roster_io::ReadWorkbookSheet(bytes, SheetChoice::ByIndex(1), *options); },
-                                    "ReadWorkbookSheet of the second sheet");
+        const auto second =
+            Checked([&] { return roster_io::ReadWorkbookSheet(bytes, SheetChoice::ByIndex(1), *options); },
+                    "ReadWorkbookSheet of the second sheet");
         if (second) {
             CheckBlock(*second, *options, "the second sheet");
             FUZZ_REQUIRE(!names || names->size() >= 2, "a second sheet read from a workbook that lists fewer");

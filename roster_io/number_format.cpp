@@ -77,12 +77,13 @@ struct Condition {
 
 Condition ConditionOf(std::string_view section) {
     Condition condition;
-    for (std::size_t i = 0; i < section.size() && section[i] == '['; ) {
+    for (std::size_t i = 0; i < section.size() && section[i] == '[';) {
         const std::size_t end = section.find(']', i);
         if (end == std::string_view::npos) break;
         const std::string_view inside = section.substr(i + 1, end - i - 1);
         std::size_t opLength = 0;
-        while (opLength < inside.size() && (inside[opLength] == '<' || inside[opLength] == '>' || inside[opLength] == '='))
+        while (opLength < inside.size() &&
+               (inside[opLength] == '<' || inside[opLength] == '>' || inside[opLength] == '='))
             ++opLength;
         if (opLength > 0) {
             condition.present = true;
@@ -118,8 +119,10 @@ Parsed Tokenize(std::string_view section) {
     Parsed parsed;
     std::vector<Token>& tokens = parsed.tokens;
     const auto literal = [&](std::string text) {
-        if (!tokens.empty() && tokens.back().kind == Kind::kLiteral) tokens.back().text += text;
-        else tokens.push_back({Kind::kLiteral, std::move(text)});
+        if (!tokens.empty() && tokens.back().kind == Kind::kLiteral)
+            tokens.back().text += text;
+        else
+            tokens.push_back({Kind::kLiteral, std::move(text)});
     };
     for (std::size_t i = 0; i < section.size();) {
         const char c = section[i];
@@ -131,7 +134,8 @@ Parsed Tokenize(std::string_view section) {
         } else if (c == '\\') {
             // The escaped character, whole if it is a multi-byte one.
             std::size_t length = 1;
-            while (i + 1 + length < section.size() && (static_cast<unsigned char>(section[i + 1 + length]) & 0xC0) == 0x80)
+            while (i + 1 + length < section.size() &&
+                   (static_cast<unsigned char>(section[i + 1 + length]) & 0xC0) == 0x80)
                 ++length;
             if (i + 1 < section.size()) literal(std::string(section.substr(i + 1, length)));
             i += 1 + length;
@@ -151,7 +155,8 @@ Parsed Tokenize(std::string_view section) {
                 parsed.date = true;
             } else if (inside.starts_with("$")) {
                 const std::size_t dash = inside.find('-');
-                literal(std::string(inside.substr(1, dash == std::string_view::npos ? std::string_view::npos : dash - 1)));
+                literal(
+                    std::string(inside.substr(1, dash == std::string_view::npos ? std::string_view::npos : dash - 1)));
                 if (dash != std::string_view::npos) {
                     const std::string locale(lower.substr(dash + 1));
                     // Chinese locale ids (zh-CN 804, zh-TW 404, zh-HK C04, zh-SG 1004, zh-MO 1404).
@@ -188,7 +193,8 @@ Parsed Tokenize(std::string_view section) {
         } else if (c == '/') {
             tokens.push_back({Kind::kFraction, "/"});
             ++i;
-        } else if ((c == 'E' || c == 'e') && i + 1 < section.size() && (section[i + 1] == '+' || section[i + 1] == '-')) {
+        } else if ((c == 'E' || c == 'e') && i + 1 < section.size() &&
+                   (section[i + 1] == '+' || section[i + 1] == '-')) {
             tokens.push_back({Kind::kExponent, std::string(1, section[i + 1])});
             i += 2;
         } else if (IsDateLetter(c)) {
@@ -208,7 +214,8 @@ Parsed Tokenize(std::string_view section) {
             ++i;
         } else {
             std::size_t length = 1;
-            while (i + length < section.size() && (static_cast<unsigned char>(section[i + length]) & 0xC0) == 0x80) ++length;
+            while (i + length < section.size() && (static_cast<unsigned char>(section[i + length]) & 0xC0) == 0x80)
+                ++length;
             literal(std::string(section.substr(i, length)));
             i += length;
         }
@@ -253,9 +260,7 @@ std::string RenderNumber(const std::vector<Token>& tokens, double value) {
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         const Token& token = tokens[t];
         switch (token.kind) {
-            case Kind::kDigit:
-                (exponent ? exponentAt : point ? fractionAt : integerAt).push_back(t);
-                break;
+            case Kind::kDigit: (exponent ? exponentAt : point ? fractionAt : integerAt).push_back(t); break;
             case Kind::kPoint:
                 if (!exponent) point = true;
                 break;
@@ -265,7 +270,8 @@ std::string RenderNumber(const std::vector<Token>& tokens, double value) {
                 if (point || exponent) break;
                 const bool digitBefore = !integerAt.empty() && integerAt.back() + 1 == t;
                 const bool digitAfter = t + 1 < tokens.size() && tokens[t + 1].kind == Kind::kDigit;
-                if (digitBefore && digitAfter) grouping = true;
+                if (digitBefore && digitAfter)
+                    grouping = true;
                 else if (!integerAt.empty()) {
                     // Commas after the last digit of the integer scale by thousands.
                     std::size_t next = t;
@@ -288,8 +294,10 @@ std::string RenderNumber(const std::vector<Token>& tokens, double value) {
         int power = magnitude == 0 ? 0 : static_cast<int>(std::floor(std::log10(magnitude)));
         // With '#' before the point the exponent is a multiple of their count (engineering).
         const bool engineering = integerAt.size() > 1 && tokens[integerAt.front()].text == "#";
-        if (engineering) power = static_cast<int>(std::floor(static_cast<double>(power) / integerPlaces)) * integerPlaces;
-        else power -= (integerPlaces - 1);
+        if (engineering)
+            power = static_cast<int>(std::floor(static_cast<double>(power) / integerPlaces)) * integerPlaces;
+        else
+            power -= (integerPlaces - 1);
         double mantissa = magnitude == 0 ? 0 : magnitude / std::pow(10.0, power);
         std::string text = Fixed(mantissa, decimals);
         const double limit = std::pow(10.0, engineering ? integerPlaces : integerPlaces);
@@ -340,8 +348,10 @@ std::string RenderNumber(const std::vector<Token>& tokens, double value) {
     }
     for (std::size_t k = 0; k < fractionAt.size(); ++k) {
         const char placeholder = tokens[fractionAt[k]].text[0];
-        if (k < lastShown) fractionOut[k] = std::string(1, fractionDigits[k]);
-        else if (placeholder == '?') fractionOut[k] = " ";
+        if (k < lastShown)
+            fractionOut[k] = std::string(1, fractionDigits[k]);
+        else if (placeholder == '?')
+            fractionOut[k] = " ";
     }
 
     std::string out;
@@ -414,11 +424,11 @@ constexpr std::int64_t kDays1899_12_30 = -25569;  // days from 1970-01-01
 constexpr std::int64_t kDays1904_01_01 = -24107;
 constexpr double kLastSerial = 2958466;  // 10000-01-01 in the 1900 system
 
-constexpr std::array<const char*, 12> kMonths = {"January", "February", "March", "April", "May", "June",
-                                                 "July", "August", "September", "October", "November", "December"};
-constexpr std::array<const char*, 7> kDays = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
-                                              "Saturday"};
-constexpr std::array<const char*, 12> kChineseMonths = {"一月", "二月", "三月", "四月", "五月", "六月",
+constexpr std::array<const char*, 12> kMonths = {"January", "February", "March",     "April",   "May",      "June",
+                                                 "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<const char*, 7> kDays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                              "Thursday", "Friday", "Saturday"};
+constexpr std::array<const char*, 12> kChineseMonths = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                                         "七月", "八月", "九月", "十月", "十一月", "十二月"};
 constexpr std::array<const char*, 7> kChineseDays = {"日", "一", "二", "三", "四", "五", "六"};
 
@@ -433,10 +443,11 @@ std::string RenderDate(const Parsed& parsed, double serial, bool date1904) {
     // Digits of seconds shown decide where the time is rounded.
     int secondDecimals = 0;
     for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
-        if (tokens[t].kind == Kind::kDatePart && (tokens[t].text[0] == 's' || tokens[t].text == "[s]" ||
-                                                  tokens[t].text == "[ss]") &&
+        if (tokens[t].kind == Kind::kDatePart &&
+            (tokens[t].text[0] == 's' || tokens[t].text == "[s]" || tokens[t].text == "[ss]") &&
             tokens[t + 1].kind == Kind::kPoint) {
-            for (std::size_t k = t + 2; k < tokens.size() && tokens[k].kind == Kind::kDigit && tokens[k].text == "0"; ++k)
+            for (std::size_t k = t + 2; k < tokens.size() && tokens[k].kind == Kind::kDigit && tokens[k].text == "0";
+                 ++k)
                 ++secondDecimals;
         }
     }
@@ -458,9 +469,12 @@ std::string RenderDate(const Parsed& parsed, double serial, bool date1904) {
         weekday = static_cast<int>((dayNumber + 5) % 7);
     } else {
         // The 1900 system counts a 29 February 1900 that never was, and day 0.
-        if (dayNumber == 0) date = {1900, 1, 0};
-        else if (dayNumber == 60) date = {1900, 2, 29};
-        else date = FromDays(kDays1899_12_30 + dayNumber + (dayNumber < 60 ? 1 : 0));
+        if (dayNumber == 0)
+            date = {1900, 1, 0};
+        else if (dayNumber == 60)
+            date = {1900, 2, 29};
+        else
+            date = FromDays(kDays1899_12_30 + dayNumber + (dayNumber < 60 ? 1 : 0));
         weekday = static_cast<int>((dayNumber + 6) % 7);
     }
 
@@ -492,7 +506,8 @@ std::string RenderDate(const Parsed& parsed, double serial, bool date1904) {
             case Kind::kLiteral: out += text; break;
             case Kind::kPoint:
                 out.push_back('.');
-                for (int k = 0; k < secondDecimals && t + 1 < tokens.size() && tokens[t + 1].kind == Kind::kDigit; ++k) {
+                for (int k = 0; k < secondDecimals && t + 1 < tokens.size() && tokens[t + 1].kind == Kind::kDigit;
+                     ++k) {
                     const std::int64_t scale = perSecond / static_cast<std::int64_t>(std::pow(10.0, k + 1));
                     out.push_back(static_cast<char>('0' + (subsecond / std::max<std::int64_t>(scale, 1)) % 10));
                     ++t;
@@ -501,9 +516,12 @@ std::string RenderDate(const Parsed& parsed, double serial, bool date1904) {
             case Kind::kDigit: out += text; break;  // a lone 0 in a date section
             case Kind::kAmPm: {
                 const bool pm = hour >= 12;
-                if (text == "上午/下午") out += pm ? "下午" : "上午";
-                else if (text.size() == 5) out += pm ? text.substr(3, 2) : text.substr(0, 2);
-                else out += pm ? text.substr(2, 1) : text.substr(0, 1);
+                if (text == "上午/下午")
+                    out += pm ? "下午" : "上午";
+                else if (text.size() == 5)
+                    out += pm ? text.substr(3, 2) : text.substr(0, 2);
+                else
+                    out += pm ? text.substr(2, 1) : text.substr(0, 1);
                 break;
             }
             case Kind::kDatePart: {
@@ -517,24 +535,36 @@ std::string RenderDate(const Parsed& parsed, double serial, bool date1904) {
                     const std::int64_t seconds = ((dayNumber * 24 + hour) * 60 + minute) * 60 + second;
                     out += text == "[ss]" ? TwoDigits(seconds) : std::to_string(seconds);
                 } else if (text[0] == 'y' || text[0] == 'e') {
-                    out += (text[0] == 'y' && text.size() <= 2) ? TwoDigits(date.year % 100) : std::to_string(date.year);
+                    out +=
+                        (text[0] == 'y' && text.size() <= 2) ? TwoDigits(date.year % 100) : std::to_string(date.year);
                 } else if (text[0] == 'm' && minute_[t]) {
                     out += text.size() == 2 ? TwoDigits(minute) : std::to_string(minute);
                 } else if (text[0] == 'm') {
                     const auto index = static_cast<std::size_t>(date.month - 1);
-                    if (text.size() == 1) out += std::to_string(date.month);
-                    else if (text.size() == 2) out += TwoDigits(date.month);
-                    else if (parsed.chineseNames) out += text.size() == 3 ? std::to_string(date.month) + "月" : kChineseMonths[index];
-                    else if (text.size() == 3) out += std::string(kMonths[index]).substr(0, 3);
-                    else if (text.size() == 4) out += kMonths[index];
-                    else out += std::string(kMonths[index]).substr(0, 1);
+                    if (text.size() == 1)
+                        out += std::to_string(date.month);
+                    else if (text.size() == 2)
+                        out += TwoDigits(date.month);
+                    else if (parsed.chineseNames)
+                        out += text.size() == 3 ? std::to_string(date.month) + "月" : kChineseMonths[index];
+                    else if (text.size() == 3)
+                        out += std::string(kMonths[index]).substr(0, 3);
+                    else if (text.size() == 4)
+                        out += kMonths[index];
+                    else
+                        out += std::string(kMonths[index]).substr(0, 1);
                 } else if (text[0] == 'd') {
                     const auto index = static_cast<std::size_t>(weekday);
-                    if (text.size() == 1) out += std::to_string(date.day);
-                    else if (text.size() == 2) out += TwoDigits(date.day);
-                    else if (parsed.chineseNames) out += (text.size() == 3 ? "周" : "星期") + std::string(kChineseDays[index]);
-                    else if (text.size() == 3) out += std::string(kDays[index]).substr(0, 3);
-                    else out += kDays[index];
+                    if (text.size() == 1)
+                        out += std::to_string(date.day);
+                    else if (text.size() == 2)
+                        out += TwoDigits(date.day);
+                    else if (parsed.chineseNames)
+                        out += (text.size() == 3 ? "周" : "星期") + std::string(kChineseDays[index]);
+                    else if (text.size() == 3)
+                        out += std::string(kDays[index]).substr(0, 3);
+                    else
+                        out += kDays[index];
                 } else if (text[0] == 'a') {
                     const auto index = static_cast<std::size_t>(weekday);
                     out += (text.size() >= 4 ? "星期" : "") + std::string(kChineseDays[index]);
@@ -599,14 +629,25 @@ std::string_view BuiltinNumberFormat(int id) {
         case 20: return "h:mm";
         case 21: return "h:mm:ss";
         case 22: return "yyyy/m/d h:mm";
-        case 27: case 36: case 50: case 52: case 57: return "yyyy\"年\"m\"月\"";
-        case 28: case 29: case 51: case 53: case 54: case 58: return "m\"月\"d\"日\"";
+        case 27:
+        case 36:
+        case 50:
+        case 52:
+        case 57: return "yyyy\"年\"m\"月\"";
+        case 28:
+        case 29:
+        case 51:
+        case 53:
+        case 54:
+        case 58: return "m\"月\"d\"日\"";
         case 30: return "m-d-yy";
         case 31: return "yyyy\"年\"m\"月\"d\"日\"";
         case 32: return "h\"时\"mm\"分\"";
         case 33: return "h\"时\"mm\"分\"ss\"秒\"";
-        case 34: case 55: return "上午/下午h\"时\"mm\"分\"";
-        case 35: case 56: return "上午/下午h\"时\"mm\"分\"ss\"秒\"";
+        case 34:
+        case 55: return "上午/下午h\"时\"mm\"分\"";
+        case 35:
+        case 56: return "上午/下午h\"时\"mm\"分\"ss\"秒\"";
         case 37: return "#,##0 ;(#,##0)";
         case 38: return "#,##0 ;[Red](#,##0)";
         case 39: return "#,##0.00;(#,##0.00)";
@@ -631,16 +672,23 @@ std::string FormatNumber(double value, std::string_view code, bool date1904) {
     std::string_view section = sections[0];
     bool signShown = true;  // the section shows the value's own sign
     bool anyCondition = false;
-    for (std::size_t i = 0; i < sections.size() && i < 2; ++i) anyCondition = anyCondition || ConditionOf(sections[i]).present;
+    for (std::size_t i = 0; i < sections.size() && i < 2; ++i)
+        anyCondition = anyCondition || ConditionOf(sections[i]).present;
     if (anyCondition) {
         std::size_t chosen = sections.size();
         for (std::size_t i = 0; i < sections.size() && i < 2; ++i) {
             const Condition condition = ConditionOf(sections[i]);
-            if (condition.present && condition.Holds(value)) { chosen = i; break; }
+            if (condition.present && condition.Holds(value)) {
+                chosen = i;
+                break;
+            }
         }
         if (chosen == sections.size()) {
             for (std::size_t i = 0; i < sections.size() && i < 3; ++i)
-                if (!ConditionOf(sections[i]).present) { chosen = i; break; }
+                if (!ConditionOf(sections[i]).present) {
+                    chosen = i;
+                    break;
+                }
         }
         if (chosen == sections.size()) return GeneralNumber(value);
         section = sections[chosen];

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "roster_io/errors.h"
 #include "limits/limits.h"
+#include "roster_io/errors.h"
 #include "roster_io/number_format.h"
 #include "roster_io/sheet_rows.h"
 #include "roster_io/xml_part_parser.h"
@@ -92,7 +92,8 @@ private:
 class TableHandler : public XmlPartHandler {
 public:
     TableHandler(const SheetChoice& choice, const ReadOptions& options, SheetRows& rows)
-        : choice_(choice), rows_(rows),
+        : choice_(choice),
+          rows_(rows),
           keptColumns_(options.keptColumns == 0 ? kMaxSheetColumns : static_cast<std::int64_t>(options.keptColumns)) {}
 
     bool Found() const { return found_; }
@@ -181,7 +182,8 @@ private:
         if (skipDepth_ != 0) return;
         if (Is(name, kOfficeNs, "annotation") || name.ns.ends_with(kDrawNs)) {
             skipDepth_ = depth_;  // comments and drawings are not the cell's text
-        } else if (paragraphDepth_ == 0 && depth_ == cellDepth_ + 1 && (Is(name, kTextNs, "p") || Is(name, kTextNs, "h"))) {
+        } else if (paragraphDepth_ == 0 && depth_ == cellDepth_ + 1 &&
+                   (Is(name, kTextNs, "p") || Is(name, kTextNs, "h"))) {
             if (paragraphs_++ > 0) text_.Append("\n");
             paragraphDepth_ = depth_;
         } else if (paragraphDepth_ != 0 && Is(name, kTextNs, "s")) {
@@ -195,8 +197,10 @@ private:
     }
 
     void EndInCell(const XmlName&) {
-        if (skipDepth_ == depth_) skipDepth_ = 0;
-        else if (paragraphDepth_ == depth_) paragraphDepth_ = 0;
+        if (skipDepth_ == depth_)
+            skipDepth_ = 0;
+        else if (paragraphDepth_ == depth_)
+            paragraphDepth_ = 0;
     }
 
     void EndCell() {
@@ -274,9 +278,7 @@ private:
 
 }  // namespace
 
-bool IsOdfPackage(const ZipPackage& package) {
-    return package.Find("mimetype") || package.Find("content.xml");
-}
+bool IsOdfPackage(const ZipPackage& package) { return package.Find("mimetype") || package.Find("content.xml"); }
 
 std::unique_ptr<Workbook> OpenOds(const ZipPackage& package, UnpackBudget& budget) {
     if (const auto mimetype = package.Find("mimetype")) {

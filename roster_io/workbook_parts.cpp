@@ -1,7 +1,7 @@
 #include "roster_io/workbook_parts.h"
 
-#include "roster_io/errors.h"
 #include "limits/limits.h"
+#include "roster_io/errors.h"
 
 namespace roster_io::detail {
 

@@ -11,7 +11,7 @@
 
 #include "roster_io/block_reader.h"
 #include "roster_io/errors.h"
-#include "roster_io/workbook_reader.h"
+#include "roster_io/sheet_choice.h"
 #include "roster_io/zip_package.h"
 
 namespace roster_io::detail {
@@ -42,7 +42,10 @@ public:
     void Append(std::string_view utf8);
     void AppendRepeated(char c, std::int64_t count);
     bool TooLong() const;
-    void Clear() { text_.clear(); chars_ = 0; }
+    void Clear() {
+        text_.clear();
+        chars_ = 0;
+    }
     std::string& Text() { return text_; }
     std::size_t Chars() const { return chars_; }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "roster_io/errors.h"
 #include "limits/limits.h"
+#include "roster_io/errors.h"
 #include "roster_io/ods_workbook.h"
 #include "roster_io/workbook_parts.h"
 #include "roster_io/xlsx_workbook.h"
@@ -17,8 +17,9 @@ constexpr std::string_view kCompoundFileMark = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) return false;
-    return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); });
+    return std::equal(
+        suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+        [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); });
 }
 
 // Not .xls: instruments and older programs save tab-separated text or HTML

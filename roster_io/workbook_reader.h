@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "roster_io/block_reader.h"
+#include "roster_io/sheet_choice.h"
 
 namespace roster_io {
 
@@ -25,16 +26,6 @@ enum class FileKind {
 // (and their templates) whose bytes are no archive: those are refused as no
 // workbook rather than read as text.
 FileKind KindOfRosterFile(std::string_view bytes, std::string_view fileName);
-
-// Which sheet to read: by its place (0: the first) or by its name.
-struct SheetChoice {
-    std::size_t index = 0;
-    std::optional<std::string> name;
-
-    static SheetChoice First() { return {}; }
-    static SheetChoice ByIndex(std::size_t i) { return {i, std::nullopt}; }
-    static SheetChoice ByName(std::string n) { return {0, std::move(n)}; }
-};
 
 // The worksheets' names in the workbook's order (chart sheets left out).
 // Throws ReadError: kNotAWorkbook, kDamagedWorkbook, kEncryptedWorkbook,

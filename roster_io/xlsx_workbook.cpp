@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <optional>
 
-#include "roster_io/errors.h"
 #include "limits/limits.h"
+#include "roster_io/errors.h"
 #include "roster_io/number_format.h"
 #include "roster_io/sheet_rows.h"
 #include "roster_io/xml_part_parser.h"
@@ -41,7 +41,8 @@ std::string Directory(std::string_view part) {
 // The target of a relationship as a part name: relative to the source's
 // folder, or from the root with a leading '/'.
 std::string ResolveTarget(std::string_view sourceDirectory, std::string_view target) {
-    std::string path = target.starts_with('/') ? std::string(target.substr(1)) : std::string(sourceDirectory) + std::string(target);
+    std::string path =
+        target.starts_with('/') ? std::string(target.substr(1)) : std::string(sourceDirectory) + std::string(target);
     std::vector<std::string> segments;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -102,7 +103,8 @@ public:
             const std::string value = Attribute(attributes, "date1904");
             date1904 = value == "1" || value == "true";
         }
-        if (name.local == "sheet") sheets.push_back({Attribute(attributes, "name"), Attribute(attributes, "id", "relationships")});
+        if (name.local == "sheet")
+            sheets.push_back({Attribute(attributes, "name"), Attribute(attributes, "id", "relationships")});
     }
     void End(const XmlName&) override {}
     void Text(std::string_view) override {}
@@ -198,7 +200,7 @@ private:
 // ---- Cell references ------------------------------------------------------------------
 
 struct CellPlace {
-    std::int64_t row = 0;     // 0: not given
+    std::int64_t row = 0;  // 0: not given
     std::int64_t column = 0;
 };
 
@@ -267,15 +269,20 @@ public:
         } else if (local == "c" && inCell_) {
             EndCell();
         } else if (inCell_) {
-            if (local == "v") inValue_ = false;
-            else if (local == "is") inInline_ = false;
-            else if (inInline_) inlineText_.End(local);
+            if (local == "v")
+                inValue_ = false;
+            else if (local == "is")
+                inInline_ = false;
+            else if (inInline_)
+                inlineText_.End(local);
         }
     }
 
     void Text(std::string_view text) override {
-        if (inValue_) value_.append(text);
-        else if (inInline_ && inlineText_.Collecting()) cellText_.Append(text);
+        if (inValue_)
+            value_.append(text);
+        else if (inInline_ && inlineText_.Collecting())
+            cellText_.Append(text);
     }
 
     bool Done() const override { return rows_.Full(); }
@@ -317,7 +324,8 @@ private:
         std::int64_t column = lastColumn_ + 1;
         if (!reference.empty()) {
             const auto place = ParseReference(reference);
-            if (!place || place->row != lastRow_) Bad("第" + std::to_string(lastRow_) + "行有无效的单元格位置“" + reference + "”");
+            if (!place || place->row != lastRow_)
+                Bad("第" + std::to_string(lastRow_) + "行有无效的单元格位置“" + reference + "”");
             column = place->column;
         }
         if (column <= lastColumn_ || column > kMaxSheetColumns)
@@ -346,8 +354,10 @@ private:
     }
 
     std::optional<double> Number(std::string_view text) const {
-        while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n')) text.remove_prefix(1);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n')) text.remove_suffix(1);
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
+            text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
+            text.remove_suffix(1);
         if (!text.empty() && text.front() == '+') text.remove_prefix(1);
         double value = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -360,7 +370,8 @@ private:
         int year = 0, month = 0, day = 0, hour = 0, minute = 0;
         double second = 0;
         const std::string copy(text);
-        const int read = std::sscanf(copy.c_str(), "%4d-%2d-%2dT%2d:%2d:%lf", &year, &month, &day, &hour, &minute, &second);
+        const int read =
+            std::sscanf(copy.c_str(), "%4d-%2d-%2dT%2d:%2d:%lf", &year, &month, &day, &hour, &minute, &second);
         if (read < 3 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
         // Days from 1970-01-01 (proleptic Gregorian).
         const int y = year - (month <= 2);
@@ -379,7 +390,8 @@ private:
         inCell_ = false;
         std::string text;
         if (type_ == "inlineStr") {
-            if (!hasValue_ && cellText_.Text().empty() && hasFormula_) throw ReadError(ReadErrorCode::kFormulaWithoutValue, lastRow_, lastColumn_);
+            if (!hasValue_ && cellText_.Text().empty() && hasFormula_)
+                throw ReadError(ReadErrorCode::kFormulaWithoutValue, lastRow_, lastColumn_);
             text = std::move(cellText_.Text());
             if (text.empty() && hasValue_) text = value_;
         } else if (hasFormula_ && !hasValue_) {
@@ -431,8 +443,11 @@ class XlsxWorkbook : public Workbook {
 public:
     XlsxWorkbook(const ZipPackage& package, std::string workbookPart, std::vector<SheetEntry> sheets,
                  std::map<std::string, Relationship> relationships, bool date1904)
-        : package_(package), workbookPart_(std::move(workbookPart)), sheets_(std::move(sheets)),
-          relationships_(std::move(relationships)), date1904_(date1904) {
+        : package_(package),
+          workbookPart_(std::move(workbookPart)),
+          sheets_(std::move(sheets)),
+          relationships_(std::move(relationships)),
+          date1904_(date1904) {
         for (const SheetEntry& sheet : sheets_) names_.push_back(sheet.name);
     }
 

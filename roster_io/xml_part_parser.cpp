@@ -94,8 +94,7 @@ void ParseXmlPart(const ZipPackage& package, std::uint64_t entry, UnpackBudget& 
                 return;
             }
             throw ReadError(ReadErrorCode::kDamagedWorkbook, 0, 0, 0, 0,
-                            name + "第" + std::to_string(XML_GetCurrentLineNumber(parser.get())) +
-                                "行的XML格式有误");
+                            name + "第" + std::to_string(XML_GetCurrentLineNumber(parser.get())) + "行的XML格式有误");
         }
     };
     package.Read(entry, budget, [&](std::string_view chunk) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "roster_io/errors.h"
 #include "limits/limits.h"
+#include "roster_io/errors.h"
 
 namespace roster_io::detail {
 namespace {
@@ -86,9 +86,7 @@ struct ZipPackage::Archive {
     }
 };
 
-bool LooksLikeZip(std::string_view bytes) {
-    return bytes.starts_with(kLocalHeader) || bytes.starts_with(kEndRecord);
-}
+bool LooksLikeZip(std::string_view bytes) { return bytes.starts_with(kLocalHeader) || bytes.starts_with(kEndRecord); }
 
 ZipPackage::ZipPackage(std::string_view bytes) : archive_(std::make_unique<Archive>()) {
     if (const auto entries = DeclaredEntries(bytes); entries && *entries > kMaxArchiveEntries)

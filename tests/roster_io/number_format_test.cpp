@@ -47,7 +47,7 @@ TEST(NumberFormat, ShowsNumbersDatesAndTimesAsTheSheetDoes) {
         {1.5, "[h]:mm", "36:00"},
         {0.99998, "h:mm:ss", "23:59:58"},
         {0.9999999, "yyyy/m/d h:mm:ss", "1900/1/1 0:00:00"},  // rounds into the next day
-        {60, "yyyy-mm-dd", "1900-02-29"},  // the leap day the 1900 system counts
+        {60, "yyyy-mm-dd", "1900-02-29"},                     // the leap day the 1900 system counts
         {61, "yyyy-mm-dd", "1900-03-01"},
         {-1, "yyyy-mm-dd", "-1"},  // no date: a spreadsheet shows #####
     };

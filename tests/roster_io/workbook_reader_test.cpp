@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "limits/limits.h"
 #include "roster_io/block_reader.h"
 #include "roster_io/errors.h"
-#include "limits/limits.h"
 #include "roster_io/workbook_reader.h"
 #include "zip_for_tests.h"
 
@@ -59,8 +59,8 @@ constexpr const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2
 
 struct XlsxParts {
     std::vector<std::pair<std::string, std::string>> sheets;  // name, sheetData and what follows
-    std::string sharedStrings;  // <si> items, empty: no part
-    std::string styles;         // inside <styleSheet>, empty: no part
+    std::string sharedStrings;                                // <si> items, empty: no part
+    std::string styles;                                       // inside <styleSheet>, empty: no part
     bool date1904 = false;
 };
 
@@ -72,25 +72,32 @@ std::string XlsxBytes(const XlsxParts& parts, std::vector<Entry> extra = {}, boo
     for (std::size_t i = 0; i < parts.sheets.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         workbook += "<sheet name=\"" + parts.sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-        rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet" + n +
+                ".xml\"/>";
         if (!dropSheetParts)
-            entries.push_back({"xl/worksheets/sheet" + n + ".xml",
-                               std::string("<worksheet xmlns=\"") + kMain + "\">" + parts.sheets[i].second + "</worksheet>"});
+            entries.push_back({"xl/worksheets/sheet" + n + ".xml", std::string("<worksheet xmlns=\"") + kMain + "\">" +
+                                                                       parts.sheets[i].second + "</worksheet>"});
     }
     workbook += "</sheets></workbook>";
     if (!parts.sharedStrings.empty()) {
-        rels += std::string("<Relationship Id=\"rS\" Type=\"") + kRel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
-        entries.push_back({"xl/sharedStrings.xml", std::string("<sst xmlns=\"") + kMain + "\">" + parts.sharedStrings + "</sst>"});
+        rels +=
+            std::string("<Relationship Id=\"rS\" Type=\"") + kRel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+        entries.push_back(
+            {"xl/sharedStrings.xml", std::string("<sst xmlns=\"") + kMain + "\">" + parts.sharedStrings + "</sst>"});
     }
     if (!parts.styles.empty()) {
         rels += std::string("<Relationship Id=\"rT\" Type=\"") + kRel + "/styles\" Target=\"/xl/styles.xml\"/>";
-        entries.push_back({"xl/styles.xml", std::string("<styleSheet xmlns=\"") + kMain + "\">" + parts.styles + "</styleSheet>"});
+        entries.push_back(
+            {"xl/styles.xml", std::string("<styleSheet xmlns=\"") + kMain + "\">" + parts.styles + "</styleSheet>"});
     }
     rels += "</Relationships>";
-    entries.push_back({"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"});
-    entries.push_back({"_rels/.rels", std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                                  "<Relationship Id=\"r1\" Type=\"") + kRel +
-                                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
+    entries.push_back(
+        {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"});
+    entries.push_back(
+        {"_rels/.rels",
+         std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "<Relationship Id=\"r1\" Type=\"") +
+             kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
     entries.push_back({"xl/workbook.xml", workbook});
     entries.push_back({"xl/_rels/workbook.xml.rels", rels});
     for (Entry& entry : extra) entries.push_back(std::move(entry));
@@ -103,7 +110,8 @@ XlsxParts Sheets(std::vector<std::pair<std::string, std::string>> sheets) {
     return parts;
 }
 
-std::string OneSheet(const std::string& sheetData, const std::string& sharedStrings = {}, const std::string& styles = {}) {
+std::string OneSheet(const std::string& sheetData, const std::string& sharedStrings = {},
+                     const std::string& styles = {}) {
     XlsxParts parts = Sheets({{"Sheet1", sheetData}});
     parts.sharedStrings = sharedStrings;
     parts.styles = styles;
@@ -127,7 +135,9 @@ std::string OdsTable(const std::string& name, const std::string& rows) {
     return "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
 }
 
-std::string Cell(const std::string& text) { return "<table:table-cell><text:p>" + text + "</text:p></table:table-cell>"; }
+std::string Cell(const std::string& text) {
+    return "<table:table-cell><text:p>" + text + "</text:p></table:table-cell>";
+}
 
 std::string Row(const std::string& cells) { return "<table:table-row>" + cells + "</table:table-row>"; }
 
@@ -156,7 +166,8 @@ TEST(WorkbookReader, ReadsWhatOpenpyxlAndLibreOfficeWriteAsTheSheetShowsIt) {
         EXPECT_TRUE(block.hasHeading) << name;
         EXPECT_EQ(block.firstLines, (std::vector<std::int64_t>{1, 2, 3, 4, 5})) << name;
         for (const SheetChoice& second : {SheetChoice::ByIndex(1), SheetChoice::ByName("第二批")}) {
-            EXPECT_EQ(roster_io::ReadWorkbookSheet(bytes, second).rows, (TextTable{{"ID", "weight"}, {"B1", "200"}})) << name;
+            EXPECT_EQ(roster_io::ReadWorkbookSheet(bytes, second).rows, (TextTable{{"ID", "weight"}, {"B1", "200"}}))
+                << name;
         }
     }
     // openpyxl calculates nothing: its formula has no result to show.
@@ -165,7 +176,8 @@ TEST(WorkbookReader, ReadsWhatOpenpyxlAndLibreOfficeWriteAsTheSheetShowsIt) {
         ADD_FAILURE() << "a formula without result was read";
     } catch (const ReadError& error) {
         EXPECT_EQ(error.code(), ReadErrorCode::kFormulaWithoutValue);
-        EXPECT_STREQ(error.what(), "工作表“名单”第4行第4列（D4）：公式没有保存计算结果（请在电子表格程序中重新计算并保存后再打开）");
+        EXPECT_STREQ(error.what(),
+                     "工作表“名单”第4行第4列（D4）：公式没有保存计算结果（请在电子表格程序中重新计算并保存后再打开）");
     }
 }
 
@@ -192,18 +204,21 @@ TEST(WorkbookReader, CellsOfEveryKindReadAsShown) {
         "<numFmt numFmtId=\"165\" formatCode=\"[$-804]yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/></numFmts>"
         "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"2\"/>"
         "<xf numFmtId=\"165\"/><xf numFmtId=\"22\"/><xf numFmtId=\"10\"/></cellXfs>";
-    const std::string shared = "<si><t>编号</t></si><si><t xml:space=\"preserve\"> 007 </t></si>"
-                               "<si><r><t>大鼠</t></r><r><rPr><b/></rPr><t>-01</t></r><rPh><t>ダイ</t></rPh></si>";
+    const std::string shared =
+        "<si><t>编号</t></si><si><t xml:space=\"preserve\"> 007 </t></si>"
+        "<si><r><t>大鼠</t></r><r><rPr><b/></rPr><t>-01</t></r><rPh><t>ダイ</t></rPh></si>";
     const std::string data =
         "<sheetData>"
         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>体重</t></is></c></row>"
         "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\"><v>25.5</v></c><c r=\"C2\" s=\"1\"><v>45352</v></c>"
-        "<c r=\"D2\" s=\"2\"><v>45352</v></c><c r=\"E2\" s=\"3\"><v>20.5</v></c><c r=\"F2\" s=\"4\"><v>45352</v></c></row>"
+        "<c r=\"D2\" s=\"2\"><v>45352</v></c><c r=\"E2\" s=\"3\"><v>20.5</v></c><c r=\"F2\" "
+        "s=\"4\"><v>45352</v></c></row>"
         "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c><c r=\"B3\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
         "<c r=\"C3\" t=\"b\"><v>0</v></c><c r=\"D3\" t=\"str\"><f>A1</f><v>编号</v></c>"
         "<c r=\"E3\" s=\"5\"><v>45352.75</v></c><c r=\"F3\" s=\"6\"><v>0.125</v></c></row>"
         // An empty row between, a cell with a style only, a gap before E5.
-        "<row r=\"5\"><c r=\"A5\" s=\"3\"/><c r=\"B5\"><v>1E+20</v></c><c r=\"E5\"><v>-3</v></c><c r=\"F5\" s=\"2\"/></row>"
+        "<row r=\"5\"><c r=\"A5\" s=\"3\"/><c r=\"B5\"><v>1E+20</v></c><c r=\"E5\"><v>-3</v></c><c r=\"F5\" "
+        "s=\"2\"/></row>"
         "</sheetData>";
     const Block block = roster_io::ReadWorkbookSheet(OneSheet(data, shared, styles), SheetChoice::First());
     EXPECT_EQ(block.rows, (TextTable{{"编号", "体重"},
@@ -218,14 +233,17 @@ TEST(WorkbookReader, CellsOfEveryKindReadAsShown) {
 TEST(WorkbookReader, OdsCellsReadAsSavedAndRepeatsStayBounded) {
     const std::string rows =
         Row(Cell("编号") + Cell("体重")) +
-        "<table:table-row><table:table-cell office:value-type=\"string\" xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\">"
+        "<table:table-row><table:table-cell office:value-type=\"string\" "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\">"
         "<text:p>0<text:s text:c=\"2\"/>07</text:p></table:table-cell>"
         "<table:table-cell office:value-type=\"float\" office:value=\"20.5\"><text:p>20.50</text:p></table:table-cell>"
         "<table:table-cell office:value-type=\"float\" office:value=\"7\"/>"
         "<table:table-cell><office:annotation><text:p>批注</text:p></office:annotation><text:p>第一行</text:p>"
         "<text:p>第二<text:span>行</text:span></text:p></table:table-cell></table:table-row>"
         // Two identical rows saved as one repeated row, then an empty gap.
-        "<table:table-row table:number-rows-repeated=\"2\">" + Cell("同") + Cell("1") + "</table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"2\">" +
+        Cell("同") + Cell("1") +
+        "</table:table-row>"
         "<table:table-row table:number-rows-repeated=\"3\"><table:table-cell/></table:table-row>" +
         Row("<table:table-cell table:number-columns-repeated=\"2\"/>" + Cell("C7")) +
         // What LibreOffice puts at the end of every sheet: empty rows and columns to its edge.
@@ -236,7 +254,9 @@ TEST(WorkbookReader, OdsCellsReadAsSavedAndRepeatsStayBounded) {
                                      {"0  07", "20.50", "7", "第一行\n第二行"},
                                      {"同", "1"},
                                      {"同", "1"},
-                                     {""}, {""}, {""},
+                                     {""},
+                                     {""},
+                                     {""},
                                      {"", "", "C7"}}));
     EXPECT_EQ(block.firstLines, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
@@ -295,27 +315,28 @@ std::vector<BadCase> BadCases() {
         {"cut short", truncated, ReadErrorCode::kDamagedWorkbook,
          "工作簿已损坏（压缩包不完整，找不到其目录（文件可能被截断））"},
         {"damaged data", crc, ReadErrorCode::kDamagedWorkbook, ""},
-        {"encrypted entry",
-         XlsxBytes(Sheets({{"Sheet1", ""}}), {{sheetName, "<worksheet/>", true}}, true), ReadErrorCode::kEncryptedWorkbook,
+        {"encrypted entry", XlsxBytes(Sheets({{"Sheet1", ""}}), {{sheetName, "<worksheet/>", true}}, true),
+         ReadErrorCode::kEncryptedWorkbook,
          "工作簿设有打开密码（已加密），无法读取；请在电子表格程序中取消密码后另存再打开"},
         {"encrypted OOXML", CompoundFile(true), ReadErrorCode::kEncryptedWorkbook, ""},
         {"an old .xls", CompoundFile(false), ReadErrorCode::kLegacyWorkbook,
          "这是旧版Excel（.xls）等复合文档格式，无法读取；请另存为XLSX、ODS或CSV后再打开"},
         {"encrypted ODS",
-         OdsBytes(OdsTable("a", ""), "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
-                                     "<manifest:file-entry manifest:full-path=\"content.xml\"><manifest:encryption-data/>"
-                                     "</manifest:file-entry></manifest:manifest>"),
+         OdsBytes(OdsTable("a", ""),
+                  "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                  "<manifest:file-entry manifest:full-path=\"content.xml\"><manifest:encryption-data/>"
+                  "</manifest:file-entry></manifest:manifest>"),
          ReadErrorCode::kEncryptedWorkbook, ""},
         {"no sheet", XlsxBytes(Sheets({})), ReadErrorCode::kNoSheet, "工作簿中没有工作表"},
         {"ODS without table", OdsBytes(""), ReadErrorCode::kNoSheet, "工作簿中没有工作表"},
         {"sheet part missing", XlsxBytes(Sheets({{"名单", ""}}), {}, true), ReadErrorCode::kMissingSheetPart,
          "工作簿不完整：缺少工作表“名单”的内容（xl/worksheets/sheet1.xml）"},
-        {"no such sheet name", good, ReadErrorCode::kNoSuchSheet, "工作簿中没有名为“第二批”的工作表", SheetChoice::ByName("第二批")},
+        {"no such sheet name", good, ReadErrorCode::kNoSuchSheet, "工作簿中没有名为“第二批”的工作表",
+         SheetChoice::ByName("第二批")},
         {"no such sheet number", good, ReadErrorCode::kNoSuchSheet, "工作簿中没有第2个工作表", SheetChoice::ByIndex(1)},
         {"zip bomb", ZipBomb(false), ReadErrorCode::kUnpackedTooLarge, "工作簿解压后的内容超过64 MB，无法读取"},
         {"zip bomb with lying sizes", ZipBomb(true), ReadErrorCode::kUnpackedTooLarge, ""},
-        {"entity expansion",
-         OneSheet("").replace(0, 0, ""),  // replaced below
+        {"entity expansion", OneSheet("").replace(0, 0, ""),  // replaced below
          ReadErrorCode::kXmlDoctype, "工作簿中的xl/worksheets/sheet1.xml含有文档类型声明（DTD），为安全起见不予读取"},
         {"broken XML", XlsxBytes(Sheets({{"Sheet1", ""}}), {{sheetName, "<worksheet><sheetData>\n<row>"}}, true),
          ReadErrorCode::kDamagedWorkbook, "工作簿已损坏（xl/worksheets/sheet1.xml第2行的XML格式有误）"},
@@ -332,38 +353,43 @@ std::vector<BadCase> BadCases() {
          ReadErrorCode::kCellTooLong, "工作表“Sheet1”第2行第2列（B2）：单元格超过32767个字符"},
         {"merged XLSX cells",
          OneSheet(RowsOfXlsx(3) + "<mergeCells count=\"1\"><mergeCell ref=\"B2:B3\"/></mergeCells>"),
-         ReadErrorCode::kMergedCell, "工作表“Sheet1”第3行第2列（B3）：是合并单元格的一部分，无法作为名单读取（请先取消合并）"},
+         ReadErrorCode::kMergedCell,
+         "工作表“Sheet1”第3行第2列（B3）：是合并单元格的一部分，无法作为名单读取（请先取消合并）"},
         {"merged ODS cells",
          OdsBytes(OdsTable("名单", Row(Cell("编号") + Cell("体重")) +
-                                      Row("<table:table-cell table:number-columns-spanned=\"2\"><text:p>A</text:p>"
-                                          "</table:table-cell><table:covered-table-cell/>"))),
-         ReadErrorCode::kMergedCell, "工作表“名单”第2行第2列（B2）：是合并单元格的一部分，无法作为名单读取（请先取消合并）"},
+                                       Row("<table:table-cell table:number-columns-spanned=\"2\"><text:p>A</text:p>"
+                                           "</table:table-cell><table:covered-table-cell/>"))),
+         ReadErrorCode::kMergedCell,
+         "工作表“名单”第2行第2列（B2）：是合并单元格的一部分，无法作为名单读取（请先取消合并）"},
         {"a huge column repeat with content",
-         OdsBytes(OdsTable("名单", Row("<table:table-cell table:number-columns-repeated=\"2000000000\"><text:p>x</text:p>"
-                                      "</table:table-cell>"))),
+         OdsBytes(
+             OdsTable("名单", Row("<table:table-cell table:number-columns-repeated=\"2000000000\"><text:p>x</text:p>"
+                                  "</table:table-cell>"))),
          ReadErrorCode::kTooManyColumns, "工作表“名单”第1行：超过了16384列的上限"},
         {"a huge row repeat with content",
-         OdsBytes(OdsTable("名单", "<table:table-row table:number-rows-repeated=\"2000000000\">" + Cell("x") + Cell("1") +
-                                      "</table:table-row>")),
+         OdsBytes(OdsTable("名单", "<table:table-row table:number-rows-repeated=\"2000000000\">" + Cell("x") +
+                                       Cell("1") + "</table:table-row>")),
          ReadErrorCode::kTooManyRows, "工作表“名单”第10001行：超过了10000行的上限"},
-        {"a huge space repeat",
-         OdsBytes(OdsTable("名单", Row(Cell("<text:s text:c=\"2000000000\"/>")))),
+        {"a huge space repeat", OdsBytes(OdsTable("名单", Row(Cell("<text:s text:c=\"2000000000\"/>")))),
          ReadErrorCode::kCellTooLong, "工作表“名单”第1行第1列（A1）：单元格超过32767个字符"},
-        {"a text document", MakeZip({{"mimetype", "application/vnd.oasis.opendocument.text", false, true},
-                                     {"content.xml", "<x/>"}}),
+        {"a text document",
+         MakeZip({{"mimetype", "application/vnd.oasis.opendocument.text", false, true}, {"content.xml", "<x/>"}}),
          ReadErrorCode::kNotAWorkbook, "不是XLSX或ODS工作簿（这是OpenDocument文档，但不是电子表格）"},
         {"a shared string that is not there", OneSheet("<sheetData><row><c t=\"s\"><v>3</v></c></row></sheetData>"),
-         ReadErrorCode::kDamagedWorkbook, "工作簿已损坏（xl/worksheets/sheet1.xml中单元格A1引用了不存在的共享文本“3”）"},
+         ReadErrorCode::kDamagedWorkbook,
+         "工作簿已损坏（xl/worksheets/sheet1.xml中单元格A1引用了不存在的共享文本“3”）"},
     };
     // A billion laughs: entities inside entities, in the shared strings.
     cases[15].bytes = XlsxBytes(Sheets({{"Sheet1", ""}}),
-                                {{sheetName, "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
-                                             "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">]>"
-                                             "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&lol2;</t></is></c>"
-                                             "</row></sheetData></worksheet>"}},
+                                {{sheetName,
+                                  "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
+                                  "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">]>"
+                                  "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&lol2;</t></is></c>"
+                                  "</row></sheetData></worksheet>"}},
                                 true);
-    cases[18].bytes = OneSheet("<sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>编号</t></is></c></row>"
-                               "<row r=\"1000000\"><c><v>1</v></c></row></sheetData>");
+    cases[18].bytes = OneSheet(
+        "<sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>编号</t></is></c></row>"
+        "<row r=\"1000000\"><c><v>1</v></c></row></sheetData>");
     return cases;
 }
 

@@ -46,7 +46,8 @@ protected:
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (auto* files = qobject_cast<QFileDialog*>(modal); files != nullptr && files->isVisible() && !fileDialogSeen) {
+            if (auto* files = qobject_cast<QFileDialog*>(modal);
+                files != nullptr && files->isVisible() && !fileDialogSeen) {
                 fileDialogSeen = true;
                 const QString filters = files->nameFilters().join(";;");
                 EXPECT_TRUE(filters.contains("*.xlsx") && filters.contains("*.ods") && filters.contains("*.csv"))
@@ -140,8 +141,9 @@ TEST_F(RosterWorkbook, AOneSheetWorkbookOpensAtOnceAndADamagedOneChangesNothing)
     file.close();
     BoxWatcher watcher;
     EXPECT_FALSE(Files().OpenRoster(damaged.toStdString()));
-    EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"无法打开名单文件“" + damaged.toStdString() +
-                                                        "”：工作簿已损坏（压缩包不完整，找不到其目录（文件可能被截断）），名单未改动。"});
+    EXPECT_EQ(watcher.Texts(), std::vector<std::string>{
+                                   "无法打开名单文件“" + damaged.toStdString() +
+                                   "”：工作簿已损坏（压缩包不完整，找不到其目录（文件可能被截断）），名单未改动。"});
     EXPECT_EQ(RosterRows(), (Rows{{"007", "25.5"}, {"大鼠-002", "26"}, {"A3", "180"}}));
     EXPECT_EQ(Form1->Edit1->Text(), "3");
 }
