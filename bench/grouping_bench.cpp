@@ -56,7 +56,7 @@ struct BenchCase {
 
 struct Inputs {
     BenchCase benchCase;
-    bench::GridRoster roster;
+    core::MemoryRoster roster;
     std::string total;
     std::string groups;
 };
@@ -103,7 +103,7 @@ Inputs MakeInputs(const BenchCase& benchCase) {
         inputs.roster = bench::RealisticRoster(benchCase.subjects);
     } else {
         for (std::size_t s = 0; s < benchCase.weights.size(); ++s) {
-            inputs.roster.AddSubject(std::to_string(s + 1), benchCase.weights[s]);
+            inputs.roster.Add({std::to_string(s + 1), benchCase.weights[s]});
         }
     }
     return inputs;
