@@ -19,7 +19,7 @@
 #include "bench/benchmark_defaults.h"
 #include "bench/grid_tables.h"
 #include "bench/median_collector.h"
-#include "bench/step_by_step_run.h"
+#include "tests/support/step_by_step_run.h"
 #include "core/balance_test.h"
 #include "core/grouping_run.h"
 #include "core/number_text.h"
@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
         if (in.benchCase.withStepByStep) {
             benchmark::RegisterBenchmark(
                 ("StepByStep/" + in.benchCase.name).c_str(),
-                [&in, &ref](benchmark::State& s) { TimeRun(s, in, ref, bench::StepByStepGroupingRun); })
+                [&in, &ref](benchmark::State& s) { TimeRun(s, in, ref, testing_support::StepByStepGroupingRun); })
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(("CoreDecimal/" + in.benchCase.name).c_str(),

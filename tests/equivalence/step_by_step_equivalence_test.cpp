@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/step_by_step_run.h"
+#include "tests/support/step_by_step_run.h"
 #include "core/grouping_run.h"
 #include "tests/support/recording_run.h"
 
@@ -24,7 +24,7 @@ using testing_support::RunOutcome;
 using core::RosterRow;
 
 RunOutcome RecordStepByStepRun(const RunInputs& inputs, const core::Roster& roster, std::uint32_t seed) {
-    return RecordRun(bench::StepByStepGroupingRun, inputs, roster, seed);
+    return RecordRun(testing_support::StepByStepGroupingRun, inputs, roster, seed);
 }
 
 // Event logs can hold 100001 progress texts: report the first difference only.
@@ -231,7 +231,7 @@ TEST(SameOutcomeDecimal, RandomDecimalRostersFromSeveralSeeds) {
             const RunOutcome steps = RecordRun(
                 [](const std::string& t, const std::string& total, const std::string& g, const core::Roster& r,
                    core::ResultTable& table, const core::RunSinks& sinks, core::RandomSource& random) {
-                    bench::StepByStepGroupingRunCounting(t, total, g, r, table, sinks, random,
+                    testing_support::StepByStepGroupingRunCounting(t, total, g, r, table, sinks, random,
                                                          core::WeightReading::kDecimal);
                 },
                 inputs, roster, seed);
@@ -266,7 +266,7 @@ TEST(SameOutcomeDecimal, ASumOverflowingAfterFailedAttemptsLeavesTheSameCells) {
         const RunOutcome steps = RecordRun(
             [](const std::string& t, const std::string& total, const std::string& g, const core::Roster& r,
                core::ResultTable& table, const core::RunSinks& sinks, core::RandomSource& random) {
-                bench::StepByStepGroupingRunCounting(t, total, g, r, table, sinks, random,
+                testing_support::StepByStepGroupingRunCounting(t, total, g, r, table, sinks, random,
                                                      core::WeightReading::kDecimal);
             },
             inputs, roster, seed);
