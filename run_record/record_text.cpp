@@ -63,13 +63,16 @@ std::string FormatRecordText(const RunRecord& record) {
     line("日期时间：" + PrintableText(record.dateTime));                                   // date and time
     line("程序版本：" + PrintableText(record.programVersion));                             // program version
     line("本次启动后第" + std::to_string(record.runNumber) + "次分组");     // run N since start
-    line("起始随机种子：" + std::to_string(record.seedAtStart));           // starting seed
-    line("误差范围：" + PrintableText(record.toleranceText) + "（读作" + balance::FixedText(record.tolerance, 6) + "）");
-    line("总数：" + PrintableText(record.totalText) + "　组数：" + PrintableText(record.groupCountText));  // total, group count
-    line(std::string("检验方式：") + (record.rule == core::BalanceRule::kEveryPair
-                                        ? "所有组两两比较"                   // every pair
-                                        : "相邻组比较"));                   // neighbouring groups
-    line("尝试次数：" + std::to_string(record.attempts) + "（失败" + std::to_string(record.failures) + "次）");
+    line("起始随机种子：" + std::to_string(record.parameters.seedAtStart));  // starting seed
+    line("误差范围：" + PrintableText(record.parameters.toleranceText) + "（读作" +
+         balance::FixedText(record.parameters.tolerance, 6) + "）");
+    line("总数：" + PrintableText(record.parameters.totalText) + "　组数：" +
+         PrintableText(record.parameters.groupCountText));  // total, group count
+    line(std::string("检验方式：") + (record.parameters.rule == core::BalanceRule::kEveryPair
+                                          ? "所有组两两比较"  // every pair
+                                          : "相邻组比较"));   // neighbouring groups
+    line("尝试次数：" + std::to_string(record.parameters.attempts) + "（失败" +
+         std::to_string(record.parameters.failures) + "次）");
     line("名单SHA-256：" + record.rosterSha256);
     line("");
     for (std::size_t g = 0; g < record.groups.size(); ++g) {

@@ -276,18 +276,25 @@ void WriteRecord(std::string& out, const RunRecord& record, bool withContentHash
     w.Key("dateTime").Text(record.dateTime).Raw(",\n\t");
     w.Key("programVersion").Text(record.programVersion).Raw(",\n\t");
     w.Key("runNumber").Number(record.runNumber).Raw(",\n\t");
-    w.Key("seedAtStart").Number(record.seedAtStart).Raw(",\n\t");
-    w.Key("seedAtEnd").Number(record.seedAtEnd).Raw(",\n\t");
-    w.Key("tolerance").Raw("{").Key("text").Text(record.toleranceText).Raw(", ");
-    w.Key("value").Ascii(DoubleText(record.tolerance)).Raw("},\n\t");
-    w.Key("total").Raw("{").Key("text").Text(record.totalText).Raw(", ").Key("value").Number(record.total);
+    w.Key("seedAtStart").Number(record.parameters.seedAtStart).Raw(",\n\t");
+    w.Key("seedAtEnd").Number(record.parameters.seedAtEnd).Raw(",\n\t");
+    w.Key("tolerance").Raw("{").Key("text").Text(record.parameters.toleranceText).Raw(", ");
+    w.Key("value").Ascii(DoubleText(record.parameters.tolerance)).Raw("},\n\t");
+    w.Key("total")
+        .Raw("{")
+        .Key("text")
+        .Text(record.parameters.totalText)
+        .Raw(", ")
+        .Key("value")
+        .Number(record.parameters.total);
     w.Raw("},\n\t");
-    w.Key("groupCount").Raw("{").Key("text").Text(record.groupCountText).Raw(", ");
-    w.Key("value").Number(record.groupCount).Raw("},\n\t");
-    w.Key("rule").Ascii(RuleName(record.rule)).Raw(",\n\t");
-    if (record.formatVersion >= 2) w.Key("weightReading").Ascii(WeightReadingName(record.weights)).Raw(",\n\t");
-    w.Key("attempts").Number(record.attempts).Raw(",\n\t");
-    w.Key("failures").Number(record.failures).Raw(",\n\t");
+    w.Key("groupCount").Raw("{").Key("text").Text(record.parameters.groupCountText).Raw(", ");
+    w.Key("value").Number(record.parameters.groupCount).Raw("},\n\t");
+    w.Key("rule").Ascii(RuleName(record.parameters.rule)).Raw(",\n\t");
+    if (record.formatVersion >= 2)
+        w.Key("weightReading").Ascii(WeightReadingName(record.parameters.weights)).Raw(",\n\t");
+    w.Key("attempts").Number(record.parameters.attempts).Raw(",\n\t");
+    w.Key("failures").Number(record.parameters.failures).Raw(",\n\t");
     w.Key("rosterSha256").Text(record.rosterSha256).Raw(",\n\t");
     w.Key("roster").Raw("[");
     for (std::size_t r = 0; r < record.roster.size(); ++r) {

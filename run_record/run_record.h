@@ -47,20 +47,9 @@ struct RunRecord {
     std::string dateTime;
     std::string programVersion;
     std::int64_t runNumber = 0;
-    std::uint32_t seedAtStart = 0;  // the random source's seed when the run began
-    std::uint32_t seedAtEnd = 0;
-    std::string toleranceText;
-    double tolerance = 0;
-    std::string totalText;
-    std::int32_t total = 0;
-    std::string groupCountText;
-    std::int32_t groupCount = 0;
-    core::BalanceRule rule = core::BalanceRule::kNeighbouringGroups;
-    // How the weights entered the sums the test compared ("weightReading").
-    core::WeightReading weights = core::WeightReading::kWholeNumber;
-    std::int32_t attempts = 0;
-    std::int32_t failures = 0;
-    std::vector<core::RosterRow> roster;     // roster[r - 1] is row r
+    // The run's texts and values, rule, weight reading ("weightReading"), counts and seeds.
+    core::RunParameters parameters;
+    std::vector<core::RosterRow> roster;  // roster[r - 1] is row r
     std::vector<RecordedGroup> groups;   // groups[g - 1] is group g
     balance::BalanceFigures figures;
     std::string rosterSha256;  // 64 lowercase hexadecimal digits of the digest of RosterHashInput

@@ -287,7 +287,7 @@ TEST_F(BalanceFeatureTest, OnlyNeighboursComparedPassesSumsOf100_96_92WithAWarni
     Run("3", "3", "0.05", ids, weights);
     ASSERT_TRUE(watcher.Boxes().empty());
     ASSERT_NE(feature_->LatestRecord(), nullptr);
-    EXPECT_EQ(feature_->LatestRecord()->rule, core::BalanceRule::kNeighbouringGroups);
+    EXPECT_EQ(feature_->LatestRecord()->parameters.rule, core::BalanceRule::kNeighbouringGroups);
     Command(QStringLiteral("分组统计(&S)..."))->trigger();
     const BalanceFeature& feature = *feature_;
     ASSERT_NE(feature.View(), nullptr);
@@ -313,7 +313,7 @@ TEST_F(BalanceFeatureTest, OnlyNeighboursComparedPassesSumsOf100_96_92WithAWarni
     TypeAndTab(Form1->Edit3, "0.1");
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     ASSERT_NE(feature_->LatestRecord(), nullptr);
-    EXPECT_EQ(feature_->LatestRecord()->rule, core::BalanceRule::kEveryPair);
+    EXPECT_EQ(feature_->LatestRecord()->parameters.rule, core::BalanceRule::kEveryPair);
     EXPECT_EQ(feature_->LatestRecord()->runNumber, 3);
 }
 
@@ -614,7 +614,7 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsRefusedOrReported
     // Forged with care, every digest recomputed: the file holds together, but
     // the core's run from its seed does not give its groups.
     run_record::RunRecord otherSeed = *feature_->LatestRecord();
-    otherSeed.seedAtStart = 7;
+    otherSeed.parameters.seedAtStart = 7;
     run_record::RunRecord swapped = *feature_->LatestRecord();
     // Subjects 3 and 4 weigh the same, so the figures still fit the groups.
     ASSERT_EQ(swapped.groups[0].members[2].row, 3u);

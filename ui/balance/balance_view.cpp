@@ -236,11 +236,11 @@ void BalanceView::ShowRun(const KeptRun& run) {
             .arg(record.runNumber)
             .arg(QStringFromText(record.dateTime))
             .arg(record.roster.size())
-            .arg(record.groupCount)
+            .arg(record.parameters.groupCount)
             .arg(balance_texts::Tolerance(figures.tolerance), balance_texts::RuleName(figures.rule),
                  balance_texts::ReadingName(figures.reading))
-            .arg(record.attempts)
-            .arg(record.failures));
+            .arg(record.parameters.attempts)
+            .arg(record.parameters.failures));
     verdict_->setText(balance_texts::LargestDifferenceSentence(figures));
     // The conclusion is heard with the picture, which has the first focus.
     plot_->setAccessibleDescription(verdict_->text());
