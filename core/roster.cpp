@@ -8,6 +8,14 @@ MemoryRoster MemoryRoster::Reading(const std::vector<RosterRow>& rows) {
     return roster;
 }
 
+void MemoryRoster::Add(RosterRow row) {
+    if (read_ != nullptr) {
+        owned_ = *read_;
+        read_ = nullptr;
+    }
+    owned_.push_back(std::move(row));
+}
+
 std::int32_t MemoryRoster::RowCount() const { return static_cast<std::int32_t>(Rows().size()) + 1; }
 
 std::string MemoryRoster::Cell(std::int32_t col, std::int32_t row) const {

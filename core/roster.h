@@ -36,8 +36,9 @@ public:
     explicit MemoryRoster(std::vector<RosterRow> rows) : owned_(std::move(rows)) {}
     static MemoryRoster Reading(const std::vector<RosterRow>& rows);
 
-    // Adds a row after the last; only to a roster that keeps its rows.
-    void Add(RosterRow row) { owned_.push_back(std::move(row)); }
+    // Adds a row after the last (a roster that read the caller's rows copies
+    // them first: the caller's rows stay as they are).
+    void Add(RosterRow row);
     const std::vector<RosterRow>& Rows() const { return read_ != nullptr ? *read_ : owned_; }
 
     std::int32_t RowCount() const override;
