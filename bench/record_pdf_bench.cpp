@@ -29,14 +29,14 @@ namespace {
 
 run_record::RunRecord RecordOf(int subjects) {
     const std::vector<std::string> stems = {"大鼠", "小鼠", "雌行", "雄日", "方比", "子", "M"};
-    std::vector<testing_support::Subject> roster;
+    std::vector<core::RosterRow> roster;
     for (int s = 0; s < subjects; ++s) {
         roster.push_back({stems[s % stems.size()] + std::to_string(1000 + s),
                           std::to_string(18 + s % 9) + "." + std::to_string(s % 10) + "5"});
     }
     const int groups = subjects >= 1000 ? 10 : 4;
     const auto run = testing_support::RecordGroupingRunWith({"1", std::to_string(subjects), std::to_string(groups)},
-                                                            testing_support::MemoryRoster(roster),
+                                                            core::MemoryRoster(roster),
                                                             core::BalanceRule::kNeighbouringGroups, 0);
     if (!run.outcome) {
         std::fprintf(stderr, "the run of %d subjects ended without groups\n", subjects);

@@ -13,19 +13,19 @@
 
 namespace {
 
-using testing_support::MemoryRoster;
-using testing_support::Subject;
+using core::MemoryRoster;
+using core::RosterRow;
 
 // IDs full of characters that the Chinese faces draw with the glyph of a
 // radical or of a look-alike ideograph (行 日 子 方 比 小 大 …, 墫 and 壿),
 // and a radical typed as such (⾏ U+2F8F), which must stay the radical.
-std::vector<Subject> LabRoster() {
+std::vector<RosterRow> LabRoster() {
     const std::vector<std::string> stems = {"大鼠", "小鼠", "雌", "雄", "行", "日", "方", "比", "小", "大",
                                             "子", "运行", "编号", "体重", "门", "见", "长", "马", "鱼", "鸟",
                                             "黄", "龙", "齿", "车", "言", "走", "金", "心", "手", "水",
                                             "墫", "壿", "⾏", "M", "007-", "A 1"};
     const std::vector<std::string> weights = {"20.50", "23.1", "25kg", "21", "22.75", "19.9"};
-    std::vector<Subject> subjects;
+    std::vector<RosterRow> subjects;
     for (std::size_t i = 0; i < 60; ++i) {
         subjects.push_back({stems[i % stems.size()] + std::to_string(100 + i), weights[i % weights.size()]});
     }
@@ -71,7 +71,7 @@ TEST(RecordPdf, PdftotextFindsEveryCaptionAndEveryTypedText) {
         for (const std::string& caption : table.heading) wanted.push_back(caption);
         for (const run_record::ColumnGroup& group : table.headingGroups) wanted.push_back(group.caption);
     }
-    for (const Subject& subject : LabRoster()) {
+    for (const RosterRow& subject : LabRoster()) {
         wanted.push_back(subject.id);
         wanted.push_back(subject.weight);
     }
@@ -149,7 +149,7 @@ TEST(RecordPdf, TitlesStayWithTheirTablesAndCaptionsRepeatOnEveryPage) {
 // not one of its characters is lost from the text layer, and the other
 // columns still show their captions.
 TEST(RecordPdf, AnIdWiderThanThePageKeepsEveryCharacter) {
-    std::vector<Subject> subjects = LabRoster();
+    std::vector<RosterRow> subjects = LabRoster();
     const std::string tail = "尾12345";
     subjects[7].id = std::string(32767 - 7, 'X') + tail;
     ASSERT_EQ(QString::fromStdString(subjects[7].id).size(), 32767 - 7 + 6);
