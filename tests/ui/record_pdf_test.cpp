@@ -46,17 +46,28 @@ QString PdfText(const QString& pdf, const QStringList& pages = {}) {
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
+// The record written as a PDF file into a folder of its own, which goes with
+// it unless KEEP_RECORD_PDF is set (to look at the file).
+struct WrittenPdf {
+    explicit WrittenPdf(const run_record::RunRecord& record, const QString& name = QStringLiteral("record.pdf")) {
+        folder.setAutoRemove(!qEnvironmentVariableIsSet("KEEP_RECORD_PDF"));
+        path = folder.filePath(name);
+        written = folder.isValid() && WriteRecordPdf(record, path, &error);
+    }
+
+    QTemporaryDir folder;
+    QString path;
+    QString error;
+    bool written = false;
+};
+
 TEST(RecordPdf, PdftotextFindsEveryCaptionAndEveryTypedText) {
     const MemoryRoster roster(LabRoster());
     const run_record::RunRecord record = record_testing::RecordOfRun({"0.5", "60", "4"}, roster);
     ASSERT_EQ(record.groups.size(), 4u);
-    QTemporaryDir folder;
-    folder.setAutoRemove(!qEnvironmentVariableIsSet("KEEP_RECORD_PDF"));  // to look at it
-    ASSERT_TRUE(folder.isValid());
-    const QString pdf = folder.filePath(QStringLiteral("运行记录.pdf"));
-    QString error;
-    ASSERT_TRUE(WriteRecordPdf(record, pdf, &error)) << error.toStdString();
-    const QString text = PdfText(pdf);
+    const WrittenPdf pdf(record, QStringLiteral("运行记录.pdf"));
+    ASSERT_TRUE(pdf.written) << pdf.error.toStdString();
+    const QString text = PdfText(pdf.path);
     // pdftotext breaks lines where the page does; a cell's text stays whole.
     const QString flat = QString(text).remove(QLatin1Char('\n'));
 
@@ -110,12 +121,9 @@ QStringList PdfPages(const QString& pdf) {
 TEST(RecordPdf, TitlesStayWithTheirTablesAndCaptionsRepeatOnEveryPage) {
     const MemoryRoster roster(LabRoster());
     const run_record::RunRecord record = record_testing::RecordOfRun({"0.5", "60", "4"}, roster);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString pdf = folder.filePath(QStringLiteral("record.pdf"));
-    QString error;
-    ASSERT_TRUE(WriteRecordPdf(record, pdf, &error)) << error.toStdString();
-    const QStringList pages = PdfPages(pdf);
+    const WrittenPdf pdf(record);
+    ASSERT_TRUE(pdf.written) << pdf.error.toStdString();
+    const QStringList pages = PdfPages(pdf.path);
     ASSERT_GE(pages.size(), 3);
     const run_record::RecordTable members = run_record::GroupMembersTable(record);
     const QString membersTitle = QString::fromUtf8(members.title);
@@ -155,12 +163,9 @@ TEST(RecordPdf, AnIdWiderThanThePageKeepsEveryCharacter) {
     ASSERT_EQ(QString::fromStdString(subjects[7].id).size(), 32767 - 7 + 6);
     const MemoryRoster roster(subjects);
     const run_record::RunRecord record = record_testing::RecordOfRun({"0.5", "60", "4"}, roster);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString pdf = folder.filePath(QStringLiteral("record.pdf"));
-    QString error;
-    ASSERT_TRUE(WriteRecordPdf(record, pdf, &error)) << error.toStdString();
-    const QString text = PdfText(pdf);
+    const WrittenPdf pdf(record);
+    ASSERT_TRUE(pdf.written) << pdf.error.toStdString();
+    const QString text = PdfText(pdf.path);
     // Among the groups, in the roster, and wherever else the row is named:
     // whole every time.
     const qsizetype shown = text.count(QStringLiteral("尾12345"));
