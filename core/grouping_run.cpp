@@ -178,9 +178,9 @@ private:
     outcome.roster.resize(roster.Count());
     for (std::uint32_t subject = 1; subject <= roster.Count(); ++subject) {
         RosterRowReading& row = outcome.roster[subject - 1];
-        row.idText = roster.OwnIdText(subject);
-        row.weightText = roster.OwnWeightText(subject);
-        const IntegerReading reading = ParseInteger(row.weightText);
+        row.texts.id = roster.OwnIdText(subject);
+        row.texts.weight = roster.OwnWeightText(subject);
+        const IntegerReading reading = ParseInteger(row.texts.weight);
         row.weight = reading.value;
         row.weightErrorPos = reading.errorPos;
         row.countedRow = roster.CountedRow(subject);
@@ -238,10 +238,6 @@ std::string ProgressText(std::int32_t shownCount) {
     std::string text;
     WriteProgressText(text, shownCount);
     return text;
-}
-
-std::string NotADecimalWeightMessage(std::int32_t row) {
-    return "第" + FormatInteger(row) + "行的体重不是完整的数字，不能按实际体重检验!";
 }
 
 void GroupingRun(const std::string& toleranceText, const std::string& totalText,

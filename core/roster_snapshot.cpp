@@ -7,6 +7,7 @@
 
 #include "core/number_text.h"
 #include "core/run_error.h"
+#include "core/run_messages.h"
 
 namespace core {
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/grouping_run.h"
+#include "core/roster.h"
+#include "core/run_sinks.h"
 
 namespace core {
 

@@ -24,12 +24,9 @@
 #include <string_view>
 #include <vector>
 
-namespace fuzz {
+#include "core/roster.h"
 
-struct RunSubject {
-    std::string id;
-    std::string weight;
-};
+namespace fuzz {
 
 struct RunInput {
     std::string tolerance;
@@ -38,7 +35,7 @@ struct RunInput {
     std::uint32_t seed = 0;
     bool toTheLimit = false;
     bool everyPair = false;
-    std::vector<RunSubject> subjects;
+    std::vector<core::RosterRow> subjects;
 };
 
 // Longer rosters are cut at this many subjects: the fuzzer's time is better
@@ -57,7 +54,7 @@ inline bool ReadCount(std::string_view text, std::size_t& i, std::uint32_t& coun
 }
 
 // "#N[%M][!]": false when the line has any other shape (it is then a subject).
-inline bool AddMadeUpSubjects(std::string_view line, std::uint32_t seed, std::vector<RunSubject>& subjects) {
+inline bool AddMadeUpSubjects(std::string_view line, std::uint32_t seed, std::vector<core::RosterRow>& subjects) {
     if (line.empty() || line[0] != '#') return false;
     std::size_t i = 1;
     std::uint32_t count = 0;

@@ -19,7 +19,7 @@ void AttachWindowFeatures(TForm1& form) {
     RosterCommands& rosters = *RosterCommandsOf(form);
     AddColumnWidthCommand(form, menus, rosters.ResultGridMenu());
     AttachBalanceFeature(form, menus, rosters.ResultGridMenu());
-    AttachRunAnnouncements(form);  // around the run hooks attached so far
+    AttachRunAnnouncements(form);  // after the run listeners attached so far
     // The exported workbook's run-record sheet shows the latest run's record.
     BalanceFeature* balance = FindBalanceFeature(form);
     rosters.Files().SetRunRecordSource([balance] {

@@ -15,7 +15,7 @@ namespace {
 
 using balance::DeviationKind;
 using core::BalanceRule;
-using testing_support::MemoryRoster;
+using core::MemoryRoster;
 using testing_support::NumberedRoster;
 using testing_support::RecordGroupingRunWith;
 using Rows = std::vector<std::uint32_t>;

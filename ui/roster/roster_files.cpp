@@ -22,8 +22,8 @@ namespace {
 constexpr const char* kOpening = "无法打开名单文件";
 constexpr const char* kSaving = "无法保存文件";
 
-std::vector<roster_io::RosterEntry> RosterEntries(const TStringGrid& roster) {
-    std::vector<roster_io::RosterEntry> entries;
+std::vector<core::RosterRow> RosterEntries(const TStringGrid& roster) {
+    std::vector<core::RosterRow> entries;
     for (std::int32_t row = roster.FixedRows(); row < roster.RowCount(); ++row) {
         entries.push_back({roster.Cells(0, row), roster.Cells(1, row)});
     }
