@@ -1,4 +1,4 @@
-#include "ui/run_record_sheet.h"
+#include "ui/record/run_record_sheet.h"
 
 #include <QByteArrayView>
 
