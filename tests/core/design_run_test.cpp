@@ -78,6 +78,9 @@ TEST(StratifiedDealing, EveryGroupHoldsTheSameNumberOfEachStratumShownStratumByS
         ASSERT_TRUE(run.outcome) << c.groups;
         ASSERT_TRUE(run.outcome->design);
         EXPECT_EQ(run.outcome->design->strata, c.strata);
+        ASSERT_EQ(run.outcome->design->columnTexts.size(), c.columns.size());
+        EXPECT_EQ(run.outcome->design->columnTexts[0][2], " 雌");  // as typed, untrimmed
+        EXPECT_EQ(run.outcome->design->columnTexts[1][0], "A");  // a note column too
         for (const auto& members : StrataOfMembers(*run.outcome)) {
             // Stratum by stratum: stratum s fills member columns perGroup[0] + … + perGroup[s-1] + 1 on.
             std::vector<std::uint32_t> expected;
