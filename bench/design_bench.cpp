@@ -35,9 +35,15 @@ public:
         std::mt19937 gen(7u);
         rows_.push_back({"编号", "体重", "性别", "瘤体积", "摄食量"});
         for (int s = 1; s <= subjects; ++s) {
-            rows_.push_back({"S" + std::to_string(s), std::to_string(180 + gen() % 81), s % 2 ? "雌" : "雄",
-                             std::to_string(100 + gen() % 400) + "." + std::to_string(gen() % 10),
-                             std::to_string(15 + gen() % 10)});
+            std::string id("S");
+            id += std::to_string(s);
+            std::string weight = std::to_string(180 + gen() % 81);
+            std::string sex(s % 2 ? "雌" : "雄");
+            std::string volume = std::to_string(100 + gen() % 400);
+            volume += '.';
+            volume += std::to_string(gen() % 10);
+            std::string intake = std::to_string(15 + gen() % 10);
+            rows_.push_back({std::move(id), std::move(weight), std::move(sex), std::move(volume), std::move(intake)});
         }
     }
     std::int32_t RowCount() const override { return static_cast<std::int32_t>(rows_.size()); }

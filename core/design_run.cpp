@@ -431,10 +431,10 @@ void RunDesignedAttempts(const DesignedRunInput& input, ResultTable& result, con
 
     if (!outcome) return;
     GroupingOutcome& done = *outcome;
-    done.attempts = failures + 1;
-    done.failures = failures;
-    done.seedAtStart = seedAtStart;
-    done.seedAtEnd = random.Seed();
+    done.parameters.attempts = failures + 1;
+    done.parameters.failures = failures;
+    done.parameters.seedAtStart = seedAtStart;
+    done.parameters.seedAtEnd = random.Seed();
     FillRosterReadings(done, input.snapshot);
     done.picks = dealer.Picks();
     DesignRunRecord& record = done.design.emplace();
