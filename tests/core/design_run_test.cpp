@@ -366,7 +366,7 @@ TEST(StratifiedDealing, EqualsTheStepByStepDealerOnRandomRosters) {
     for (int trial = 0; trial < 400; ++trial) {
         const int groups = 1 + below(4);
         const int strataColumns = below(3);
-        const int measures = below(3);
+        const int measures = below(5);
         const int subjects = 1 + below(14);
         Design design;
         Texts headings{"编号", "体重"};
@@ -419,7 +419,7 @@ TEST(StratifiedDealing, EqualsTheStepByStepDealerOnRandomRosters) {
                 testing_support::OracleDesignedRun(t, n, g, rs, table, sinks, random, design, rule);
             },
             inputs, roster, seed);
-        ASSERT_EQ(core.run.events, oracle.events) << "trial " << trial;
+        ASSERT_EQ(core.run.events, oracle.events) << "trial " << trial << " " << core.run.error.value_or("");
         ASSERT_EQ(core.run.error, oracle.error) << "trial " << trial;
         ASSERT_EQ(core.run.table.cells, oracle.table.cells) << "trial " << trial;
         ASSERT_EQ(core.run.seedAfter, oracle.seedAfter) << "trial " << trial;
