@@ -17,9 +17,11 @@ public:
     explicit RunInputRoster(const std::vector<RunSubject>& subjects) : subjects_(subjects) {}
     std::int32_t RowCount() const override { return static_cast<std::int32_t>(subjects_.size()) + 1; }
     std::string Cell(std::int32_t col, std::int32_t row) const override {
-        if (row == 0) return col == 0 ? "编号" : "体重";
+        if (row == 0) return col == 0 ? "编号" : col == 1 ? "体重" : "";
         const RunSubject& subject = subjects_.at(static_cast<std::size_t>(row - 1));
-        return col == 0 ? subject.id : subject.weight;
+        if (col < 2) return col == 0 ? subject.id : subject.weight;
+        const auto at = static_cast<std::size_t>(col - 2);
+        return at < subject.designCells.size() ? subject.designCells[at] : std::string();
     }
 
 private:

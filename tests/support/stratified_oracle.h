@@ -4,8 +4,8 @@
 // said: pools of ID texts with a reserved slot 0, a linear search for the
 // first row with the drawn ID, texts erased from the pool, sums added in
 // extended precision as each subject is drawn, and every test computed by
-// its definition. The core is held equal to it. It handles the rosters the
-// tests generate: IDs and weights present, decimal weights read whole.
+// its definition. The core is held equal to it (the tests and the grouping
+// run's fuzz target). Seeds from the operating system are not modelled.
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +61,16 @@ inline void OracleDesignedRun(const std::string& toleranceText, const std::strin
     for (std::int32_t r = 1; r < rows; ++r) {
         if (core::IsBlank(roster.Cell(0, r))) return sinks.message(core::kMsgEmptyId), sinks.selectRosterRow(r);
         if (core::IsBlank(roster.Cell(1, r))) return sinks.message(core::kMsgEmptyWeight), sinks.selectRosterRow(r);
+    }
+    if (design.weights == core::WeightReading::kDecimal) {  // every counted weight, before any draw
+        for (std::int32_t r = 1; r < rows; ++r) {
+            std::int32_t first = 1;
+            while (!core::TextsEqual(roster.Cell(0, first), roster.Cell(0, r))) ++first;
+            if (first != r) continue;
+            const auto reading = core::ParseReal(roster.Cell(1, r));
+            if (!std::isfinite(reading.value)) throw core::RunError(core::kFloatOverflow);
+            if (reading.errorPos != 0) return sinks.message(core::NotADecimalWeightMessage(r)), sinks.selectRosterRow(r);
+        }
     }
     // Every value of row r: the weight, then the measures in column order.
     std::vector<std::vector<double>> values(static_cast<std::size_t>(std::max(rows, 1)));
