@@ -128,9 +128,11 @@ public:
     // seed right after the draw of the subject whose value overflowed.
     std::uint32_t Deal(std::uint32_t seed) {
         const std::uint32_t seedAtStart = seed;
+        const std::uint32_t seedOfAttemptBefore = seedOfLastAttempt_;
+        seedOfLastAttempt_ = seed;
         seed = withAvx2_ ? DrawPicksWithAvx2(seed) : DrawPicksPlain(seed);
         AddPicksForCounts();
-        if (mayOverflow_ && AnySumInfinite()) [[unlikely]] FindOverflow(seedAtStart);
+        if (mayOverflow_ && AnySumInfinite()) [[unlikely]] FindOverflow(seedAtStart, seedOfAttemptBefore);
         // Dealt group by group, tested quantity by quantity.
         const std::size_t whole = wholeQuantities_.size(), decimal = decimalQuantities_.size();
         for (std::size_t g = 0; g < storedGroups_; ++g) {
@@ -344,8 +346,10 @@ private:
     // Rare: the attempt's sums are added once more, subject by subject and as
     // each is drawn, to find the first addition that overflowed; its draw is
     // where the dealing stops. Every pick is drawn again from the attempt's
-    // first seed, so the seed at that point is the one the draws reach.
-    [[gnu::noinline, gnu::cold]] void FindOverflow(std::uint32_t seed) {
+    // first seed, so the seed at that point is the one the draws reach. The
+    // placements after it are then the attempt before's, drawn again from its
+    // first seed, as they stay in the table.
+    [[gnu::noinline, gnu::cold]] void FindOverflow(std::uint32_t seed, std::uint32_t seedOfAttemptBefore) {
         std::fill(sums_.begin(), sums_.end(), 0.0);
         std::fill(strataSums_.begin(), strataSums_.end(), 0.0);
         std::uint32_t group = 0;
@@ -380,6 +384,11 @@ private:
                     // The subject was placed (its cells written) before its values were added.
                     placedBeforeError_ = n;
                     seedAtError_ = seed;
+                    if (completedOnce_) {
+                        const std::vector<std::uint32_t> placed(picks_.begin(), picks_.begin() + static_cast<std::ptrdiff_t>(n));
+                        DrawPicksPlain(seedOfAttemptBefore);
+                        std::copy(placed.begin(), placed.end(), picks_.begin());
+                    }
                     throw RunError(kFloatOverflow);
                 }
                 if (++group == groupCount_) group = 0;
@@ -431,6 +440,7 @@ private:
     bool mayOverflow_ = false;
     std::pair<std::size_t, std::size_t> failedTest_{0, 0};  // (0 overall or 1 + stratum, quantity)  // a decimal quantity: whole numbers cannot leave the double range
     bool completedOnce_ = false;
+    std::uint32_t seedOfLastAttempt_ = 0;
     std::size_t placedBeforeError_ = 0;
     std::uint32_t seedAtError_ = 0;
 };
