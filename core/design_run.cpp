@@ -107,6 +107,7 @@ public:
         }
         dealtWhole_.resize(storedGroups_ * whole);
         dealtDecimal_.resize(storedGroups_ * decimal);
+        bool addWithinStrata = false;
         if (reading.strata.empty()) {
             pools_.emplace_back(subjects);
         } else {
@@ -115,11 +116,14 @@ public:
                 rowsOfStratum_.push_back(&rows);
             }
             if (withinStrata) {
+                addWithinStrata = true;
                 strataSums_.resize(pools_.size() * quantities_ * groupCount_);
                 strataWhole_.resize(pools_.size() * groupCount_ * whole);
                 strataDecimal_.resize(pools_.size() * groupCount_ * decimal);
             }
         }
+        // As the plain run decides it, where the pools sit in registers.
+        addWhileDrawing_ = !addWithinStrata && subjects < 64;
     }
 
     // Draws every stratum of the attempt, adding every quantity in dealing
@@ -130,8 +134,12 @@ public:
         const std::uint32_t seedAtStart = seed;
         const std::uint32_t seedOfAttemptBefore = seedOfLastAttempt_;
         seedOfLastAttempt_ = seed;
-        seed = withAvx2_ ? DrawPicksWithAvx2(seed) : DrawPicksPlain(seed);
-        AddPicksForCounts();
+        if (addWhileDrawing_) {
+            seed = AddWhileDrawingForCounts(seed);
+        } else {
+            seed = withAvx2_ ? DrawPicksWithAvx2(seed) : DrawPicksPlain(seed);
+            AddPicksForCounts();
+        }
         if (mayOverflow_ && AnySumInfinite()) [[unlikely]] FindOverflow(seedAtStart, seedOfAttemptBefore);
         // Dealt group by group, tested quantity by quantity.
         const std::size_t whole = wholeQuantities_.size(), decimal = decimalQuantities_.size();
@@ -252,6 +260,70 @@ private:
     // The same steps, encoded for processors with AVX2, as the plain run does.
     [[gnu::noinline, gnu::target("avx2")]] std::uint32_t DrawPicksWithAvx2(std::uint32_t seed) { return DrawPicks(seed); }
     [[gnu::noinline]] std::uint32_t DrawPicksPlain(std::uint32_t seed) { return DrawPicks(seed); }
+
+    // For a roster this small (the pools then sit in registers) each draw's
+    // steps are short enough to add its values right away, as the plain run
+    // does; only without sums per stratum.
+    template <std::size_t kWhole, std::size_t kDecimal>
+    [[gnu::always_inline]] std::uint32_t DrawAndAdd(std::uint32_t seed) {
+        std::fill(dealtWhole_.begin(), dealtWhole_.end(), 0);
+        std::fill(dealtDecimal_.begin(), dealtDecimal_.end(), 0.0);
+        const std::size_t whole = kWhole != kAnyCount ? kWhole : wholeQuantities_.size();
+        const std::size_t decimal = kDecimal != kAnyCount ? kDecimal : decimalQuantities_.size();
+        const std::uint32_t groupCount = groupCount_;
+        const std::int64_t* const wholeValues = wholeValues_.data();
+        const double* const decimalValues = decimalValues_.data();
+        std::int64_t* const wholeSums = dealtWhole_.data();
+        double* const decimalSums = dealtDecimal_.data();
+        std::uint32_t* pick = picks_.data();
+        std::uint32_t group = 0;
+        auto drawSlot = [&seed](std::uint32_t poolSize) {
+            std::uint32_t slot;
+            do {  // the reserved slot 0 is drawn again, each draw consuming a value
+                seed = RandomSource::NextSeed(seed);
+                slot = RandomSource::Scale(poolSize, seed);
+            } while (slot == 0);
+            return slot;
+        };
+        auto place = [&](std::uint32_t position) {
+            *pick++ = position;
+            const std::int64_t* w = wholeValues + (position - 1) * whole;
+            const double* d = decimalValues + (position - 1) * decimal;
+            for (std::size_t j = 0; j < whole; ++j) wholeSums[group * whole + j] += w[j];
+            for (std::size_t j = 0; j < decimal; ++j) {
+                double& sum = decimalSums[group * decimal + j];
+                sum = static_cast<double>(static_cast<Extended>(sum) + static_cast<Extended>(d[j]));
+            }
+            if (++group == groupCount) group = 0;
+        };
+        for (std::size_t s = 0; s < pools_.size(); ++s) {
+            const std::uint32_t start = stratumStart_.empty() ? 0 : stratumStart_[s];
+            pools_[s].Reset();
+            pools_[s].TakeAll(drawSlot, [&place, start](std::uint32_t taken) { place(start + taken); });
+        }
+        return seed;
+    }
+    template <std::size_t kWhole, std::size_t kDecimal>
+    [[gnu::noinline, gnu::target("avx2")]] std::uint32_t DrawAndAddWithAvx2(std::uint32_t seed) {
+        return DrawAndAdd<kWhole, kDecimal>(seed);
+    }
+    template <std::size_t kWhole, std::size_t kDecimal>
+    [[gnu::noinline]] std::uint32_t DrawAndAddPlain(std::uint32_t seed) {
+        return DrawAndAdd<kWhole, kDecimal>(seed);
+    }
+    template <std::size_t kWhole, std::size_t kDecimal>
+    std::uint32_t DrawAndAddFor(std::uint32_t seed) {
+        return withAvx2_ ? DrawAndAddWithAvx2<kWhole, kDecimal>(seed) : DrawAndAddPlain<kWhole, kDecimal>(seed);
+    }
+    std::uint32_t AddWhileDrawingForCounts(std::uint32_t seed) {
+        const std::size_t whole = wholeQuantities_.size(), decimal = decimalQuantities_.size();
+        if (whole == 1 && decimal == 0) return DrawAndAddFor<1, 0>(seed);
+        if (whole == 1 && decimal == 1) return DrawAndAddFor<1, 1>(seed);
+        if (whole == 2 && decimal == 1) return DrawAndAddFor<2, 1>(seed);
+        if (whole == 1 && decimal == 2) return DrawAndAddFor<1, 2>(seed);
+        if (whole == 0 && decimal == 3) return DrawAndAddFor<0, 3>(seed);
+        return DrawAndAddFor<kAnyCount, kAnyCount>(seed);
+    }
 
     // Once the picks are known, every quantity is added in dealing order:
     // the same additions, kept off the draws' chain of dependent steps.
@@ -438,6 +510,7 @@ private:
     std::vector<const std::vector<std::uint32_t>*> rowsOfStratum_;
     bool withAvx2_ = __builtin_cpu_supports("avx2");
     bool mayOverflow_ = false;
+    bool addWhileDrawing_ = false;
     std::pair<std::size_t, std::size_t> failedTest_{0, 0};  // (0 overall or 1 + stratum, quantity)  // a decimal quantity: whole numbers cannot leave the double range
     bool completedOnce_ = false;
     std::uint32_t seedOfLastAttempt_ = 0;

@@ -429,7 +429,7 @@ TEST(StratifiedDealing, EqualsTheStepByStepDealerOnRandomRosters) {
         const int groups = 1 + below(4);
         const int strataColumns = below(3);
         const int measures = below(5);
-        const int subjects = 1 + below(14);
+        const int subjects = below(6) == 0 ? 30 + below(50) : 1 + below(14);  // both sides of 64
         Design design;
         Texts headings{"编号", "体重"};
         for (int s = 0; s < strataColumns; ++s) design.columns.push_back(StratumColumn("层" + std::to_string(s)));
