@@ -28,7 +28,7 @@
 #include "core/run_error.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/run_input.h"
-#include "fuzz/run_input_roster.h"
+#include "core/roster.h"
 #include "tests/support/stratified_oracle.h"
 
 namespace fuzz {
@@ -106,7 +106,7 @@ inline void CheckDesignedRun(RunInput input, std::int64_t attemptCap) {
                                                                     : core::BalanceRule::kNeighbouringGroups;
     // With a typed seed the random source starts elsewhere: the run must not use it.
     const std::uint32_t sourceSeed = design.seed.source == core::SeedSource::kTyped ? ~input.seed : input.seed;
-    RunInputRoster roster(input.subjects);
+    const core::MemoryRoster roster = core::MemoryRoster::Reading(input.subjects);
 
     std::optional<core::GroupingOutcome> outcome;
     core::RunOptions options;

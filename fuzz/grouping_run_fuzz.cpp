@@ -44,11 +44,11 @@
 
 #include "core/grouping_run.h"
 #include "core/number_text.h"
+#include "core/roster.h"
 #include "core/run_error.h"
 #include "fuzz/designed_run_check.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/run_input.h"
-#include "fuzz/run_input_roster.h"
 
 namespace {
 
@@ -345,7 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (static_cast<std::int64_t>(seen.shown.size()) >= attemptCap) throw EnoughAttempts{};
     };
 
-    fuzz::RunInputRoster roster(input.subjects);
+    const core::MemoryRoster roster = core::MemoryRoster::Reading(input.subjects);
     core::RandomSource random(input.seed);
     try {
         core::GroupingRun(input.tolerance, input.total, input.groupCount, roster, table, sinks, random, options);

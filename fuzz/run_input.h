@@ -35,13 +35,9 @@
 #include <string_view>
 #include <vector>
 
-namespace fuzz {
+#include "core/roster.h"
 
-struct RunSubject {
-    std::string id;
-    std::string weight;
-    std::vector<std::string> designCells;  // roster columns 2, 3, ... (with a design)
-};
+namespace fuzz {
 
 struct RunInput {
     std::string tolerance;
@@ -52,7 +48,7 @@ struct RunInput {
     bool everyPair = false;
     // The design's letters (see above) when line 4 holds a "D".
     std::optional<std::string> design;
-    std::vector<RunSubject> subjects;
+    std::vector<core::RosterRow> subjects;  // with a design, `further` holds the design's columns
 };
 
 // Longer rosters are cut at this many subjects: the fuzzer's time is better
@@ -72,7 +68,7 @@ inline bool ReadCount(std::string_view text, std::size_t& i, std::uint32_t& coun
 
 // "#N[%M][!]": false when the line has any other shape (it is then a subject).
 inline bool AddMadeUpSubjects(std::string_view line, std::uint32_t seed, const std::optional<std::string>& design,
-                              std::vector<RunSubject>& subjects) {
+                              std::vector<core::RosterRow>& subjects) {
     if (line.empty() || line[0] != '#') return false;
     std::size_t i = 1;
     std::uint32_t count = 0;
