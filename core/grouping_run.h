@@ -55,8 +55,10 @@ struct RunOptions {
     // attempt that adds it. Otherwise the draws, dealing, texts and messages
     // are those of the run.
     WeightReading weights = WeightReading::kWholeNumber;
-    // Strata, further measures and the seed's source. Null, or a design for
-    // which IsPlain() holds, gives the run above event for event.
+    // Strata, further measures and the seed's source (core/design_run.h
+    // defines the dealing). Null, or a design for which IsPlain() holds,
+    // gives the run above event for event. With a design the weights are
+    // read as decimals when either `weights` or the design's own says so.
     const Design* design = nullptr;
     // When set (and the design is not plain), the run empties it first and
     // fills it when the run ends with the limit message.

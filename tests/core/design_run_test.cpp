@@ -312,6 +312,32 @@ TEST(DesignSeed, TypedAndSystemSeedsAreRecordedAndReproduceTheGroups) {
     }
 }
 
+TEST(DesignSeed, FortyRatsInFourGroupsOfFiveFemalesAndFiveMalesFromASystemSeed) {
+    Rows rows;
+    std::mt19937 generator(40);
+    for (int r = 1; r <= 40; ++r) {
+        std::string id("R");
+        id.append(std::to_string(r));
+        std::string volume = std::to_string(100 + generator() % 300);
+        volume.append(".").append(std::to_string(generator() % 10));
+        rows.push_back({id, std::to_string(180 + generator() % 60), r <= 20 ? "雌" : "雄", volume});
+    }
+    const TableRoster roster({"编号", "体重", "性别", "瘤体积"}, rows);
+    Design design;
+    design.columns = {StratumColumn("性别"), MeasureColumn("瘤体积", "0.1")};
+    design.seed.source = SeedSource::kOperatingSystem;
+    const auto run = RecordDesignedRun({"0.05", "40", "4"}, roster, design);
+    ASSERT_TRUE(run.outcome) << testing::PrintToString(run.run.NonProgressEvents());
+    for (const auto& members : StrataOfMembers(*run.outcome)) {
+        EXPECT_EQ(members, (std::vector<std::uint32_t>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1}));
+    }
+    const auto again = RecordDesignedRun({"0.05", "40", "4"}, roster, core::ReproducingDesign(*run.outcome->design),
+                                         BalanceRule::kNeighbouringGroups, 12345);
+    ASSERT_TRUE(again.outcome);
+    EXPECT_EQ(again.outcome->picks, run.outcome->picks);
+    EXPECT_EQ(again.run.events, run.run.events);
+}
+
 TEST(DesignSeed, SystemSeedsDiffer) {
     // Two fresh 32-bit values agree with chance 2^-32 per pair; three runs.
     const TableRoster roster = TwelveRats();
