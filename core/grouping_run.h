@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/design.h"
 #include "core/random_source.h"
 #include "core/roster.h"
 #include "core/run_messages.h"
@@ -54,6 +55,14 @@ struct RunOptions {
     // attempt that adds it. Otherwise the draws, dealing, texts and messages
     // are those of the run.
     WeightReading weights = WeightReading::kWholeNumber;
+    // Strata, further measures and the seed's source (core/design_run.h
+    // defines the dealing). Null, or a design for which IsPlain() holds,
+    // gives the run above event for event. With a design the weights are
+    // read as decimals when either `weights` or the design's own says so.
+    const Design* design = nullptr;
+    // When set, the run empties it first; a run with a design that is not
+    // plain fills it when it ends with the limit message.
+    std::optional<ClosestAttempt>* closestAtLimit = nullptr;
 };
 
 // The same run with a choice of balance test and, on request, what the run

@@ -23,7 +23,10 @@ std::string MemoryRoster::Cell(std::int32_t col, std::int32_t row) const {
     const std::vector<RosterRow>& rows = Rows();
     if (row < 0 || static_cast<std::size_t>(row) > rows.size()) return {};
     const RosterRow& cells = rows[static_cast<std::size_t>(row - 1)];
-    return col == 0 ? cells.id : col == 1 ? cells.weight : std::string();
+    if (col == 0) return cells.id;
+    if (col == 1) return cells.weight;
+    const auto further = static_cast<std::size_t>(col - 2);
+    return col > 1 && further < cells.further.size() ? cells.further[further] : std::string();
 }
 
 }  // namespace core

@@ -10,11 +10,14 @@ namespace core {
 // One roster row's texts, exactly as typed or read (not trimmed): the ID in
 // column 0 (编号) and the weight in column 1 (体重). Every part of the program
 // that holds a roster outside the grid holds these: the run's outcome, the
-// record, the CSV writer, the tests. A column the roster gains after these
-// two is added here, and MemoryRoster gives it as column 2 on.
+// record, the CSV writer, the tests. The columns a roster has after these
+// two (a design's strata, measures and notes) are `further`, which
+// MemoryRoster gives as column 2 on. (The run's outcome keeps a design's cells
+// as read in its DesignRunRecord::columnTexts.)
 struct RosterRow {
     std::string id;
     std::string weight;
+    std::vector<std::string> further{};  // roster columns 2, 3, ...
 };
 
 // Read access to the roster grid. Row 0 is the heading row; rows 1 .. RowCount()-1
