@@ -46,7 +46,7 @@ std::vector<BenchCase> Cases() {
 
 struct Inputs {
     BenchCase benchCase;
-    bench::GridRoster roster;
+    core::MemoryRoster roster;
     std::string total;
     std::string groups;
     core::RosterSnapshot snapshot;

@@ -746,19 +746,6 @@ void WriteAllocation(ResultTable& table, const RosterSnapshot& roster, const std
     }
 }
 
-void FillRosterReading(GroupingOutcome& outcome, const RosterSnapshot& roster) {
-    outcome.roster.resize(roster.Count());
-    for (std::uint32_t subject = 1; subject <= roster.Count(); ++subject) {
-        RosterRowReading& row = outcome.roster[subject - 1];
-        row.idText = roster.OwnIdText(subject);
-        row.weightText = roster.OwnWeightText(subject);
-        const IntegerReading reading = ParseInteger(row.weightText);
-        row.weight = reading.value;
-        row.weightErrorPos = reading.errorPos;
-        row.countedRow = roster.CountedRow(subject);
-    }
-}
-
 const RunSinks& SilentSinks() {
     static const RunSinks sinks{[](const std::string&) {}, [](std::int32_t) {}, [](const std::string&) {}};
     return sinks;
@@ -929,7 +916,7 @@ void BestOfSearch(const std::string& toleranceText, const std::string& totalText
         p.failures = static_cast<std::int32_t>(*attempts - summary->withinTolerance);
         p.seedAtStart = seedAtStart;
         p.seedAtEnd = summary->seedAfter;
-        FillRosterReading(result.outcome, snapshot);
+        FillRosterReadings(result.outcome, snapshot);
         result.outcome.picks = best.picks;
         result.summary = std::move(*summary);
         options.result->emplace(std::move(result));

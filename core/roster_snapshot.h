@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/grouping_run.h"
+#include "core/roster.h"
+#include "core/run_outcome.h"
+#include "core/run_sinks.h"
 
 namespace core {
 
@@ -45,5 +47,8 @@ private:
     std::vector<std::int32_t> weights_;     // integer weight of that first row
     std::vector<double> decimalWeights_;    // decimal weight of that first row, when asked for
 };
+
+// Fills outcome.roster with the run's reading of every roster row.
+void FillRosterReadings(GroupingOutcome& outcome, const RosterSnapshot& roster);
 
 }  // namespace core

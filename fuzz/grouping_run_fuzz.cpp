@@ -25,6 +25,9 @@
 //   thread counts, equals a plain loop over the attempts (best index, seed and
 //   score, attempts within the tolerance, seed after, earliest error).
 //
+// With a design (run_input.h) the run is held equal to a step-by-step
+// stratified dealer instead (designed_run_check.h).
+//
 // A run on its way to the limit takes about 0.1 s here, so only inputs that ask
 // for it (run_input.h) and have up to kFullLimitSubjects subjects go on to the
 // real limit of failures; every other run is stopped after a number of
@@ -46,10 +49,11 @@
 #include "core/grouping_run.h"
 #include "core/roster_snapshot.h"
 #include "core/number_text.h"
+#include "core/roster.h"
 #include "core/run_error.h"
+#include "fuzz/designed_run_check.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/run_input.h"
-#include "fuzz/run_input_roster.h"
 #include "tests/support/plain_best_of.h"
 
 namespace {
@@ -322,7 +326,7 @@ void CheckSearch(const fuzz::RunInput& input, const Prelude& expected, const cor
     const core::RunSinks silent{[](const std::string&) {}, [](std::int32_t) {}, [](const std::string&) {}};
     FUZZ_REQUIRE(snapshot.ReadChecked(roster, silent), "the roster the run accepts is refused by the search");
     std::vector<testing_support::PlainRow> rows;
-    for (const fuzz::RunSubject& subject : input.subjects) rows.push_back({subject.id, subject.weight});
+    for (const core::RosterRow& subject : input.subjects) rows.push_back({subject.id, subject.weight});
     const auto attempts = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
         kSearchDrawBudget / std::max<std::int64_t>(1, std::ssize(rows)), 1, 1 + (input.seed + 7 * rows.size()) % 97));
     const testing_support::PlainSearchResult plain =
@@ -357,6 +361,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.toTheLimit && input.subjects.size() <= kFullLimitSubjects
             ? std::numeric_limits<std::int64_t>::max()
             : std::max(kMinAttempts, kDrawBudget / std::max<std::int64_t>(1, std::ssize(input.subjects)));
+    if (input.design) {
+        fuzz::CheckDesignedRun(input, attemptCap);
+        return 0;
+    }
 
     const bool everyPair = input.everyPair && expected.groups <= kEveryPairMaxGroups;
     std::optional<core::GroupingOutcome> outcome;
@@ -382,7 +390,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (static_cast<std::int64_t>(seen.shown.size()) >= attemptCap) throw EnoughAttempts{};
     };
 
-    fuzz::RunInputRoster roster(input.subjects);
+    const core::MemoryRoster roster = core::MemoryRoster::Reading(input.subjects);
     CheckSearch(input, expected, roster);
     core::RandomSource random(input.seed);
     try {

@@ -4,27 +4,13 @@
 #include <optional>
 
 #include "core/grouping_run.h"
+#include "core/roster.h"
 #include "core/run_error.h"
 #include "run_record/record_text.h"
 
 namespace run_record {
 
 namespace {
-
-// The record's roster as the run reads a grid: row 0 is the heading row.
-class RecordedRoster : public core::Roster {
-public:
-    explicit RecordedRoster(const std::vector<RecordedRow>& rows) : rows_(rows) {}
-    std::int32_t RowCount() const override { return static_cast<std::int32_t>(rows_.size()) + 1; }
-    std::string Cell(std::int32_t col, std::int32_t row) const override {
-        if (row < 1 || static_cast<std::size_t>(row) > rows_.size()) return {};
-        const RecordedRow& r = rows_[static_cast<std::size_t>(row - 1)];
-        return col == 0 ? r.id : r.weight;
-    }
-
-private:
-    const std::vector<RecordedRow>& rows_;
-};
 
 // The recomputation compares picks, not cells: nothing needs to be kept.
 class DiscardingTable : public core::ResultTable {
@@ -50,7 +36,7 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
     if (record.roster.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return {false, kDiffers + "名单过长，无法重算。"};
     }
-    const RecordedRoster roster(record.roster);
+    const core::MemoryRoster roster = core::MemoryRoster::Reading(record.roster);
     DiscardingTable table;
     std::string message;
     // Progress comes after every attempt: once the attempts exceed the
@@ -107,10 +93,10 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
             if (!recomputed) return {false, kDiffers + where() + "在记录中有，重算中没有。"};
             const std::uint32_t row = outcome->picks[n];
             const core::RosterRowReading& shown = outcome->roster[outcome->roster[row - 1].countedRow - 1];
-            if (!recorded) return {false, kDiffers + where() + "在记录中没有，重算为" + MemberText(shown.idText, row) + "。"};
-            if (members[m].row != row || members[m].id != shown.idText || members[m].weight != shown.weightText) {
+            if (!recorded) return {false, kDiffers + where() + "在记录中没有，重算为" + MemberText(shown.texts.id, row) + "。"};
+            if (members[m].row != row || members[m].id != shown.texts.id || members[m].weight != shown.texts.weight) {
                 return {false, kDiffers + where() + "记录为" + MemberText(members[m].id, members[m].row) + "，重算为" +
-                                   MemberText(shown.idText, row) + "。"};
+                                   MemberText(shown.texts.id, row) + "。"};
             }
         }
     }

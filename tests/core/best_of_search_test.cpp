@@ -10,6 +10,7 @@
 #include "core/attempt_score.h"
 #include "core/balance_test.h"
 #include "core/best_of_search.h"
+#include "core/roster.h"
 #include "core/roster_snapshot.h"
 #include "core/run_error.h"
 #include "tests/support/plain_best_of.h"
@@ -18,7 +19,7 @@
 namespace {
 
 using core::Extended;
-using testing_support::MemoryRoster;
+using core::MemoryRoster;
 using testing_support::PlainRow;
 using testing_support::PlainSearch;
 using Sums = std::vector<double>;
@@ -184,7 +185,7 @@ std::vector<PlainRow> Spread(int subjects, int seed) {
 }
 
 MemoryRoster RosterOf(const std::vector<PlainRow>& rows) {
-    std::vector<testing_support::Subject> subjects;
+    std::vector<core::RosterRow> subjects;
     for (const PlainRow& row : rows) subjects.push_back({row.id, row.weight});
     return MemoryRoster(subjects);
 }
