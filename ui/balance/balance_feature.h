@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+#include "ui/grouping_run_hooks.h"
+#include "ui/balance/kept_run.h"
+#include "ui/record/record_verification.h"
+
+class BalanceView;
+class FileDialogs;
+class QAction;
+class QMenu;
+class TForm1;
+struct WindowMenus;
+
+// What the commands that need a run with groups say when there is none.
+inline constexpr const char* kMsgNoRunYet = "还没有分组，没有分组统计和运行记录。";
+inline constexpr const char* kMsgLastRunWithoutGroups =
+    "最近一次分组以提示或错误结束，没有得出分组结果，所以没有分组统计和运行记录。";
+
+// The balance of a run and its record, beside the main window: the stricter
+// test as a menu option, the figures view, and the run record to print, to
+// save as PDF or as a file, and to verify later. Lives as long as the window,
+// as its child; FindBalanceFeature finds it.
+class BalanceFeature : public QObject, public GroupingRunHooks {
+public:
+    // Puts the commands into the menus and the result grid's context menu and
+    // hooks itself into the grouping command.
+    BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& resultGridMenu);
+
+    core::BalanceRule Rule() const override;
+    core::WeightReading Weights() const override;
+    void RunEnded(std::optional<core::GroupingOutcome> outcome) override;
+
+    // The commands as their menu items run them; each says in a message box
+    // when there is nothing to act on.
+    void ShowFigures();
+    void PrintRecord();
+    void SaveRecordAsPdf();
+    void SaveRecordFile();
+    void VerifyRecordFile();
+
+    // The latest run, when it ended with groups; null before the first run and
+    // after a run that ended with a message or an error.
+    const KeptRun* LatestRun() const { return latest_ ? &*latest_ : nullptr; }
+    const run_record::RunRecord* LatestRecord() const { return latest_ ? &latest_->record : nullptr; }
+    std::int64_t RunsSinceStart() const { return runs_; }
+
+    // The pieces behind the commands, given a path. On failure false, with the
+    // reason in *error.
+    bool WriteRecordFile(const QString& path, QString* error) const;
+    bool WritePdf(const QString& path, QString* error) const;
+    // The one line the verification command shows for a record file, made
+    // on the calling thread.
+    QString VerifyFile(const QString& path) const;
+    // The verification the command runs, on a thread of its own.
+    const RecordVerifier& Verifier() const { return verifier_; }
+
+    QAction* EveryPairOption() const { return everyPair_; }
+    QAction* DecimalWeightsOption() const { return decimalWeights_; }
+    BalanceView* View() const;
+    // Tests answer the file dialogs themselves.
+    void SetFileDialogs(FileDialogs& dialogs) { fileDialogs_ = &dialogs; }
+
+private:
+    // The message for a command that needs a run with groups, or empty.
+    QString MissingRunMessage() const;
+    bool HaveRun() const;
+    QString SuggestedName(const QString& stem, const QString& suffix) const;
+
+    TForm1& form_;
+    FileDialogs* fileDialogs_;
+    QAction* everyPair_;
+    QAction* decimalWeights_;
+    QPointer<BalanceView> view_;
+    std::optional<KeptRun> latest_;
+    std::int64_t runs_ = 0;
+    RecordVerifier verifier_;
+    bool verifying_ = false;
+};
+
+void AttachBalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& resultGridMenu);
+
+// The feature attached to `form`, or null.
+BalanceFeature* FindBalanceFeature(const TForm1& form);

@@ -1,0 +1,73 @@
+#include "ui/record/run_record_sheet.h"
+
+#include <QByteArrayView>
+
+#include "run_record/record_tables.h"
+#include "run_record/record_text.h"
+
+namespace {
+
+using roster_io::SheetCell;
+using roster_io::SheetRow;
+
+// Typed texts go in as typed; bytes that are not UTF-8 (possible in a record
+// read from a file) are shown as \xNN, which a workbook can hold.
+// Checked in place: a QString made for every cell cost more than the rest of the sheet.
+std::string SheetText(const std::string& text) {
+    const bool utf8 = QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
+    return utf8 ? text : run_record::PrintableText(text);
+}
+
+SheetCell Cell(const run_record::RecordCell& cell) {
+    if (cell.kind == run_record::CellKind::kText) return {SheetText(cell.text), SheetCell::Kind::kText};
+    return {SheetText(cell.text), SheetCell::Kind::kDecimal};
+}
+
+SheetRow Title(const std::string& text) { return {{{text, SheetCell::Kind::kText}}, true}; }
+
+void AddTable(roster_io::Sheet& sheet, const run_record::RecordTable& table) {
+    sheet.rows.push_back({});  // a blank row before every table
+    sheet.rows.push_back(Title(table.title));
+    if (!table.headingGroups.empty()) {
+        // Each group's caption over the first of its columns.
+        SheetRow groups{{}, true};
+        for (const run_record::ColumnGroup& group : table.headingGroups) {
+            groups.cells.push_back({group.caption, SheetCell::Kind::kText});
+            groups.cells.resize(groups.cells.size() + group.columns - 1);
+        }
+        sheet.rows.push_back(std::move(groups));
+    }
+    SheetRow heading{{}, true};
+    for (const std::string& caption : table.heading) heading.cells.push_back({caption, SheetCell::Kind::kText});
+    sheet.rows.push_back(std::move(heading));
+    for (const auto& row : table.rows) {
+        SheetRow cells;
+        for (const run_record::RecordCell& cell : row) cells.cells.push_back(Cell(cell));
+        sheet.rows.push_back(std::move(cells));
+    }
+}
+
+}  // namespace
+
+roster_io::Sheet RecordSheet(const run_record::RunRecord& record) {
+    roster_io::Sheet sheet;
+    sheet.columnWidths = {22, 16, 16, 12, 12, 12, 12};
+    sheet.rows.push_back(Title(run_record::kRecordTitle));
+    for (const run_record::CaptionedValue& item : run_record::RecordHeader(record)) {
+        sheet.rows.push_back({{{item.caption, SheetCell::Kind::kText}, Cell(item.value)}});
+    }
+    AddTable(sheet, run_record::GroupMembersTable(record));
+    AddTable(sheet, run_record::FiguresTable(record));
+    const run_record::RecordTable neighbours = run_record::NeighboursTable(record);
+    if (!neighbours.rows.empty()) AddTable(sheet, neighbours);
+    if (const std::string largest = run_record::LargestDifferenceText(record); !largest.empty()) {
+        // the largest difference between any two groups
+        sheet.rows.push_back({{{"任两组最大相差", SheetCell::Kind::kText}, {largest, SheetCell::Kind::kText}}});
+    }
+    for (const run_record::RecordTable& table :
+         {run_record::PartlyReadTable(record), run_record::NotNumbersTable(record), run_record::RepeatedIdsTable(record)}) {
+        if (!table.rows.empty()) AddTable(sheet, table);
+    }
+    AddTable(sheet, run_record::RosterTable(record));
+    return sheet;
+}

@@ -1,0 +1,129 @@
+#include "ui/roster/roster_files.h"
+
+#include <QDir>
+#include <QString>
+#include <map>
+
+#include "core/number_text.h"
+#include "roster_io/block_reader.h"
+#include "roster_io/csv_writers.h"
+#include "roster_io/errors.h"
+#include "roster_io/file_io.h"
+#include "roster_io/xlsx_writer.h"
+#include "ui/Unit1.h"
+#include "ui/box_limits.h"
+#include "ui/roster/grid_clipboard.h"
+#include "ui/platform/message_boxes.h"
+
+namespace {
+
+constexpr const char* kOpening = "无法打开名单文件";
+constexpr const char* kSaving = "无法保存文件";
+
+std::vector<roster_io::RosterEntry> RosterEntries(const TStringGrid& roster) {
+    std::vector<roster_io::RosterEntry> entries;
+    for (std::int32_t row = roster.FixedRows(); row < roster.RowCount(); ++row) {
+        entries.push_back({roster.Cells(0, row), roster.Cells(1, row)});
+    }
+    return entries;
+}
+
+// Every subject row the roster may hold, also rows hidden below a lowered
+// total, so that an opened roster leaves none of the old one behind.
+void ClearOldRoster(const TStringGrid& roster, RosterChange& change) {
+    const std::int32_t lastRow = std::max(kMaxSubjects, roster.RowCount() - 1);
+    for (std::int32_t row = roster.FixedRows(); row <= lastRow; ++row) {
+        for (std::int32_t col = 0; col < roster.ColCount(); ++col) {
+            std::string text = roster.Cells(col, row);
+            if (!text.empty()) change.cells.push_back({col, row, std::move(text), std::string()});
+        }
+    }
+}
+
+}  // namespace
+
+std::string FileMessage(const char* what, const std::string& path, const std::string& reason) {
+    const QString shown = QDir::toNativeSeparators(QString::fromStdString(path));
+    return std::string(what) + "“" + shown.toStdString() + "”：" + reason;
+}
+
+bool OpenRosterFile(TForm1& form, RosterHistory& history, const std::string& path) {
+    roster_io::Block block;
+    try {
+        roster_io::ReadOptions options;
+        options.keptColumns = 2;
+        block = roster_io::ReadBlockFromBytes(roster_io::ReadFileBytes(path), options);
+    } catch (const roster_io::ReadError& error) {
+        ShowMessage(FileMessage(kOpening, path, error.what()) + "，名单未改动。");
+        return false;
+    }
+    const std::size_t first = block.hasHeading ? 1 : 0;
+    if (block.DataRowCount() == 0) {
+        ShowMessage(FileMessage(kOpening, path, "文件中没有受试对象") + "，名单未改动。");
+        return false;
+    }
+    TStringGrid& roster = *form.StringGrid1;
+    RosterChange change;
+    ClearOldRoster(roster, change);
+    // Cells cleared and written again keep one entry: the old text before, the new one after.
+    std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> cleared;
+    for (std::size_t i = 0; i < change.cells.size(); ++i) cleared[{change.cells[i].col, change.cells[i].row}] = i;
+    for (std::size_t i = 0; i < block.DataRowCount(); ++i) {
+        const roster_io::Row& fields = block.rows[first + i];
+        const std::int32_t row = roster.FixedRows() + static_cast<std::int32_t>(i);
+        for (std::int32_t col = 0; col < 2 && col < static_cast<std::int32_t>(fields.size()); ++col) {
+            if (fields[static_cast<std::size_t>(col)].empty()) continue;
+            const auto found = cleared.find({col, row});
+            if (found != cleared.end()) {
+                change.cells[found->second].after = fields[static_cast<std::size_t>(col)];
+            } else {
+                change.cells.push_back({col, row, std::string(), fields[static_cast<std::size_t>(col)]});
+            }
+        }
+    }
+    change.totalAfter = core::FormatInteger(static_cast<std::int32_t>(block.DataRowCount()));
+    history.Apply(QStringLiteral("打开名单"), std::move(change));
+    return true;
+}
+
+bool SaveRosterFile(const TForm1& form, const std::string& path) {
+    try {
+        roster_io::WriteTextFile(path, roster_io::WriteRosterCsv(RosterEntries(*form.StringGrid1)));
+    } catch (const roster_io::WriteError& error) {
+        ShowMessage(FileMessage(kSaving, path, error.what()));
+        return false;
+    }
+    return true;
+}
+
+bool ExportGroupsCsv(const TForm1& form, const std::string& path) {
+    const std::vector<roster_io::LongFormRow> rows = ResultLongForm(*form.StringGrid2);
+    if (rows.empty()) {
+        ShowMessage(kMsgNoResultYet);
+        return false;
+    }
+    try {
+        roster_io::WriteTextFile(path, roster_io::WriteLongFormCsv(rows));
+    } catch (const roster_io::WriteError& error) {
+        ShowMessage(FileMessage(kSaving, path, error.what()));
+        return false;
+    }
+    return true;
+}
+
+bool ExportGroupsXlsx(const TForm1& form, const std::string& path, const RunRecordSource& record) {
+    const std::vector<roster_io::LongFormRow> rows = ResultLongForm(*form.StringGrid2);
+    if (rows.empty()) {
+        ShowMessage(kMsgNoResultYet);
+        return false;
+    }
+    const roster_io::TextTable grid = GridCells(*form.StringGrid2, WholeGrid(*form.StringGrid2));
+    const roster_io::Sheet recordSheet = record ? record() : roster_io::Sheet();
+    try {
+        roster_io::WriteXlsxFile(path, {grid, rows, &recordSheet});
+    } catch (const roster_io::WriteError& error) {
+        ShowMessage(FileMessage(kSaving, path, error.what()));
+        return false;
+    }
+    return true;
+}
