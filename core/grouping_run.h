@@ -83,6 +83,9 @@ struct RunOptions {
     // Strata, further measures and the seed's source. Null, or a design for
     // which IsPlain() holds, gives the run above event for event.
     const Design* design = nullptr;
+    // When set (and the design is not plain), the run empties it first and
+    // fills it when the run ends with the limit message.
+    std::optional<ClosestAttempt>* closestAtLimit = nullptr;
 };
 
 // The same run with a choice of balance test and, on request, what the run

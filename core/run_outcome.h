@@ -35,6 +35,22 @@ struct DesignRunRecord {
     std::vector<MeasureReading> measures;  // in design column order
 };
 
+// After a run with a design that ended at the limit of failed attempts: the
+// attempt that came closest. An attempt's distance is the largest, over every
+// test it had to pass (the weight, each measure, and each stratum's sums when
+// balanced within strata), of that test's largest deviation divided by its
+// tolerance; a test whose tolerance is 0 or negative counts infinitely far
+// when it fails. The first attempt with the smallest distance is kept.
+struct ClosestAttempt {
+    std::int32_t attempt = 0;  // 1-based
+    double distance = 0;       // largest deviation / tolerance; 1 or less would have passed
+    // [0] the weight, [1 + m] the m-th measure: the attempt's largest
+    // deviation of that quantity, over all groups and (within strata) every
+    // stratum: the tolerance that quantity would have needed. Infinite where
+    // a group's sum was 0.
+    std::vector<double> largestDeviation;
+};
+
 // One roster row as the run read it.
 struct RosterRowReading {
     std::string idText;      // column 0, exactly as read (not trimmed)
