@@ -284,6 +284,8 @@ void WriteFiguresOfVersion(Writer& w, const balance::BalanceFigures& figures, in
 
 }  // namespace
 
+void AppendJsonText(std::string& out, const std::string& text) { AppendText(out, text); }
+
 std::string WriteFiguresText(const balance::BalanceFigures& figures, int formatVersion) {
     std::string out;
     Writer w{out};
