@@ -89,6 +89,8 @@ void TForm1::Button1Click(TObject*) {
     core::RunOptions options;
     options.rule = RunHooks->Rule();
     options.weights = RunHooks->Weights();
+    options.design = RunHooks->Design();
+    options.closestAtLimit = RunHooks->ClosestAttemptSlot();
     options.outcome = &outcome;
     try {
         core::GroupingRun(Edit3->Text(), Edit1->Text(), Edit2->Text(), roster, result, sinks,

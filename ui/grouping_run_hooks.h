@@ -19,6 +19,14 @@ public:
     // Asked once at the start of every run: how the weights enter the sums.
     virtual core::WeightReading Weights() const { return core::WeightReading::kWholeNumber; }
 
+    // Asked once at the start of every run: the design it deals by, or null
+    // for the run without one.
+    virtual const core::Design* Design() const { return nullptr; }
+
+    // Asked once at the start of every run: where a run with a design that
+    // ends at the limit leaves its closest attempt, or null.
+    virtual std::optional<core::ClosestAttempt>* ClosestAttemptSlot() { return nullptr; }
+
     // Called once at the end of every run: with the outcome when the run ended
     // with groups, empty when it ended with a message or an error (then before
     // the error leaves the click handler). Must not throw on an empty outcome.

@@ -3,6 +3,8 @@
 #include "ui/Unit1.h"
 #include "ui/about_command.h"
 #include "ui/balance/balance_feature.h"
+#include "ui/design/design_feature.h"
+#include "ui/design/design_run_hooks.h"
 #include "ui/roster/column_width_command.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/screen_reader/run_announcements.h"
@@ -18,6 +20,8 @@ void AttachWindowFeatures(TForm1& form) {
     RosterCommands& rosters = *RosterCommandsOf(form);
     AddColumnWidthCommand(form, menus, rosters.ResultGridMenu());
     AttachBalanceFeature(form, menus, rosters.ResultGridMenu());
+    AttachDesignFeature(form, menus);
+    AttachDesignToRuns(form, *FindDesignFeature(form));
     AttachRunAnnouncements(form);  // around the run hooks attached so far
     // The exported workbook's run-record sheet shows the latest run's record.
     BalanceFeature* balance = FindBalanceFeature(form);

@@ -21,6 +21,12 @@ public:
         return inner_ != nullptr ? inner_->Weights() : core::WeightReading::kWholeNumber;
     }
 
+    const core::Design* Design() const override { return inner_ != nullptr ? inner_->Design() : nullptr; }
+
+    std::optional<core::ClosestAttempt>* ClosestAttemptSlot() override {
+        return inner_ != nullptr ? inner_->ClosestAttemptSlot() : nullptr;
+    }
+
     void RunEnded(std::optional<core::GroupingOutcome> outcome) override {
         const std::int32_t groups = outcome ? outcome->groupCount : 0;
         if (inner_ != nullptr) inner_->RunEnded(std::move(outcome));

@@ -1,0 +1,95 @@
+#include "ui/design/design_feature.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "run_record/design_file.h"
+#include "ui/Unit1.h"
+#include "ui/design/design_dialog.h"
+#include "ui/design/design_roster_columns.h"
+#include "ui/platform/file_dialogs.h"
+#include "ui/roster/roster_commands.h"
+#include "ui/screen_reader/announcements.h"
+#include "ui/window_menus.h"
+
+namespace {
+
+const QString kDesignFilter = QStringLiteral("分组设计 (*.json);;所有文件 (*)");
+
+std::filesystem::path LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+DesignFeature::DesignFeature(TForm1& form, const WindowMenus& menus)
+    : QObject(&form), form_(form), fileDialogs_(&SystemFileDialogs()) {
+    setObjectName(QStringLiteral("designFeature"));
+    action_ = new QAction(QStringLiteral("分组设计(&D)..."), this);
+    action_->setObjectName(QStringLiteral("action.grouping.design"));
+    action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(action_, &QAction::triggered, this, [this] { EditDesign(); });
+    // First in the grouping menu: the design comes before the test options and the figures.
+    const QList<QAction*> present = menus.grouping->actions();
+    QAction* first = present.isEmpty() ? nullptr : present.front();
+    menus.grouping->insertAction(first, action_);
+    if (first != nullptr) menus.grouping->insertSeparator(first);
+}
+
+void DesignFeature::EditDesign() {
+    DesignFileAccess files;
+    files.open = [this](QWidget* parent, QString* error) { return OpenDesignFile(parent, error); };
+    files.save = [this](QWidget* parent, const core::Design& design, QString* error) {
+        return SaveDesignFile(parent, design, error);
+    };
+    DesignDialog dialog(&form_, design_, std::move(files));
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The keyboard back to the window, also where no window manager hands it back.
+    if (QApplication::activeWindow() == nullptr) form_.activateWindow();
+    if (accepted) SetDesign(dialog.Design());
+}
+
+void DesignFeature::SetDesign(const core::Design& design) {
+    const core::Design before = design_;
+    design_ = design;
+    closest_.reset();
+    if (RosterCommands* rosters = RosterCommandsOf(form_)) {
+        ShowDesignColumns(form_, rosters->History(), before, design_);
+    }
+}
+
+const core::Design* DesignFeature::RunDesign() const { return design_.IsPlain() ? nullptr : &design_; }
+
+std::optional<core::Design> DesignFeature::OpenDesignFile(QWidget* parent, QString* error) {
+    const QString path = fileDialogs_->OpenPath(parent, QStringLiteral("打开设计文件"), kDesignFilter);
+    if (path.isEmpty()) return std::nullopt;
+    try {
+        return run_record::LoadDesignFile(LocalPath(path));
+    } catch (const run_record::DesignFileError& failed) {
+        *error = QString::fromUtf8(failed.what());
+        return std::nullopt;
+    }
+}
+
+bool DesignFeature::SaveDesignFile(QWidget* parent, const core::Design& design, QString* error) {
+    QString path = fileDialogs_->SavePath(parent, QStringLiteral("保存设计文件"), QStringLiteral("分组设计.json"),
+                                          kDesignFilter);
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
+    try {
+        run_record::SaveDesignFile(LocalPath(path), design);
+    } catch (const run_record::DesignFileError& failed) {
+        *error = QString::fromUtf8(failed.what());
+        return false;
+    }
+    Announce(form_, FileDoneAnnouncement(QStringLiteral("已保存设计文件"), path));
+    return true;
+}
+
+void AttachDesignFeature(TForm1& form, const WindowMenus& menus) { new DesignFeature(form, menus); }
+
+DesignFeature* FindDesignFeature(const TForm1& form) {
+    return dynamic_cast<DesignFeature*>(
+        form.findChild<QObject*>(QStringLiteral("designFeature"), Qt::FindDirectChildrenOnly));
+}
