@@ -4,6 +4,7 @@
 
 #include "core/grouping_run.h"
 #include "core/number_text.h"
+#include "core/utf8.h"
 #include "run_record/record_file.h"
 #include "run_record/record_limits.h"
 #include "run_record/record_text.h"
@@ -41,7 +42,7 @@ void RefuseTextBeyondLimit(const std::string& text, const std::string& name) {
 }
 
 void RefuseTotalNotMatchingRoster(const RunRecord& record) {
-    const std::int64_t total = record.total;
+    const std::int64_t total = record.parameters.total;
     if (total < 2 || total > static_cast<std::int64_t>(kMaxRecordSubjects)) return;
     if (static_cast<std::int64_t>(record.roster.size()) == total) return;
     Refuse("记录中的总数量" + std::to_string(total) + "与名单的" + std::to_string(record.roster.size()) + "行不符。");

@@ -11,10 +11,10 @@ import os
 import re
 import sys
 
-QT_FREE = ("core", "balance", "run_record", "roster_io", "safe_files", "digest")
+QT_FREE = ("limits", "core", "balance", "run_record", "roster_io", "safe_files", "digest")
 PLATFORM = "ui/platform"
 # What the widget layer may reach besides itself.
-PLATFORM_MAY_USE = ("safe_files",)
+PLATFORM_MAY_USE = ("limits", "safe_files")
 SOURCES = QT_FREE + ("ui",)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
