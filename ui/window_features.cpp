@@ -6,6 +6,7 @@
 #include "ui/design/design_feature.h"
 #include "ui/design/design_run_hooks.h"
 #include "ui/roster/column_width_command.h"
+#include "ui/roster/file_commands.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/screen_reader/run_announcements.h"
 #include "ui/record/run_record_sheet.h"
@@ -25,7 +26,7 @@ void AttachWindowFeatures(TForm1& form) {
     AttachRunAnnouncements(form);  // around the run hooks attached so far
     // The exported workbook's run-record sheet shows the latest run's record.
     BalanceFeature* balance = FindBalanceFeature(form);
-    rosters.SetRunRecordSource([balance] {
+    rosters.Files().SetRunRecordSource([balance] {
         const run_record::RunRecord* record = balance->LatestRecord();
         return record != nullptr ? RecordSheet(*record) : roster_io::Sheet();
     });

@@ -66,11 +66,12 @@ BalanceFeature::BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& re
     setObjectName(QStringLiteral("balanceFeature"));
 
     everyPair_ = new QAction(QStringLiteral("所有组两两比较"), this);
+    everyPair_->setObjectName(QStringLiteral("action.grouping.every-pair"));
     everyPair_->setCheckable(true);
     everyPair_->setChecked(false);  // off at every start; nothing is kept between starts
     // "Test on the actual weights, decimals included": the sums count 20.5 as 20.5, not 20.
     decimalWeights_ = new QAction(QStringLiteral("按实际体重（含小数）检验"), this);
-    decimalWeights_->setObjectName(decimalWeights_->text());
+    decimalWeights_->setObjectName(QStringLiteral("action.grouping.decimal-weights"));
     decimalWeights_->setCheckable(true);
     decimalWeights_->setChecked(false);  // off at every start, like the stricter test
     auto* figures = new QAction(QStringLiteral("分组统计(&S)..."), this);
@@ -88,7 +89,11 @@ BalanceFeature::BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& re
     auto* verify = new QAction(QStringLiteral("核对运行记录(&V)..."), this);
     verify->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     connect(verify, &QAction::triggered, this, [this] { VerifyRecordFile(); });
-    for (QAction* action : {figures, print, pdf, save, verify}) action->setObjectName(action->text());
+    figures->setObjectName(QStringLiteral("action.grouping.figures"));
+    print->setObjectName(QStringLiteral("action.file.print-record"));
+    pdf->setObjectName(QStringLiteral("action.file.save-record-pdf"));
+    save->setObjectName(QStringLiteral("action.file.save-record"));
+    verify->setObjectName(QStringLiteral("action.file.verify-record"));
 
     menus.grouping->addAction(everyPair_);
     menus.grouping->addAction(decimalWeights_);
