@@ -314,7 +314,7 @@ TEST_F(DesignDialogTest, ColumnsKeepTheirCellsWhenTheDesignMovesOrRenamesThem) {
     EXPECT_EQ(Roster()->Cells(3, 1), "雌");
     Design().SetDesign(core::Design{});
     EXPECT_EQ(Roster()->ColCount(), 2);
-    Commands().Undo();  // the cells the cleared design emptied come back
+    Commands().Edits().History().Undo();  // the cells the cleared design emptied come back
     EXPECT_EQ(Roster()->Cells(2, 1), "B2");
     EXPECT_EQ(Roster()->Cells(3, 1), "雌");
 }

@@ -11,6 +11,7 @@
 #include "ui/design/design_dialog.h"
 #include "ui/design/design_roster_columns.h"
 #include "ui/platform/file_dialogs.h"
+#include "ui/roster/edit_commands.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/screen_reader/announcements.h"
 #include "ui/window_menus.h"
@@ -55,7 +56,7 @@ void DesignFeature::SetDesign(const core::Design& design) {
     design_ = design;
     closest_.reset();
     if (RosterCommands* rosters = RosterCommandsOf(form_)) {
-        ShowDesignColumns(form_, rosters->History(), before, design_);
+        ShowDesignColumns(form_, rosters->Edits().History(), before, design_);
     }
 }
 
