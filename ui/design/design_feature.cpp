@@ -27,15 +27,10 @@ std::filesystem::path LocalPath(const QString& path) { return QFile::encodeName(
 DesignFeature::DesignFeature(TForm1& form, const WindowMenus& menus)
     : QObject(&form), form_(form), fileDialogs_(&SystemFileDialogs()) {
     setObjectName(QStringLiteral("designFeature"));
-    action_ = new QAction(QStringLiteral("分组设计(&D)..."), this);
-    action_->setObjectName(QStringLiteral("action.grouping.design"));
-    action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    connect(action_, &QAction::triggered, this, [this] { EditDesign(); });
-    // First in the grouping menu: the design comes before the test options and the figures.
-    const QList<QAction*> present = menus.grouping->actions();
-    QAction* first = present.isEmpty() ? nullptr : present.front();
-    menus.grouping->insertAction(first, action_);
-    if (first != nullptr) menus.grouping->insertSeparator(first);
+    // Last in the grouping menu, after the test options and the figures, which keep their places.
+    menus.grouping->addSeparator();
+    action_ = AddMenuCommand(*menus.grouping, "action.grouping.design", QStringLiteral("分组设计(&D)..."),
+                             QKeySequence(Qt::CTRL | Qt::Key_D), this, [this] { EditDesign(); });
 }
 
 void DesignFeature::EditDesign() {
