@@ -4,7 +4,6 @@
 #include "ui/about_command.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/design/design_feature.h"
-#include "ui/design/design_run_hooks.h"
 #include "ui/roster/column_width_command.h"
 #include "ui/roster/file_commands.h"
 #include "ui/roster/roster_commands.h"
@@ -22,8 +21,7 @@ void AttachWindowFeatures(TForm1& form) {
     AddColumnWidthCommand(form, menus, rosters.ResultGridMenu());
     AttachBalanceFeature(form, menus, rosters.ResultGridMenu());
     AttachDesignFeature(form, menus);
-    AttachDesignToRuns(form, *FindDesignFeature(form));
-    AttachRunAnnouncements(form);  // around the run hooks attached so far
+    AttachRunAnnouncements(form);  // after the run listeners attached so far
     // The exported workbook's run-record sheet shows the latest run's record.
     BalanceFeature* balance = FindBalanceFeature(form);
     rosters.Files().SetRunRecordSource([balance] {

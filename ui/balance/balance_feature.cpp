@@ -106,7 +106,12 @@ BalanceFeature::BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& re
     resultGridMenu.addSeparator();
     resultGridMenu.addActions({figures, save, pdf, print});
 
-    form.RunHooks = this;
+    form.RunFollowers.AddOptionsPart(*this, [this](core::RunOptions& options) {
+        options.rule = Rule();
+        options.weights = Weights();
+    });
+    form.RunFollowers.AddListener(*this,
+                                  [this](const std::optional<core::GroupingOutcome>& outcome) { RunEnded(outcome); });
 }
 
 core::BalanceRule BalanceFeature::Rule() const {
@@ -117,7 +122,7 @@ core::WeightReading BalanceFeature::Weights() const {
     return decimalWeights_->isChecked() ? core::WeightReading::kDecimal : core::WeightReading::kWholeNumber;
 }
 
-void BalanceFeature::RunEnded(std::optional<core::GroupingOutcome> outcome) {
+void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcome) {
     ++runs_;
     latest_.reset();
     if (!outcome) {
@@ -130,7 +135,7 @@ void BalanceFeature::RunEnded(std::optional<core::GroupingOutcome> outcome) {
     context.programVersion = ProgramVersion();
     context.runNumber = runs_;
     run_record::RunRecord record = run_record::MakeRecord(*outcome, context, &Sha256);
-    latest_.emplace(KeptRun{std::move(*outcome), std::move(record)});
+    latest_.emplace(KeptRun{*outcome, std::move(record)});
     // An open view follows the runs; the focus stays where the run left it.
     if (view_ != nullptr && view_->isVisible()) view_->ShowRun(*latest_);
 }

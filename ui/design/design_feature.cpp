@@ -31,6 +31,12 @@ DesignFeature::DesignFeature(TForm1& form, const WindowMenus& menus)
     menus.grouping->addSeparator();
     action_ = AddMenuCommand(*menus.grouping, "action.grouping.design", QStringLiteral("分组设计(&D)..."),
                              QKeySequence(Qt::CTRL | Qt::Key_D), this, [this] { EditDesign(); });
+    // Every run is given the design, and a place for its closest attempt.
+    form.RunFollowers.AddOptionsPart(*this, [this](core::RunOptions& options) {
+        options.design = RunDesign();
+        closest_.reset();  // what an earlier run left belongs to that run
+        options.closestAtLimit = &closest_;
+    });
 }
 
 void DesignFeature::EditDesign() {

@@ -31,9 +31,7 @@ public:
     // What the next run is given: null while the design changes nothing of a run.
     const core::Design* RunDesign() const;
 
-    // Where the run leaves its closest attempt when it ends at the limit; what
-    // the latest run left there.
-    std::optional<core::ClosestAttempt>* ClosestAttemptSlot() { return &closest_; }
+    // What the latest run left when it ended at the limit with a design.
     const std::optional<core::ClosestAttempt>& ClosestAttempt() const { return closest_; }
 
     QAction* DesignAction() const { return action_; }
