@@ -319,6 +319,52 @@ TEST_F(DesignDialogTest, ColumnsKeepTheirCellsWhenTheDesignMovesOrRenamesThem) {
     EXPECT_EQ(Roster()->Cells(3, 1), "雌");
 }
 
+// A roster file carries the design's columns under their captions; opened
+// again they are found by their headings, in whatever order the file has them.
+TEST_F(DesignDialogTest, RosterFilesCarryTheDesignsColumnsMatchedByHeading) {
+    core::Design design;
+    design.columns = {{"性别", core::ColumnRole::kStratum, "", core::WeightReading::kDecimal},
+                      {"肿瘤体积", core::ColumnRole::kMeasure, "0.1", core::WeightReading::kDecimal}};
+    Design().SetDesign(design);
+    SetRoster({{"1", "20"}, {"2", "21"}});
+    Roster()->SetCells(2, 1, "雌");
+    Roster()->SetCells(3, 1, "101.5");
+    Roster()->SetCells(2, 2, "雄");
+    Roster()->SetCells(3, 2, "99,5");  // a comma in a cell is quoted
+    const std::string saved = PathOf("roster.csv").toStdString();
+    ASSERT_TRUE(Commands().Files().SaveRoster(saved));
+
+    // The file's columns in another order: each lands under its caption.
+    QFile swapped(PathOf("swapped.csv"));
+    ASSERT_TRUE(swapped.open(QIODevice::WriteOnly));
+    swapped.write("编号,体重,肿瘤体积,性别\n7,30,88.5,雄\n8,31,90,雌\n");
+    swapped.close();
+    ASSERT_TRUE(Commands().Files().OpenRoster(PathOf("swapped.csv").toStdString()));
+    EXPECT_EQ(RosterRows(), (std::vector<std::pair<std::string, std::string>>{{"7", "30"}, {"8", "31"}}));
+    EXPECT_EQ(Roster()->Cells(2, 1), "雄");
+    EXPECT_EQ(Roster()->Cells(3, 1), "88.5");
+    EXPECT_EQ(Roster()->Cells(2, 2), "雌");
+
+    ASSERT_TRUE(Commands().Files().OpenRoster(saved));
+    EXPECT_EQ(RosterRows(), (std::vector<std::pair<std::string, std::string>>{{"1", "20"}, {"2", "21"}}));
+    EXPECT_EQ(Roster()->Cells(2, 1), "雌");
+    EXPECT_EQ(Roster()->Cells(3, 1), "101.5");
+    EXPECT_EQ(Roster()->Cells(2, 2), "雄");
+    EXPECT_EQ(Roster()->Cells(3, 2), "99,5");
+
+    // A file whose heading lacks a design column: the message names it, nothing changes.
+    QFile lacking(PathOf("lacking.csv"));
+    ASSERT_TRUE(lacking.open(QIODevice::WriteOnly));
+    lacking.write("编号,体重,性别\n9,40,雌\n");
+    lacking.close();
+    BoxWatcher boxes;
+    EXPECT_FALSE(Commands().Files().OpenRoster(PathOf("lacking.csv").toStdString()));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("没有“肿瘤体积”列"), std::string::npos) << boxes.Texts()[0];
+    EXPECT_EQ(RosterRows(), (std::vector<std::pair<std::string, std::string>>{{"1", "20"}, {"2", "21"}}));
+    EXPECT_EQ(Roster()->Cells(3, 2), "99,5");
+}
+
 // 40 rats, 20 of each sex, into 4 groups: each group 5 females and 5 males,
 // balanced on the weight and on the tumour volume, from a seed the system chose.
 TEST_F(DesignDialogTest, FortyRatsGoFiveFemalesAndFiveMalesToEachOfFourGroups) {

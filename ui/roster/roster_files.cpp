@@ -40,6 +40,40 @@ void ClearOldRoster(const TStringGrid& roster, RosterChange& change) {
     }
 }
 
+// The trimmed texts of the roster grid's headings after 编号 and 体重: the
+// design's columns, empty without a design.
+std::vector<std::string> FurtherHeadings(const TStringGrid& roster) {
+    std::vector<std::string> headings;
+    for (std::int32_t col = 2; col < roster.ColCount(); ++col) headings.push_back(core::TrimBlanks(roster.Cells(col, 0)));
+    return headings;
+}
+
+// Which field of each line fills each roster column: 编号 and 体重 the first
+// two, as always; the further columns by the file's heading (trimmed, as the
+// design's captions are matched), or in order when the file has none. Empty,
+// with the missing caption in *missing, when the heading lacks one.
+std::vector<std::size_t> SourceFields(const roster_io::Block& block, const std::vector<std::string>& headings,
+                                      std::string* missing) {
+    std::vector<std::size_t> fields = {0, 1};
+    for (std::size_t j = 0; j < headings.size(); ++j) {
+        if (!block.hasHeading) {
+            fields.push_back(2 + j);
+            continue;
+        }
+        const roster_io::Row& heading = block.rows.front();
+        std::size_t found = heading.size();
+        for (std::size_t f = 2; f < heading.size() && found == heading.size(); ++f) {
+            if (core::TrimBlanks(heading[f]) == headings[j]) found = f;
+        }
+        if (found == heading.size()) {
+            *missing = headings[j];
+            return {};
+        }
+        fields.push_back(found);
+    }
+    return fields;
+}
+
 }  // namespace
 
 std::string FileMessage(const char* what, const std::string& path, const std::string& reason) {
@@ -51,7 +85,8 @@ bool OpenRosterFile(TForm1& form, RosterHistory& history, const std::string& pat
     roster_io::Block block;
     try {
         roster_io::ReadOptions options;
-        options.keptColumns = 2;
+        // With a design every field is read, to find its columns by their headings.
+        options.keptColumns = form.StringGrid1->ColCount() > 2 ? 0 : 2;
         block = roster_io::ReadBlockFromBytes(roster_io::ReadFileBytes(path), options);
     } catch (const roster_io::ReadError& error) {
         ShowMessage(FileMessage(kOpening, path, error.what()) + "，名单未改动。");
@@ -63,6 +98,12 @@ bool OpenRosterFile(TForm1& form, RosterHistory& history, const std::string& pat
         return false;
     }
     TStringGrid& roster = *form.StringGrid1;
+    std::string missing;
+    const std::vector<std::size_t> sources = SourceFields(block, FurtherHeadings(roster), &missing);
+    if (sources.empty()) {
+        ShowMessage(FileMessage(kOpening, path, "文件的标题行中没有“" + missing + "”列") + "，名单未改动。");
+        return false;
+    }
     RosterChange change;
     ClearOldRoster(roster, change);
     // Cells cleared and written again keep one entry: the old text before, the new one after.
@@ -71,13 +112,15 @@ bool OpenRosterFile(TForm1& form, RosterHistory& history, const std::string& pat
     for (std::size_t i = 0; i < block.DataRowCount(); ++i) {
         const roster_io::Row& fields = block.rows[first + i];
         const std::int32_t row = roster.FixedRows() + static_cast<std::int32_t>(i);
-        for (std::int32_t col = 0; col < 2 && col < static_cast<std::int32_t>(fields.size()); ++col) {
-            if (fields[static_cast<std::size_t>(col)].empty()) continue;
+        for (std::size_t c = 0; c < sources.size(); ++c) {
+            if (sources[c] >= fields.size() || fields[sources[c]].empty()) continue;
+            const std::string& text = fields[sources[c]];
+            const auto col = static_cast<std::int32_t>(c);
             const auto found = cleared.find({col, row});
             if (found != cleared.end()) {
-                change.cells[found->second].after = fields[static_cast<std::size_t>(col)];
+                change.cells[found->second].after = text;
             } else {
-                change.cells.push_back({col, row, std::string(), fields[static_cast<std::size_t>(col)]});
+                change.cells.push_back({col, row, std::string(), text});
             }
         }
     }
@@ -86,9 +129,26 @@ bool OpenRosterFile(TForm1& form, RosterHistory& history, const std::string& pat
     return true;
 }
 
+// With a design the roster is saved whole: the heading 编号,体重 and the
+// design's captions, then every subject row's cells.
+std::string RosterCsvWithFurtherColumns(const TStringGrid& roster) {
+    roster_io::TextTable table;
+    roster_io::Row heading = {roster_io::kIdHeading, roster_io::kWeightHeading};
+    for (std::int32_t col = 2; col < roster.ColCount(); ++col) heading.push_back(roster.Cells(col, 0));
+    table.push_back(std::move(heading));
+    for (std::int32_t row = roster.FixedRows(); row < roster.RowCount(); ++row) {
+        roster_io::Row cells;
+        for (std::int32_t col = 0; col < roster.ColCount(); ++col) cells.push_back(roster.Cells(col, row));
+        table.push_back(std::move(cells));
+    }
+    return roster_io::WriteCsv(table);
+}
+
 bool SaveRosterFile(const TForm1& form, const std::string& path) {
+    const TStringGrid& roster = *form.StringGrid1;
     try {
-        roster_io::WriteTextFile(path, roster_io::WriteRosterCsv(RosterEntries(*form.StringGrid1)));
+        roster_io::WriteTextFile(path, roster.ColCount() > 2 ? RosterCsvWithFurtherColumns(roster)
+                                                             : roster_io::WriteRosterCsv(RosterEntries(roster)));
     } catch (const roster_io::WriteError& error) {
         ShowMessage(FileMessage(kSaving, path, error.what()));
         return false;
