@@ -10,6 +10,7 @@
 #include "core/number_text.h"
 #include "core/run_error.h"
 #include "run_record/record_checks.h"
+#include "run_record/record_design.h"
 #include "run_record/record_file.h"
 #include "run_record/record_limits.h"
 #include "run_record/record_text.h"
@@ -111,6 +112,13 @@ core::WeightReading ReadWeightReading(const Reader& in, const Value& root, std::
 }
 
 void NoOtherTopMembers(const Reader& in, const Value& root, std::int32_t formatVersion) {
+    if (formatVersion >= kDesignedRecordFormatVersion) {
+        in.NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart",
+                                 "seedAtEnd", "tolerance", "total", "groupCount", "rule", "weightReading", "attempts",
+                                 "failures", "rosterSha256", "roster", "groups", "figures", "design", "designFigures",
+                                 "contentSha256"}, "");
+        return;
+    }
     if (formatVersion < 2) {
         in.NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart",
                                  "seedAtEnd", "tolerance", "total", "groupCount", "rule", "attempts", "failures",
@@ -195,6 +203,7 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
     record.failures = static_cast<std::int32_t>(in.IntegerMember(root, "failures", "", 0, core::kMaxFailedAttempts));
     if (record.attempts != record.failures + 1) Refuse("记录中的尝试次数与失败次数不符。");
     record.rosterSha256 = in.String(in.Member(root, "rosterSha256", ""), "rosterSha256");
+    if (record.formatVersion >= kDesignedRecordFormatVersion) detail::ReadRecordDesign(in, root, record);
 
     const Value& roster = in.Array(root, "roster", "");
     detail::RefuseRosterBeyondLimit(roster.Size());
@@ -206,8 +215,14 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         if (in.IntegerMember(row, "row", where, 1, kInt32Max) != static_cast<std::int64_t>(r) + 1) {
             BadValue(Name(where, "row").Text());
         }
-        record.roster.push_back({in.TextMember(row, "id", where), in.TextMember(row, "weight", where)});
-        in.NoOtherMembers(row, {"row", "id", "weight"}, where);
+        RecordedRow recorded{in.TextMember(row, "id", where), in.TextMember(row, "weight", where), {}};
+        if (record.design) {
+            detail::ReadRowCells(in, row, where, record, recorded);
+            in.NoOtherMembers(row, {"row", "id", "weight", "cells"}, where);
+        } else {
+            in.NoOtherMembers(row, {"row", "id", "weight"}, where);
+        }
+        record.roster.push_back(std::move(recorded));
     }
     detail::RefuseTotalNotMatchingRoster(record);
     if (RosterSha256(record.roster, sha256) != record.rosterSha256) {
@@ -237,9 +252,14 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         record.groups.push_back(std::move(recorded));
     }
     CheckGroups(record);
+    if (const std::string refusal = DesignRefusal(record); !refusal.empty()) {
+        // "the record's roster cannot be grouped with its design: <the run's message>"
+        Refuse("记录中的名单不能按其分组设计分组：" + PrintableText(refusal));
+    }
     const core::GroupingOutcome outcome = OutcomeOf(record);
     CheckMemberTexts(record, outcome);
     record.figures = balance::ComputeFigures(outcome);
+    if (record.design) record.designFigures = balance::ComputeDesignFigures(outcome, record.figures);
     const std::string figuresText = detail::WriteFiguresText(record.figures, record.formatVersion);
     const std::string hashed = detail::WriteHashedRecordText(record, figuresText);
     // A file byte for byte as this program writes it holds these very figures:
@@ -249,6 +269,14 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         expected.Parse(figuresText.data(), figuresText.size());
         if (expected.HasParseError() || in.Member(root, "figures", "") != expected) {
             Refuse("记录中的统计数字与分组不符：" + Quoted("figures") + "项被改动过。");
+        }
+        if (record.design) {
+            const std::string designText = detail::WriteDesignFiguresText(record.designFigures);
+            rapidjson::Document expectedDesign;
+            expectedDesign.Parse(designText.data(), designText.size());
+            if (expectedDesign.HasParseError() || in.Member(root, "designFigures", "") != expectedDesign) {
+                Refuse("记录中的统计数字与分组不符：" + Quoted("designFigures") + "项被改动过。");
+            }
         }
     }
     record.contentSha256 = in.String(in.Member(root, "contentSha256", ""), "contentSha256");
