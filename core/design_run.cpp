@@ -319,6 +319,7 @@ void RunDesignedAttempts(const DesignedRunInput& input, ResultTable& result, con
     record.strata = std::move(reading.strata);
     record.stratumOfRow = std::move(reading.stratumOfRow);
     record.measures = std::move(reading.measures);
+    record.columnTexts = std::move(reading.columnTexts);
 }
 
 }  // namespace core

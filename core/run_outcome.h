@@ -33,6 +33,9 @@ struct DesignRunRecord {
     std::vector<std::vector<std::string>> strata;
     std::vector<std::uint32_t> stratumOfRow;
     std::vector<MeasureReading> measures;  // in design column order
+    // [design column][roster row - 1]: every design column's cell (notes
+    // included) exactly as read, untrimmed.
+    std::vector<std::vector<std::string>> columnTexts;
 };
 
 // After a run with a design that ended at the limit of failed attempts: the
