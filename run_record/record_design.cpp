@@ -42,6 +42,7 @@ std::optional<core::DesignRunRecord> ReadDesignRun(const RunRecord& record, std:
     run.strata = std::move(reading.strata);
     run.stratumOfRow = std::move(reading.stratumOfRow);
     run.measures = std::move(reading.measures);
+    run.columnTexts = std::move(reading.columnTexts);
     return run;
 }
 
@@ -52,25 +53,11 @@ void AddDesign(RunRecord& record, const core::GroupingOutcome& outcome) {
     record.formatVersion = kDesignedRecordFormatVersion;
     record.design = run.design;
     const std::size_t columns = run.design.columns.size();
-    // Which stratum text and which measure each design column is.
-    std::vector<std::size_t> stratumIndex(columns, 0), measureIndex(columns, 0);
-    std::size_t strata = 0;
-    for (std::size_t i = 0; i < columns; ++i) {
-        if (run.design.columns[i].role == core::ColumnRole::kStratum) stratumIndex[i] = strata++;
-    }
-    for (std::size_t m = 0; m < run.measures.size(); ++m) measureIndex.at(run.measures[m].designColumn) = m;
+    if (run.columnTexts.size() != columns) throw std::invalid_argument("outcome: design cells do not fit the design");
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
         std::vector<std::string>& cells = record.roster[r].cells;
-        cells.resize(columns);
-        for (std::size_t i = 0; i < columns; ++i) {
-            switch (run.design.columns[i].role) {
-                case core::ColumnRole::kMeasure: cells[i] = run.measures[measureIndex[i]].texts.at(r); break;
-                case core::ColumnRole::kStratum:
-                    cells[i] = run.strata.at(run.stratumOfRow.at(r)).at(stratumIndex[i]);
-                    break;
-                case core::ColumnRole::kNote: break;
-            }
-        }
+        cells.reserve(columns);
+        for (const std::vector<std::string>& texts : run.columnTexts) cells.push_back(texts.at(r));
     }
     record.designFigures = balance::ComputeDesignFigures(outcome, record.figures);
 }
