@@ -14,82 +14,24 @@
 #include "run_record/design_json.h"
 #include "run_record/record_file.h"
 #include "run_record/verify_record.h"
+#include "tests/support/designed_records.h"
 #include "tests/support/made_records.h"
 
 namespace {
 
 using record_testing::kSha256;
+using testing_support::DesignedRecord;
+using testing_support::RatDesign;
+using testing_support::Rats;
 using Json = nlohmann::ordered_json;
 
-// A roster grid with columns beyond the ID and the weight.
-class GridRoster : public core::Roster {
-public:
-    GridRoster(std::vector<std::string> headings, std::vector<std::vector<std::string>> rows)
-        : headings_(std::move(headings)), rows_(std::move(rows)) {}
-    std::int32_t RowCount() const override { return static_cast<std::int32_t>(rows_.size()) + 1; }
-    std::string Cell(std::int32_t col, std::int32_t row) const override {
-        const auto c = static_cast<std::size_t>(col);
-        if (row == 0) return c < headings_.size() ? headings_[c] : std::string();
-        const auto& cells = rows_.at(static_cast<std::size_t>(row - 1));
-        return c < cells.size() ? cells[c] : std::string();
-    }
-
-private:
-    std::vector<std::string> headings_;
-    std::vector<std::vector<std::string>> rows_;
-};
-
-// 40 rats, females and males alternating, weights and tumour volumes, a cage each.
-GridRoster Rats() {
-    std::vector<std::vector<std::string>> rows;
-    std::uint32_t state = 40;
-    for (int r = 1; r <= 40; ++r) {
-        state = state * 1664525u + 1013904223u;
-        const unsigned weight = 180 + (state >> 10) % 80;
-        const unsigned volume = 900 + (state >> 20) % 700;  // tenths of mm³
-        std::vector<std::string> row(5);
-        row[0].append("R").append(std::to_string(r));
-        row[1] = std::to_string(weight);
-        row[2] = r % 2 ? "雌" : " 雄 ";
-        row[3].append(std::to_string(volume / 10)).append(".").append(std::to_string(volume % 10));
-        row[4].append("笼").append(std::to_string((r + 3) / 4));
-        rows.push_back(std::move(row));
-    }
-    return GridRoster({"编号", "体重", "性别", "肿瘤体积", "笼位"}, std::move(rows));
-}
-
-core::Design RatDesign(core::SeedChoice seed) {
-    core::Design design;
-    design.columns = {{"性别", core::ColumnRole::kStratum, "", core::WeightReading::kDecimal},
-                      {"肿瘤体积", core::ColumnRole::kMeasure, "0.1", core::WeightReading::kDecimal},
-                      {"笼位", core::ColumnRole::kNote, "", core::WeightReading::kDecimal}};
-    design.seed = seed;
-    return design;
-}
-
-run_record::RunRecord DesignedRecord(const core::Roster& roster, const core::Design& design, std::uint32_t seed = 0) {
-    std::optional<core::GroupingOutcome> outcome;
-    core::RunOptions options{core::BalanceRule::kNeighbouringGroups, &outcome, design.weights};
-    options.design = &design;
-    testing_support::RecordingTable table;
-    core::RandomSource random(seed);
-    core::GroupingRun("0.05", "40", "4", roster, table, core::RunSinks{[](const std::string&) {}, [](std::int32_t) {},
-                                                                        [](const std::string&) {}},
-                      random, options);
-    if (!outcome) {
-        ADD_FAILURE() << "the designed run did not end with groups";
-        return {};
-    }
-    return run_record::MakeRecord(*outcome, record_testing::kContext, kSha256);
-}
-
 TEST(DesignedRecord, RoundTripsAndVerifiesForEverySeedSource) {
-    const GridRoster rats = Rats();
+    const testing_support::GridRoster rats = Rats();
     for (const core::SeedChoice seed : {core::SeedChoice{core::SeedSource::kOperatingSystem, 0},
                                         core::SeedChoice{core::SeedSource::kTyped, 20261224},
                                         core::SeedChoice{core::SeedSource::kProcess, 0}}) {
         SCOPED_TRACE(static_cast<int>(seed.source));
-        const run_record::RunRecord record = DesignedRecord(rats, RatDesign(seed), 77);
+        const run_record::RunRecord record = DesignedRecord(rats, RatDesign(seed), kSha256, 77);
         ASSERT_EQ(record.formatVersion, 3);
         if (seed.source == core::SeedSource::kTyped) {
             EXPECT_EQ(record.seedAtStart, 20261224u);
@@ -145,7 +87,7 @@ std::string Refusal(const std::string& text) {
 }
 
 TEST(DesignedRecord, AnEditedDesignMemberIsCaught) {
-    const run_record::RunRecord record = DesignedRecord(Rats(), RatDesign({core::SeedSource::kTyped, 5}));
+    const run_record::RunRecord record = DesignedRecord(Rats(), RatDesign({core::SeedSource::kTyped, 5}), kSha256);
     const struct {
         const char* what;
         std::function<void(Json&)> change;
@@ -182,14 +124,14 @@ TEST(DesignedRecord, AnEditedDesignMemberIsCaught) {
 // Forged with care (digests and figures recomputed): the record holds
 // together, but the designed run from its seed does not give its groups.
 TEST(DesignedRecord, AForgedDesignDoesNotVerify) {
-    run_record::RunRecord record = DesignedRecord(Rats(), RatDesign({core::SeedSource::kOperatingSystem, 0}));
+    run_record::RunRecord record = DesignedRecord(Rats(), RatDesign({core::SeedSource::kOperatingSystem, 0}), kSha256);
     record.design->columns[0].role = core::ColumnRole::kNote;  // as if dealt without strata
     testing_support::Reseal(record, kSha256);
     const run_record::RunRecord read = run_record::ParseRecord(run_record::SaveRecord(record), kSha256);
     EXPECT_FALSE(run_record::VerifyRecord(read).matches);
 
     // A stratum cell emptied: no run of the design reads that roster.
-    run_record::RunRecord blank = DesignedRecord(Rats(), RatDesign({core::SeedSource::kTyped, 9}));
+    run_record::RunRecord blank = DesignedRecord(Rats(), RatDesign({core::SeedSource::kTyped, 9}), kSha256);
     blank.roster[6].cells[0] = " ";
     blank.rosterSha256 = run_record::RosterSha256(blank.roster, kSha256);  // its figures cannot be made
     blank.contentSha256 = run_record::ContentSha256(blank, kSha256);
