@@ -34,7 +34,7 @@ std::vector<StratumCounts> CountStrata(const core::GroupingOutcome& outcome, con
     if (design.stratumOfRow.size() != outcome.roster.size()) {
         throw std::invalid_argument("outcome: strata do not cover the roster");
     }
-    const auto groupCount = static_cast<std::size_t>(outcome.groupCount);
+    const auto groupCount = static_cast<std::size_t>(outcome.parameters.groupCount);
     std::vector<StratumCounts> strata(design.strata.size());
     for (std::size_t s = 0; s < strata.size(); ++s) {
         strata[s].stratum = design.strata[s];
@@ -81,8 +81,8 @@ core::GroupingOutcome MeasureOutcome(const core::GroupingOutcome& outcome, const
     }
     core::GroupingOutcome measured = outcome;
     measured.design.reset();
-    measured.tolerance = measure.tolerance;
-    measured.weights = measure.reading;
+    measured.parameters.tolerance = measure.tolerance;
+    measured.parameters.weights = measure.reading;
     for (std::size_t r = 0; r < measured.roster.size(); ++r) {
         core::RosterRowReading& row = measured.roster[r];
         row.weightText = measure.texts[r];

@@ -41,7 +41,7 @@ void RefuseTextBeyondLimit(const std::string& text, const std::string& name) {
 }
 
 void RefuseTotalNotMatchingRoster(const RunRecord& record) {
-    const std::int64_t total = record.total;
+    const std::int64_t total = record.parameters.total;
     if (total < 2 || total > static_cast<std::int64_t>(kMaxRecordSubjects)) return;
     if (static_cast<std::int64_t>(record.roster.size()) == total) return;
     Refuse("记录中的总数量" + std::to_string(total) + "与名单的" + std::to_string(record.roster.size()) + "行不符。");

@@ -27,7 +27,7 @@ std::optional<core::DesignRunRecord> ReadDesignRun(const RunRecord& record, std:
         if (!snapshot.ReadChecked(roster, sinks)) return std::nullopt;
         const std::vector<double> tolerances = core::ReadMeasureTolerances(design);
         if (!core::ReadDesignCells(design, roster, snapshot, tolerances, sinks, reading)) return std::nullopt;
-        if (record.groupCount < 1 || !core::CheckStrataSplit(reading, record.groupCount, sinks)) {
+        if (record.parameters.groupCount < 1 || !core::CheckStrataSplit(reading, record.parameters.groupCount, sinks)) {
             if (refusal.empty()) refusal = "组数无效";  // group count invalid
             return std::nullopt;
         }
@@ -38,7 +38,7 @@ std::optional<core::DesignRunRecord> ReadDesignRun(const RunRecord& record, std:
     core::DesignRunRecord run;
     run.design = design;
     run.seedSource = design.seed.source;
-    run.seed = record.seedAtStart;
+    run.seed = record.parameters.seedAtStart;
     run.strata = std::move(reading.strata);
     run.stratumOfRow = std::move(reading.stratumOfRow);
     run.measures = std::move(reading.measures);
@@ -153,12 +153,12 @@ void ReadRecordDesign(const strict_json::Reader& in, const Value& root, RunRecor
         // "a record of version 3 whose design has no stratum, measure, decimal weights or seed choice"
         in.Refuse("记录的格式版本为3，但其中的分组设计没有分层、均衡指标、小数体重或种子选择。");
     }
-    if (design.weights != record.weights) {
+    if (design.weights != record.parameters.weights) {
         in.Refuse("记录中分组设计的体重读法与“weightReading”项不符。");  // the design's weight reading differs
     }
-    if (design.seed.source == core::SeedSource::kTyped && design.seed.typed != record.seedAtStart) {
+    if (design.seed.source == core::SeedSource::kTyped && design.seed.typed != record.parameters.seedAtStart) {
         // "the record's starting seed differs from the seed typed in its design"
-        in.Refuse("记录中的起始随机种子" + std::to_string(record.seedAtStart) + "与分组设计中输入的种子" +
+        in.Refuse("记录中的起始随机种子" + std::to_string(record.parameters.seedAtStart) + "与分组设计中输入的种子" +
                   std::to_string(design.seed.typed) + "不符。");
     }
     record.design = std::move(design);

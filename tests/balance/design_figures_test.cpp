@@ -77,11 +77,11 @@ TEST(DesignFigures, LargestStandardisedDifferenceOnKnownSums) {
 // volume measure read as decimals.
 core::GroupingOutcome DesignedOutcome() {
     core::GroupingOutcome outcome;
-    outcome.toleranceText = "0.1";
-    outcome.tolerance = 0.1;
-    outcome.total = 8;
-    outcome.groupCount = 2;
-    outcome.attempts = 1;
+    outcome.parameters.toleranceText = "0.1";
+    outcome.parameters.tolerance = 0.1;
+    outcome.parameters.total = 8;
+    outcome.parameters.groupCount = 2;
+    outcome.parameters.attempts = 1;
     const char* weights[] = {"20", "21", "22", "23", "24", "25", "26", "27"};
     for (std::uint32_t r = 1; r <= 8; ++r) {
         outcome.roster.push_back({std::to_string(r), weights[r - 1], static_cast<std::int32_t>(19 + r), 0, r});

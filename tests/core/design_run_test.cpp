@@ -46,7 +46,7 @@ TableRoster TwelveRats() {
 // The stratum of each member of each group, member column by member column,
 // from the run's outcome.
 std::vector<std::vector<std::uint32_t>> StrataOfMembers(const core::GroupingOutcome& o) {
-    std::vector<std::vector<std::uint32_t>> byGroup(static_cast<std::size_t>(o.groupCount));
+    std::vector<std::vector<std::uint32_t>> byGroup(static_cast<std::size_t>(o.parameters.groupCount));
     for (std::size_t n = 0; n < o.picks.size(); ++n) {
         byGroup[n % byGroup.size()].push_back(o.design->stratumOfRow[o.picks[n] - 1]);
     }
@@ -195,7 +195,7 @@ TEST(DesignMeasures, ASecondMeasureFailsAnAttemptTheWeightPasses) {
         design.columns = {MeasureColumn("瘤体积", "0.5")};
         const auto designed = RecordDesignedRun({"0.05", "6", "2"}, roster, design, rule);
         ASSERT_TRUE(designed.outcome);
-        EXPECT_GT(designed.outcome->attempts, 1);
+        EXPECT_GT(designed.outcome->parameters.attempts, 1);
         ASSERT_EQ(designed.outcome->design->measures.size(), 1u);
         const auto& measure = designed.outcome->design->measures[0];
         EXPECT_EQ(measure.texts, volumes);
@@ -292,7 +292,7 @@ TEST(DesignSeed, TypedAndSystemSeedsAreRecordedAndReproduceTheGroups) {
         ASSERT_TRUE(second.outcome);
         const auto& record = *first.outcome->design;
         EXPECT_EQ(record.seedSource, source);
-        EXPECT_EQ(record.seed, first.outcome->seedAtStart);
+        EXPECT_EQ(record.seed, first.outcome->parameters.seedAtStart);
         if (source == SeedSource::kProcess) {
             EXPECT_EQ(record.seed, 11u);
         }
@@ -308,7 +308,7 @@ TEST(DesignSeed, TypedAndSystemSeedsAreRecordedAndReproduceTheGroups) {
         EXPECT_EQ(verified.outcome->picks, first.outcome->picks);
         EXPECT_EQ(verified.run.table.cells, first.run.table.cells);
         EXPECT_EQ(verified.run.events, first.run.events);
-        EXPECT_EQ(verified.outcome->seedAtEnd, first.outcome->seedAtEnd);
+        EXPECT_EQ(verified.outcome->parameters.seedAtEnd, first.outcome->parameters.seedAtEnd);
     }
 }
 

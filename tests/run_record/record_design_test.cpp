@@ -34,10 +34,10 @@ TEST(DesignedRecord, RoundTripsAndVerifiesForEverySeedSource) {
         const run_record::RunRecord record = DesignedRecord(rats, RatDesign(seed), kSha256, 77);
         ASSERT_EQ(record.formatVersion, 3);
         if (seed.source == core::SeedSource::kTyped) {
-            EXPECT_EQ(record.seedAtStart, 20261224u);
+            EXPECT_EQ(record.parameters.seedAtStart, 20261224u);
         }
         if (seed.source == core::SeedSource::kProcess) {
-            EXPECT_EQ(record.seedAtStart, 77u);
+            EXPECT_EQ(record.parameters.seedAtStart, 77u);
         }
         const std::string text = run_record::SaveRecord(record);
         const Json json = Json::parse(text);

@@ -13,17 +13,13 @@
 #include <filesystem>
 
 #include "digest/sha256.h"
+#include "limits/limits.h"
 #include "run_record/record_file.h"
-#include "ui/box_limits.h"
-
-static_assert(run_record::kMaxRecordSubjects == kMaxSubjects && run_record::kMaxRecordGroups == kMaxGroups,
-              "a record holds what the window's boxes accept");
+#include "ui/platform/text_conversion.h"
 
 namespace {
 
 std::string Sha256(std::string_view bytes) { return digest::Sha256(bytes); }
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // How often the waiting window looks at the verification's thread.
 constexpr int kPollMs = 20;
@@ -35,7 +31,7 @@ QString VerificationLine(const QString& path, const run_record::VerificationWatc
     try {
         const run_record::RunRecord record =
             run_record::LoadRecordFile(QFile::encodeName(path).toStdString(), &Sha256);
-        return FromUtf8(run_record::VerifyRecord(record, watch).line);
+        return QStringFromText(run_record::VerifyRecord(record, watch).line);
     } catch (const run_record::RecordError& refused) {
         return QStringLiteral("无法核对“%1”：%2").arg(name, QString::fromUtf8(refused.what()));
     } catch (const std::bad_alloc&) {
