@@ -25,10 +25,11 @@ inline constexpr int kRecordFormatVersion = 3;
 inline constexpr int kOldestRecordFormatVersion = 1;
 
 // Larger files are refused before they are parsed: the largest record the
-// window's limits allow (10,000 subjects, every text of 32767 characters;
-// a record of 10,000 subjects with short IDs takes about 1.5 MB).
+// window's limits allow (10,000 subjects, a design of 64 columns, every text
+// of 32767 characters; a record of 10,000 subjects with short IDs takes about
+// 1.5 MB).
 static_assert(sizeof(std::size_t) >= 8, "records beyond 4 GB are read whole");
-inline constexpr std::size_t kMaxRecordFileBytes = LargestRecordBytes(kMaxRecordSubjects);
+inline constexpr std::size_t kMaxRecordFileBytes = LargestDesignedRecordBytes(kMaxRecordSubjects);
 
 // A record file that cannot be accepted. what() is a Chinese sentence (UTF-8)
 // naming what is wrong, meant to be shown to the user as it is.

@@ -9,6 +9,7 @@
 #include "core/grouping_run.h"
 #include "core/number_text.h"
 #include "core/run_error.h"
+#include "run_record/design_file.h"
 #include "run_record/record_checks.h"
 #include "run_record/record_design.h"
 #include "run_record/record_file.h"
@@ -153,6 +154,10 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
     const Value& format = root["format"];
     if (!format.IsString() || std::string_view(format.GetString(), format.GetStringLength()) != kRecordFormatName) {
         if (!format.IsString()) Refuse("文件不是本程序的分组记录（格式名无效）。");
+        if (std::string_view(format.GetString(), format.GetStringLength()) == kDesignFormatName) {
+            // "the file is a design, not a run record"
+            Refuse("文件是分组设计，不是分组运行记录；请打开分组运行记录文件。");
+        }
         Refuse("文件不是本程序的分组记录（格式名为" + Quoted(std::string(format.GetString(), format.GetStringLength())) +
                "）。");
     }
