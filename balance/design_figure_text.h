@@ -5,7 +5,9 @@
 #include <string>
 
 #include "balance/design_figures.h"
+#include "core/design.h"
 #include "core/extended.h"
+#include "core/run_outcome.h"
 
 namespace balance {
 
@@ -21,6 +23,13 @@ std::string StandardisedSentence(const std::string& what, const StandardisedDiff
 // passing, its largest deviation against the tolerance, e.g.
 // "最接近通过的一次尝试最大相差7.25%，误差范围为5.00%。"
 std::string ClosestAttemptSentence(core::Extended largestDeviation, double tolerance);
+
+// After a designed run that gave up at the limit: one line a quantity the
+// attempts were tested on (the weight, then each measure in column order),
+// its largest deviation in the closest attempt against its tolerance, e.g.
+// "第812次尝试最接近通过：体重最大相差4.10%（误差范围5.00%），肿瘤体积最大相差12.93%（误差范围10.00%）。"
+// `tolerance` is the weight's; the measures' are read from the design.
+std::string ClosestAttemptText(const core::ClosestAttempt& closest, const core::Design& design, double tolerance);
 
 // A stratum's name: its texts joined by "/" ("雌/A笼").
 std::string StratumName(const StratumCounts& stratum);

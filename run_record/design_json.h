@@ -13,12 +13,13 @@
 #include <string>
 
 #include "core/design.h"
+#include "run_record/record_limits.h"
 #include "run_record/strict_json.h"
 
 namespace run_record::detail {
 
 // A design holds at most this many columns (a lab's design has a handful).
-inline constexpr std::size_t kMaxDesignColumns = 64;
+inline constexpr std::size_t kMaxDesignColumns = kMaxRecordDesignColumns;
 
 // The four members, each on its own line after `indent`, joined by ",\n",
 // without a line end after the last.

@@ -4,7 +4,6 @@
 
 #include "core/grouping_run.h"
 #include "core/number_text.h"
-#include "core/utf8.h"
 #include "run_record/record_file.h"
 #include "run_record/record_limits.h"
 #include "run_record/record_text.h"

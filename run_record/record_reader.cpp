@@ -9,7 +9,9 @@
 #include "core/grouping_run.h"
 #include "core/number_text.h"
 #include "core/run_error.h"
+#include "run_record/design_file.h"
 #include "run_record/record_checks.h"
+#include "run_record/record_design.h"
 #include "run_record/record_file.h"
 #include "run_record/record_limits.h"
 #include "run_record/record_text.h"
@@ -112,6 +114,13 @@ core::WeightReading ReadWeightReading(const Reader& in, const Value& root, std::
 }
 
 void NoOtherTopMembers(const Reader& in, const Value& root, std::int32_t formatVersion) {
+    if (formatVersion >= kDesignedRecordFormatVersion) {
+        in.NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart",
+                                 "seedAtEnd", "tolerance", "total", "groupCount", "rule", "weightReading", "attempts",
+                                 "failures", "rosterSha256", "roster", "groups", "figures", "design", "designFigures",
+                                 "contentSha256"}, "");
+        return;
+    }
     if (formatVersion < 2) {
         in.NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart",
                                  "seedAtEnd", "tolerance", "total", "groupCount", "rule", "attempts", "failures",
@@ -145,6 +154,10 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
     const Value& format = root["format"];
     if (!format.IsString() || std::string_view(format.GetString(), format.GetStringLength()) != kRecordFormatName) {
         if (!format.IsString()) Refuse("文件不是本程序的分组记录（格式名无效）。");
+        if (std::string_view(format.GetString(), format.GetStringLength()) == kDesignFormatName) {
+            // "the file is a design, not a run record"
+            Refuse("文件是分组设计，不是分组运行记录；请打开分组运行记录文件。");
+        }
         Refuse("文件不是本程序的分组记录（格式名为" + Quoted(std::string(format.GetString(), format.GetStringLength())) +
                "）。");
     }
@@ -198,6 +211,7 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         static_cast<std::int32_t>(in.IntegerMember(root, "failures", "", 0, core::kMaxFailedAttempts));
     if (record.parameters.attempts != record.parameters.failures + 1) Refuse("记录中的尝试次数与失败次数不符。");
     record.rosterSha256 = in.String(in.Member(root, "rosterSha256", ""), "rosterSha256");
+    if (record.formatVersion >= kDesignedRecordFormatVersion) detail::ReadRecordDesign(in, root, record);
 
     const Value& roster = in.Array(root, "roster", "");
     detail::RefuseRosterBeyondLimit(roster.Size());
@@ -209,8 +223,14 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         if (in.IntegerMember(row, "row", where, 1, kInt32Max) != static_cast<std::int64_t>(r) + 1) {
             BadValue(Name(where, "row").Text());
         }
-        record.roster.push_back({in.TextMember(row, "id", where), in.TextMember(row, "weight", where)});
-        in.NoOtherMembers(row, {"row", "id", "weight"}, where);
+        RecordedRow recorded{in.TextMember(row, "id", where), in.TextMember(row, "weight", where), {}};
+        if (record.design) {
+            detail::ReadRowCells(in, row, where, record, recorded);
+            in.NoOtherMembers(row, {"row", "id", "weight", "cells"}, where);
+        } else {
+            in.NoOtherMembers(row, {"row", "id", "weight"}, where);
+        }
+        record.roster.push_back(std::move(recorded));
     }
     detail::RefuseTotalNotMatchingRoster(record);
     if (RosterSha256(record.roster, sha256) != record.rosterSha256) {
@@ -240,9 +260,14 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         record.groups.push_back(std::move(recorded));
     }
     CheckGroups(record);
+    if (const std::string refusal = DesignRefusal(record); !refusal.empty()) {
+        // "the record's roster cannot be grouped with its design: <the run's message>"
+        Refuse("记录中的名单不能按其分组设计分组：" + PrintableText(refusal));
+    }
     const core::GroupingOutcome outcome = OutcomeOf(record);
     CheckMemberTexts(record, outcome);
     record.figures = balance::ComputeFigures(outcome);
+    if (record.design) record.designFigures = balance::ComputeDesignFigures(outcome, record.figures);
     const std::string figuresText = detail::WriteFiguresText(record.figures, record.formatVersion);
     const std::string hashed = detail::WriteHashedRecordText(record, figuresText);
     // A file byte for byte as this program writes it holds these very figures:
@@ -252,6 +277,14 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         expected.Parse(figuresText.data(), figuresText.size());
         if (expected.HasParseError() || in.Member(root, "figures", "") != expected) {
             Refuse("记录中的统计数字与分组不符：" + Quoted("figures") + "项被改动过。");
+        }
+        if (record.design) {
+            const std::string designText = detail::WriteDesignFiguresText(record.designFigures);
+            rapidjson::Document expectedDesign;
+            expectedDesign.Parse(designText.data(), designText.size());
+            if (expectedDesign.HasParseError() || in.Member(root, "designFigures", "") != expectedDesign) {
+                Refuse("记录中的统计数字与分组不符：" + Quoted("designFigures") + "项被改动过。");
+            }
         }
     }
     record.contentSha256 = in.String(in.Member(root, "contentSha256", ""), "contentSha256");

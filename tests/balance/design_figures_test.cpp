@@ -7,6 +7,10 @@
 
 #include "balance/design_figure_text.h"
 #include "balance/design_figures.h"
+#include "core/grouping_run.h"
+#include "tests/support/recording_run.h"
+
+#include <optional>
 
 namespace {
 
@@ -164,6 +168,43 @@ TEST(DesignFigures, OutcomesNoRunProducesAreRefused) {
 
 TEST(DesignFigures, ClosestAttemptSentence) {
     EXPECT_EQ(balance::ClosestAttemptSentence(0.0725L, 0.05), "最接近通过的一次尝试最大相差7.25%，误差范围为5.00%。");
+}
+
+}  // namespace
+
+namespace {
+
+// Two groups of two that can never pass the measure's tolerance of 1 %: the
+// run gives up at the limit and names the closest attempt.
+class FourRows : public core::Roster {
+public:
+    std::int32_t RowCount() const override { return 5; }
+    std::string Cell(std::int32_t col, std::int32_t row) const override {
+        static const char* const rows[5][3] = {
+            {"编号", "体重", "体积"}, {"1", "100", "10"}, {"2", "100", "20"}, {"3", "100", "30"}, {"4", "100", "50"}};
+        return rows[row][col];
+    }
+};
+
+TEST(DesignFigures, TheClosestAttemptOfARunAtTheLimit) {
+    core::Design design;
+    design.columns = {{"体积", core::ColumnRole::kMeasure, "0.01", core::WeightReading::kDecimal}};
+    std::optional<core::ClosestAttempt> closest;
+    core::RunOptions options;
+    options.design = &design;
+    options.closestAtLimit = &closest;
+    testing_support::RecordingTable table;
+    core::RandomSource random(0);
+    core::GroupingRun("0.05", "4", "2", FourRows(), table,
+                      core::RunSinks{[](const std::string&) {}, [](std::int32_t) {}, [](const std::string&) {}}, random,
+                      options);
+    ASSERT_TRUE(closest);
+    ASSERT_EQ(closest->largestDeviation.size(), 2u);
+    // The best split of 10, 20, 30, 50 is 50 against 60: |1 - 50/60|.
+    EXPECT_NEAR(closest->largestDeviation[1], 1.0 / 6, 1e-12);
+    EXPECT_EQ(balance::ClosestAttemptText(*closest, design, 0.05),
+              "第" + std::to_string(closest->attempt) +
+                  "次尝试最接近通过：体重最大相差0.00%（误差范围5.00%），体积最大相差16.67%（误差范围1.00%）。");
 }
 
 }  // namespace
