@@ -18,6 +18,7 @@
 #include "box_watcher.h"
 #include "text_input.h"
 #include "featured_form_fixture.h"
+#include "ui/balance/balance_feature.h"
 #include "ui/design/design_dialog.h"
 #include "ui/design/design_feature.h"
 #include "ui/platform/file_dialogs.h"
@@ -401,6 +402,17 @@ TEST_F(DesignDialogTest, FortyRatsGoFiveFemalesAndFiveMalesToEachOfFourGroups) {
         EXPECT_EQ(females, 5);
         EXPECT_EQ(males, 5);
     }
+
+    // The record keeps the design and the seed the system gave: recomputed, it agrees.
+    BalanceFeature& balance = *FindBalanceFeature(*Form1);
+    ASSERT_NE(balance.LatestRecord(), nullptr);
+    ASSERT_TRUE(balance.LatestRun()->outcome.design.has_value());
+    EXPECT_EQ(balance.LatestRun()->outcome.design->seedSource, core::SeedSource::kOperatingSystem);
+    const QString record = PathOf("rats-record.json");
+    QString error;
+    ASSERT_TRUE(balance.WriteRecordFile(record, &error)) << error.toStdString();
+    const QString line = balance.VerifyFile(record);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("记录与重算结果一致"))) << line.toStdString();
 }
 
 }  // namespace
