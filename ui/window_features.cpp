@@ -21,6 +21,8 @@ void AttachWindowFeatures(TForm1& form) {
     AddColumnWidthCommand(form, menus, rosters.ResultGridMenu());
     AttachBalanceFeature(form, menus, rosters.ResultGridMenu());
     AttachDesignFeature(form, menus);
+    // After a designed run that gave up, the figures command names its closest attempt.
+    FindBalanceFeature(form)->SetLimitNoteSource([&form] { return FindDesignFeature(form)->ClosestAttemptNote(); });
     AttachRunAnnouncements(form);  // after the run listeners attached so far
     // The exported workbook's run-record sheet shows the latest run's record.
     BalanceFeature* balance = FindBalanceFeature(form);

@@ -18,7 +18,11 @@
 #include "box_watcher.h"
 #include "text_input.h"
 #include "featured_form_fixture.h"
+#include "core/grouping_run.h"
 #include "ui/balance/balance_feature.h"
+#include "ui/balance/balance_view.h"
+#include "ui/balance/design_figures_tab.h"
+#include "ui/balance/text_table_model.h"
 #include "ui/design/design_dialog.h"
 #include "ui/design/design_feature.h"
 #include "ui/platform/file_dialogs.h"
@@ -403,6 +407,29 @@ TEST_F(DesignDialogTest, FortyRatsGoFiveFemalesAndFiveMalesToEachOfFourGroups) {
         EXPECT_EQ(males, 5);
     }
 
+    // The figures view's design page: 5 of each sex per group, the measure's figures.
+    QTest::keyClick(Form1, Qt::Key_T, Qt::ControlModifier);
+    BalanceView* view = FindBalanceFeature(*Form1)->View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([view] { return view->isVisible(); }));
+    const int page = view->Tabs().indexOf(&view->DesignPage());
+    ASSERT_GE(page, 0);
+    EXPECT_EQ(view->Tabs().tabText(page), QStringLiteral("分组设计"));
+    const TextTableModel& strata = view->DesignPage().StrataTable();
+    ASSERT_EQ(strata.rowCount(), 4);
+    ASSERT_EQ(strata.columnCount(), 4);  // 组别, 雌, 雄, 合计
+    EXPECT_EQ(strata.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("雌"));
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(strata.Text(row, 1), "5");
+        EXPECT_EQ(strata.Text(row, 2), "5");
+        EXPECT_EQ(strata.Text(row, 3), "10");
+    }
+    EXPECT_EQ(view->DesignPage().MeasureTable().rowCount(), 4);
+    EXPECT_EQ(view->DesignPage().MeasureTable().Text(0, 0), QStringLiteral("肿瘤体积"));
+    EXPECT_TRUE(view->DesignPage().Standardised().contains(QStringLiteral("肿瘤体积任意两组最大标准化均数差为")))
+        << view->DesignPage().Standardised().toStdString();
+    view->close();
+
     // The record keeps the design and the seed the system gave: recomputed, it agrees.
     BalanceFeature& balance = *FindBalanceFeature(*Form1);
     ASSERT_NE(balance.LatestRecord(), nullptr);
@@ -413,6 +440,35 @@ TEST_F(DesignDialogTest, FortyRatsGoFiveFemalesAndFiveMalesToEachOfFourGroups) {
     ASSERT_TRUE(balance.WriteRecordFile(record, &error)) << error.toStdString();
     const QString line = balance.VerifyFile(record);
     EXPECT_TRUE(line.startsWith(QStringLiteral("记录与重算结果一致"))) << line.toStdString();
+}
+
+// A designed run that gives up at the limit: the figures command names the
+// attempt that came closest and each quantity's deviation against its tolerance.
+TEST_F(DesignDialogTest, AfterADesignedRunGivesUpTheFiguresCommandNamesTheClosestAttempt) {
+    core::Design design;
+    design.columns = {{"肿瘤体积", core::ColumnRole::kMeasure, "0.0001", core::WeightReading::kDecimal}};
+    Design().SetDesign(design);
+    std::vector<std::pair<std::string, std::string>> subjects;
+    for (int i = 0; i < 8; ++i) subjects.emplace_back(std::to_string(i + 1), "20");
+    SetRoster(subjects);
+    // Powers of two: no two halves sum alike, so no attempt passes.
+    for (int i = 0; i < 8; ++i) Roster()->SetCells(2, i + 1, std::to_string(1 << i));
+    TypeAndTab(Form1->Edit1, "8");
+    TypeAndTab(Form1->Edit2, "2");
+    {
+        BoxWatcher boxes;
+        QTest::keyClick(Form1->Button1, Qt::Key_Space);
+        ASSERT_EQ(boxes.Texts(), std::vector<std::string>{core::kMsgTooManyAttempts});
+    }
+    ASSERT_TRUE(Design().ClosestAttempt().has_value());
+    BoxWatcher boxes;
+    ASSERT_TRUE(WaitFor([] { return Form1->isActiveWindow(); }));
+    QTest::keyClick(Form1, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    const std::string text = boxes.Texts()[0];
+    EXPECT_EQ(text.rfind(kMsgLastRunWithoutGroups, 0), 0u) << text;
+    EXPECT_NE(text.find("次尝试最接近通过：体重最大相差0.00%（误差范围5.00%），肿瘤体积最大相差"), std::string::npos) << text;
+    EXPECT_NE(text.find("（误差范围0.01%）"), std::string::npos) << text;
 }
 
 }  // namespace

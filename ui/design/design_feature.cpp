@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <limits>
+
+#include "balance/design_figure_text.h"
+#include "core/number_text.h"
+#include "core/run_error.h"
 #include "run_record/design_file.h"
 #include "ui/Unit1.h"
 #include "ui/design/design_dialog.h"
@@ -35,6 +40,7 @@ DesignFeature::DesignFeature(TForm1& form, const WindowMenus& menus)
     form.RunFollowers.AddOptionsPart(*this, [this](core::RunOptions& options) {
         options.design = RunDesign();
         closest_.reset();  // what an earlier run left belongs to that run
+        toleranceText_ = form_.Edit3->Text();
         options.closestAtLimit = &closest_;
     });
 }
@@ -62,6 +68,17 @@ void DesignFeature::SetDesign(const core::Design& design) {
 }
 
 const core::Design* DesignFeature::RunDesign() const { return design_.IsPlain() ? nullptr : &design_; }
+
+QString DesignFeature::ClosestAttemptNote() const {
+    if (!closest_) return {};
+    double tolerance = 0;
+    try {
+        tolerance = core::ParseReal(toleranceText_).value;
+    } catch (const core::RunError&) {  // the run read it, so this cannot happen; shown as unreachable
+        tolerance = std::numeric_limits<double>::infinity();
+    }
+    return QString::fromUtf8(balance::ClosestAttemptText(*closest_, design_, tolerance));
+}
 
 std::optional<core::Design> DesignFeature::OpenDesignFile(QWidget* parent, QString* error) {
     const QString path = fileDialogs_->OpenPath(parent, QStringLiteral("打开设计文件"), kDesignFilter);

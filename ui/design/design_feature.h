@@ -34,6 +34,10 @@ public:
     // What the latest run left when it ended at the limit with a design.
     const std::optional<core::ClosestAttempt>& ClosestAttempt() const { return closest_; }
 
+    // After a run with a design that ended at the limit: which attempt came
+    // closest and each quantity's largest deviation against its tolerance.
+    QString ClosestAttemptNote() const;
+
     QAction* DesignAction() const { return action_; }
     // Tests answer the file dialogs themselves.
     void SetFileDialogs(FileDialogs& dialogs) { fileDialogs_ = &dialogs; }
@@ -47,6 +51,7 @@ private:
     QAction* action_;
     core::Design design_;
     std::optional<core::ClosestAttempt> closest_;
+    std::string toleranceText_;  // the tolerance box's text at the latest run
 };
 
 void AttachDesignFeature(TForm1& form, const WindowMenus& menus);
