@@ -149,6 +149,7 @@ void DesignDialog::BuildColumnsBox() {
     box->setObjectName(QStringLiteral("design.columns"));
     columnList_ = new QListWidget;
     columnList_->setObjectName(QStringLiteral("design.column-list"));
+    columnList_->setMinimumWidth(300);  // a measure shows its caption, tolerance and reading in full
     auto* listLabel = Caption(QStringLiteral("设计列(&I)："), columnList_, QStringLiteral("设计列"));
     addColumn_ = new QPushButton(QStringLiteral("添加列(&A)"));
     addColumn_->setObjectName(QStringLiteral("design.add-column"));
