@@ -370,6 +370,42 @@ TEST_F(DesignDialogTest, RosterFilesCarryTheDesignsColumnsMatchedByHeading) {
     EXPECT_EQ(Roster()->Cells(3, 2), "99,5");
 }
 
+// A block pasted over the first column finds the design's columns by its
+// heading; without one, or with 编号 and 体重 alone, it lands as it is.
+TEST_F(DesignDialogTest, PastedBlocksFindTheDesignsColumnsByHeading) {
+    core::Design design;
+    design.columns = {{"性别", core::ColumnRole::kStratum, "", core::WeightReading::kDecimal},
+                      {"笼位", core::ColumnRole::kNote, "", core::WeightReading::kDecimal}};
+    Design().SetDesign(design);
+    SetRoster({{"", ""}, {"", ""}});
+    const struct {
+        const char* clipboard;
+        std::vector<std::vector<std::string>> rows;  // the roster's rows afterwards, all four columns
+        const char* message;
+    } cases[] = {
+        {"编号\t体重\t笼位\t性别\n1\t20\tA1\t雌\n2\t21\tA2\t雄\n",
+         {{"1", "20", "雌", "A1"}, {"2", "21", "雄", "A2"}}, nullptr},
+        {"编号\t体重\n3\t30\n4\t31\n", {{"3", "30", "雌", "A1"}, {"4", "31", "雄", "A2"}}, nullptr},
+        {"5\t50\t雄\n", {{"5", "50", "雄", "A1"}, {"4", "31", "雄", "A2"}}, nullptr},
+        {"编号\t体重\t性别\n6\t60\t雌\n", {{"5", "50", "雄", "A1"}, {"4", "31", "雄", "A2"}},
+         "无法粘贴，名单未改动：标题行中没有“笼位”列"},
+    };
+    for (const auto& c : cases) {
+        SetClipboardText(QString::fromUtf8(c.clipboard));
+        Roster()->SetSelection({0, 1, 0, 1});
+        BoxWatcher boxes;
+        Commands().Edits().Paste(Commands().Edits().ForKeyIn(*Roster()));
+        EXPECT_EQ(boxes.Texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+            << c.clipboard;
+        for (std::size_t r = 0; r < c.rows.size(); ++r) {
+            for (std::size_t col = 0; col < 4; ++col) {
+                EXPECT_EQ(Roster()->Cells(static_cast<std::int32_t>(col), static_cast<std::int32_t>(r + 1)), c.rows[r][col])
+                    << c.clipboard << " row " << r + 1 << " column " << col;
+            }
+        }
+    }
+}
+
 // 40 rats, 20 of each sex, into 4 groups: each group 5 females and 5 males,
 // balanced on the weight and on the tumour volume, from a seed the system chose.
 TEST_F(DesignDialogTest, FortyRatsGoFiveFemalesAndFiveMalesToEachOfFourGroups) {

@@ -13,6 +13,7 @@
 #include "roster_io/xlsx_writer.h"
 #include "ui/Unit1.h"
 #include "ui/roster/grid_clipboard.h"
+#include "ui/roster/roster_headings.h"
 #include "ui/platform/message_boxes.h"
 
 namespace {
@@ -40,40 +41,6 @@ void ClearOldRoster(const TStringGrid& roster, RosterChange& change) {
     }
 }
 
-// The trimmed texts of the roster grid's headings after 编号 and 体重: the
-// design's columns, empty without a design.
-std::vector<std::string> FurtherHeadings(const TStringGrid& roster) {
-    std::vector<std::string> headings;
-    for (std::int32_t col = 2; col < roster.ColCount(); ++col) headings.push_back(core::TrimBlanks(roster.Cells(col, 0)));
-    return headings;
-}
-
-// Which field of each line fills each roster column: 编号 and 体重 the first
-// two, as always; the further columns by the file's heading (trimmed, as the
-// design's captions are matched), or in order when the file has none. Empty,
-// with the missing caption in *missing, when the heading lacks one.
-std::vector<std::size_t> SourceFields(const roster_io::Block& block, const std::vector<std::string>& headings,
-                                      std::string* missing) {
-    std::vector<std::size_t> fields = {0, 1};
-    for (std::size_t j = 0; j < headings.size(); ++j) {
-        if (!block.hasHeading) {
-            fields.push_back(2 + j);
-            continue;
-        }
-        const roster_io::Row& heading = block.rows.front();
-        std::size_t found = heading.size();
-        for (std::size_t f = 2; f < heading.size() && found == heading.size(); ++f) {
-            if (core::TrimBlanks(heading[f]) == headings[j]) found = f;
-        }
-        if (found == heading.size()) {
-            *missing = headings[j];
-            return {};
-        }
-        fields.push_back(found);
-    }
-    return fields;
-}
-
 }  // namespace
 
 std::string FileMessage(const char* what, const std::string& path, const std::string& reason) {
@@ -99,7 +66,7 @@ bool OpenRosterFile(TForm1& form, RosterHistory& history, const std::string& pat
     }
     TStringGrid& roster = *form.StringGrid1;
     std::string missing;
-    const std::vector<std::size_t> sources = SourceFields(block, FurtherHeadings(roster), &missing);
+    const std::vector<std::size_t> sources = FieldsByHeading(block, FurtherHeadings(roster), &missing);
     if (sources.empty()) {
         ShowMessage(FileMessage(kOpening, path, "文件的标题行中没有“" + missing + "”列") + "，名单未改动。");
         return false;
