@@ -218,6 +218,8 @@ TEST_F(DesignDialogTest, WhatOkRefusesIsSaidAndTheDialogStaysOpen) {
         {"体积", "abc", "", "均衡指标“体积”的误差不是数字!"},
         {"体积", "1e400", "", "均衡指标“体积”的误差不能＞1!"},
         {"体积", "0.1", "4294967296", "种子须是0到4294967295之间的整数!"},
+        {"体积", "0.1", "12345678901", "种子须是0到4294967295之间的整数!"},  // not cut to ten digits
+        {"体积", "0.1", "12x", "种子须是0到4294967295之间的整数!"},
     };
     for (const auto& c : cases) {
         BoxWatcher boxes;
@@ -476,6 +478,33 @@ TEST_F(DesignDialogTest, FortyRatsGoFiveFemalesAndFiveMalesToEachOfFourGroups) {
     ASSERT_TRUE(balance.WriteRecordFile(record, &error)) << error.toStdString();
     const QString line = balance.VerifyFile(record);
     EXPECT_TRUE(line.startsWith(QStringLiteral("记录与重算结果一致"))) << line.toStdString();
+}
+
+// A typed seed starts every run at the same place: the same groups each time,
+// where runs from the process-wide sequence go on drawing.
+TEST_F(DesignDialogTest, ATypedSeedGivesTheSameGroupsEveryRun) {
+    std::vector<std::pair<std::string, std::string>> subjects;
+    for (int i = 0; i < 12; ++i) subjects.emplace_back(std::to_string(i + 1), std::to_string(20 + i % 3));
+    SetRoster(subjects);
+    TypeAndTab(Form1->Edit1, "12");
+    TypeAndTab(Form1->Edit2, "3");
+    TypeAndTab(Form1->Edit3, "0.5");
+    const auto groups = [] {
+        QTest::keyClick(Form1->Button1, Qt::Key_Space);
+        std::vector<std::string> ids;
+        for (std::int32_t col = 1; col <= 4; ++col) ids.push_back(Result()->Cells(col, 1));
+        return ids;
+    };
+    const std::vector<std::string> processFirst = groups();
+    const std::vector<std::string> processSecond = groups();
+    EXPECT_NE(processFirst, processSecond);
+    core::Design design;
+    design.seed = {core::SeedSource::kTyped, 12345};
+    Design().SetDesign(design);
+    ASSERT_NE(Design().RunDesign(), nullptr);
+    const std::vector<std::string> typedFirst = groups();
+    EXPECT_EQ(groups(), typedFirst);
+    EXPECT_EQ(FindBalanceFeature(*Form1)->LatestRun()->outcome.design->seed, 12345u);
 }
 
 // A designed run that gives up at the limit: the figures command names the

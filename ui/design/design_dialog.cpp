@@ -46,7 +46,7 @@ QString Quoted(const std::string& text) { return QStringLiteral("“%1”").arg(
 // A seed the user typed: decimal digits, blanks around allowed, within 32 bits.
 std::optional<std::uint32_t> ReadSeed(const QString& text) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > 10) return std::nullopt;
+    if (trimmed.isEmpty() || trimmed.size() > 10) return std::nullopt;  // the largest seed has ten digits
     std::uint64_t value = 0;
     for (const QChar c : trimmed) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
@@ -222,7 +222,8 @@ void DesignDialog::BuildSeedBox() {
     seedNumber_->setObjectName(QStringLiteral("design.seed-number"));
     seedNumber_->setAccessibleName(QStringLiteral("种子数值"));
     seedNumber_->setAccessibleDescription(QStringLiteral("0到4294967295之间的整数"));
-    seedNumber_->setMaxLength(10);  // the largest seed has ten digits; a longer one is no seed
+    // Not cut to ten digits: a longer number is refused whole by OK, never read as another seed.
+    GuardEditLength(*seedNumber_);
     auto* typedRow = new QHBoxLayout;
     typedRow->addWidget(typedSeed_);
     typedRow->addWidget(seedNumber_);
