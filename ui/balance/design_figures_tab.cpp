@@ -1,6 +1,9 @@
 #include "ui/balance/design_figures_tab.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
+#include <algorithm>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -115,6 +118,11 @@ void DesignFiguresTab::ShowRun(const KeptRun& run) {
     strataView_->setAccessibleDescription(standardised_->text());
     measureView_->setAccessibleDescription(standardised_->text());
     for (QTableView* view : {strataView_, measureView_}) FitColumns(view);
+    // The strata's few rows take no more room than they need; the measures' table gets the rest.
+    const int rows = std::min(strata_->rowCount(), 8);
+    strataView_->setMaximumHeight(strataView_->horizontalHeader()->sizeHint().height() +
+                                  rows * strataView_->verticalHeader()->defaultSectionSize() +
+                                  2 * strataView_->frameWidth() + strataView_->horizontalScrollBar()->sizeHint().height());
 }
 
 QString DesignFiguresTab::Standardised() const { return standardised_->text(); }
