@@ -140,3 +140,28 @@ TEST(DesignedRecord, AForgedDesignDoesNotVerify) {
 }
 
 }  // namespace
+
+namespace {
+
+// Designs without columns (decimal weights only, a typed seed only) and one
+// balanced within strata are recorded in version 3 too, and verify.
+TEST(DesignedRecord, DesignsOfEveryKindVerify) {
+    const testing_support::GridRoster rats = Rats();
+    core::Design decimalOnly;
+    decimalOnly.weights = core::WeightReading::kDecimal;
+    core::Design seedOnly;
+    seedOnly.seed = {core::SeedSource::kTyped, 123456789};
+    core::Design withinStrata = RatDesign({core::SeedSource::kProcess, 0});
+    withinStrata.balanceWithinStrata = true;
+    withinStrata.columns[1].toleranceText = "0.3";
+    for (const core::Design* design : {&decimalOnly, &seedOnly, &withinStrata}) {
+        const run_record::RunRecord record = DesignedRecord(rats, *design, kSha256, 5);
+        EXPECT_EQ(record.formatVersion, 3);
+        const run_record::RunRecord read = run_record::ParseRecord(run_record::SaveRecord(record), kSha256);
+        EXPECT_EQ(run_record::SaveRecord(read), run_record::SaveRecord(record));
+        const run_record::Verification verification = run_record::VerifyRecord(read);
+        EXPECT_TRUE(verification.matches) << verification.line;
+    }
+}
+
+}  // namespace
