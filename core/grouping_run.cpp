@@ -232,10 +232,6 @@ std::string ProgressText(std::int32_t shownCount) {
     return text;
 }
 
-std::string NotADecimalWeightMessage(std::int32_t row) {
-    return "第" + FormatInteger(row) + "行的体重不是完整的数字，不能按实际体重检验!";
-}
-
 void GroupingRun(const std::string& toleranceText, const std::string& totalText,
                  const std::string& groupCountText, const Roster& roster, ResultTable& result,
                  const RunSinks& sinks, RandomSource& random) {

@@ -36,13 +36,13 @@
 #include <vector>
 
 #include "core/grouping_run.h"
+#include "core/roster.h"
 #include "core/run_error.h"
 #include "fuzz/fuzz_check.h"
 #include "run_record/design_file.h"
 #include "run_record/record_design.h"
 #include "fuzz/roster_block_model.h"
 #include "fuzz/run_input.h"
-#include "fuzz/run_input_roster.h"
 #include "run_record/record_file.h"
 #include "run_record/run_record.h"
 #include "run_record/verify_record.h"
@@ -289,7 +289,7 @@ void CheckGenuineRecord(std::string_view bytes) {
     core::RunSinks sinks{[](const std::string&) {}, [](std::int32_t) {}, [&](const std::string&) {
                              if (++attempts >= attemptCap) throw EnoughAttempts{};
                          }};
-    fuzz::RunInputRoster roster(input.run.subjects);
+    const core::MemoryRoster roster = core::MemoryRoster::Reading(input.run.subjects);
     DiscardingTable table;
     core::RandomSource random(input.run.seed);
     try {

@@ -271,9 +271,7 @@ namespace {
 void WriteRecord(std::string& out, const RunRecord& record, bool withContentHash, const std::string* figuresText) {
     // Room for the whole text at once: growing a text of megabytes copies it.
     std::size_t estimate = 4096 + (figuresText != nullptr ? figuresText->size() : 400 * record.figures.groups.size());
-    for (const RecordedRow& row : record.roster) {
-        estimate += 2 * (row.id.size() + row.weight.size()) + 96;
-    }
+    for (const core::RosterRow& row : record.roster) estimate += 2 * (row.id.size() + row.weight.size()) + 96;
     for (const std::vector<std::string>& cells : record.designCells) {
         for (const std::string& cell : cells) estimate += 2 * cell.size() + 8;
     }

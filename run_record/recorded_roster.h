@@ -14,7 +14,7 @@ namespace run_record {
 // 2 + i the design's column i.
 class RecordedRoster : public core::Roster {
 public:
-    RecordedRoster(const std::vector<RecordedRow>& rows, const core::Design* design,
+    RecordedRoster(const std::vector<core::RosterRow>& rows, const core::Design* design,
                    const std::vector<std::vector<std::string>>* designCells)
         : rows_(rows), design_(design), cells_(designCells) {}
     std::int32_t RowCount() const override { return static_cast<std::int32_t>(rows_.size()) + 1; }
@@ -35,7 +35,7 @@ public:
     }
 
 private:
-    const std::vector<RecordedRow>& rows_;
+    const std::vector<core::RosterRow>& rows_;
     const core::Design* design_;
     const std::vector<std::vector<std::string>>* cells_;
 };

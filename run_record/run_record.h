@@ -13,6 +13,7 @@
 #include "balance/balance_figures.h"
 #include "balance/design_figures.h"
 #include "core/design.h"
+#include "core/roster.h"
 #include "core/run_outcome.h"
 
 namespace run_record {
@@ -27,12 +28,6 @@ struct RecordContext {
     std::string dateTime;        // when the run ended, as the caller writes it
     std::string programVersion;  // e.g. "1.0"
     std::int64_t runNumber = 0;  // 1 for the first run since the program started
-};
-
-// A roster row exactly as the run read it.
-struct RecordedRow {
-    std::string id;
-    std::string weight;
 };
 
 // One placement: the roster row drawn and the texts the run showed for it
@@ -58,7 +53,7 @@ struct RunRecord {
     std::int64_t runNumber = 0;
     // The run's texts and values, rule, weight reading ("weightReading"), counts and seeds.
     core::RunParameters parameters;
-    std::vector<RecordedRow> roster;     // roster[r - 1] is row r
+    std::vector<core::RosterRow> roster;  // roster[r - 1] is row r
     std::vector<RecordedGroup> groups;   // groups[g - 1] is group g
     balance::BalanceFigures figures;
     // Format version 3 only: the design the run was made with, and its figures.
@@ -76,15 +71,15 @@ struct RunRecord {
 // ASCII decimal digits, ":", its bytes unchanged, "," — so that no text can be
 // mistaken for another whatever bytes it holds. Two rows {"1","180"}, {"2","220"}
 // give "1:1,3:180,1:2,3:220,".
-std::string RosterHashInput(const std::vector<RecordedRow>& roster);
+std::string RosterHashInput(const std::vector<core::RosterRow>& roster);
 
 // Lowercase hexadecimal of the digest of RosterHashInput(roster). Throws
 // std::invalid_argument when the function does not return 32 bytes.
-std::string RosterSha256(const std::vector<RecordedRow>& roster, const Sha256Function& sha256);
+std::string RosterSha256(const std::vector<core::RosterRow>& roster, const Sha256Function& sha256);
 
 // A designed run's record (format version 3) hashes each row's design cells
 // too, as netstrings after its weight; `designCells` empty: RosterHashInput.
-std::string RosterHashInput(const std::vector<RecordedRow>& roster,
+std::string RosterHashInput(const std::vector<core::RosterRow>& roster,
                             const std::vector<std::vector<std::string>>& designCells);
 
 // The digest the record keeps of its roster, design cells included.
