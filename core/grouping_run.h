@@ -60,8 +60,8 @@ struct RunOptions {
     // gives the run above event for event. With a design the weights are
     // read as decimals when either `weights` or the design's own says so.
     const Design* design = nullptr;
-    // When set (and the design is not plain), the run empties it first and
-    // fills it when the run ends with the limit message.
+    // When set, the run empties it first; a run with a design that is not
+    // plain fills it when it ends with the limit message.
     std::optional<ClosestAttempt>* closestAtLimit = nullptr;
 };
 

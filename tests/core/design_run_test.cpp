@@ -110,6 +110,37 @@ TEST(StratifiedDealing, OneStratumIsDealtExactlyAsARunWithoutADesign) {
     }
 }
 
+TEST(StratifiedDealing, ADesignOfNotesOnlyIsTheRunWithoutADesign) {
+    const auto plainRoster = testing_support::NumberedRoster({"150", "250", "150", "250", "150", "250"});
+    Rows rows;
+    for (std::int32_t r = 1; r <= 6; ++r) rows.push_back({plainRoster.Cell(0, r), plainRoster.Cell(1, r), "", "笼1"});
+    const TableRoster roster({"编号", "体重", "备注", "笼位"}, rows);
+    Design design;
+    design.columns = {NoteColumn("备注"), NoteColumn("笼位")};
+    design.balanceWithinStrata = true;  // nothing to balance within
+    ASSERT_TRUE(design.IsPlain());
+    for (const RunInputs& inputs : {RunInputs{"0.5", "6", "2"}, RunInputs{"0.05", "6", "2"}}) {
+        const auto plain = RecordGroupingRun(inputs, plainRoster, 5);
+        const auto designed = RecordDesignedRun(inputs, roster, design, BalanceRule::kNeighbouringGroups, 5);
+        EXPECT_EQ(designed.run.events, plain.events);
+        EXPECT_EQ(designed.run.table.cells, plain.table.cells);
+        EXPECT_EQ(designed.run.seedAfter, plain.seedAfter);
+        if (designed.outcome) {
+            EXPECT_FALSE(designed.outcome->design);
+        }
+        EXPECT_FALSE(designed.closest);  // the plain run keeps no closest attempt
+    }
+    Design notPlain = design;
+    for (auto change : {+[](Design& d) { d.columns[0].role = ColumnRole::kStratum; },
+                        +[](Design& d) { d.columns[1].role = ColumnRole::kMeasure; },
+                        +[](Design& d) { d.weights = WeightReading::kDecimal; },
+                        +[](Design& d) { d.seed.source = SeedSource::kTyped; }}) {
+        notPlain = design;
+        change(notPlain);
+        EXPECT_FALSE(notPlain.IsPlain());
+    }
+}
+
 TEST(StratifiedDealing, RefusedBeforeAnyDraw) {
     struct Case {
         std::string name;

@@ -1,3 +1,4 @@
+#include "ui/platform/text_conversion.h"
 #include "ui/roster/sheet_choice_dialog.h"
 
 #include <QDialog>
@@ -24,7 +25,7 @@ std::optional<std::size_t> AskWorksheet(QWidget* parent, const QString& fileName
     list->setObjectName(QString::fromLatin1(kSheetListName));
     list->setAccessibleName(QStringLiteral("工作表"));
     list->setAccessibleDescription(QStringLiteral("上下方向键选择，回车键打开，Esc键取消"));
-    for (const std::string& name : sheetNames) list->addItem(QString::fromStdString(name));
+    for (const std::string& name : sheetNames) list->addItem(QStringFromText(name));
     list->setCurrentRow(0);
     label->setBuddy(list);
 
