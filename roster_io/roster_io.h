@@ -12,4 +12,5 @@
 #include "limits/limits.h"
 #include "roster_io/text_decoding.h"
 #include "roster_io/text_table.h"
+#include "roster_io/workbook_reader.h"
 #include "roster_io/xlsx_writer.h"

@@ -30,6 +30,10 @@ packages=(
     python3-openpyxl
     # character properties for deciding whether a roster file is GB18030
     libicu-dev
+    # rosters opened from XLSX and ODS workbooks: their ZIP archive and
+    # their XML parts
+    libzip-dev
+    libexpat1-dev
     # a real spreadsheet (headless) in the tests: the CSV files opened
     # (formulas arrive as text), and the copied groups' HTML pasted in (IDs
     # and weights as typed), read back with python3-openpyxl

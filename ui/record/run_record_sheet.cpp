@@ -1,7 +1,6 @@
 #include "ui/record/run_record_sheet.h"
 
-#include <QByteArrayView>
-
+#include "core/utf8.h"
 #include "run_record/record_design_tables.h"
 #include "run_record/record_tables.h"
 #include "run_record/record_text.h"
@@ -15,8 +14,7 @@ using roster_io::SheetRow;
 // read from a file) are shown as \xNN, which a workbook can hold.
 // Checked in place: a QString made for every cell cost more than the rest of the sheet.
 std::string SheetText(const std::string& text) {
-    const bool utf8 = QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
-    return utf8 ? text : run_record::PrintableText(text);
+    return core::IsValidUtf8(text) ? text : run_record::PrintableText(text);
 }
 
 SheetCell Cell(const run_record::RecordCell& cell) {
