@@ -29,6 +29,8 @@ packages=(
     python3-openpyxl
     # character properties for deciding whether a roster file is GB18030
     libicu-dev
+    # the command line grouping-cli: its options and help (header only)
+    libcli11-dev
     # a real spreadsheet (headless) in the tests: the CSV files opened
     # (formulas arrive as text), and the copied groups' HTML pasted in (IDs
     # and weights as typed), read back with python3-openpyxl

@@ -6,7 +6,7 @@
 #include "ui/column_width_command.h"
 #include "ui/roster_commands.h"
 #include "ui/run_announcements.h"
-#include "ui/run_record_sheet.h"
+#include "run_record/record_sheet.h"
 #include "ui/window_accessibility.h"
 #include "ui/window_menus.h"
 

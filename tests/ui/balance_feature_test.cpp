@@ -32,7 +32,7 @@
 #include "ui/balance_view.h"
 #include "ui/file_dialogs.h"
 #include "roster_io/xlsx_writer.h"
-#include "ui/run_record_sheet.h"
+#include "run_record/record_sheet.h"
 #include "ui/strip_plot.h"
 #include "ui/text_table_model.h"
 #include "ui/window_features.h"

@@ -1,7 +1,6 @@
-#include "ui/run_record_sheet.h"
+#include "run_record/record_sheet.h"
 
-#include <QByteArrayView>
-
+#include "roster_io/text_decoding.h"
 #include "run_record/record_tables.h"
 #include "run_record/record_text.h"
 
@@ -12,10 +11,9 @@ using roster_io::SheetRow;
 
 // Typed texts go in as typed; bytes that are not UTF-8 (possible in a record
 // read from a file) are shown as \xNN, which a workbook can hold.
-// Checked in place: a QString made for every cell cost more than the rest of the sheet.
+// Checked in place: a converted copy of every cell cost more than the rest of the sheet.
 std::string SheetText(const std::string& text) {
-    const bool utf8 = QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
-    return utf8 ? text : run_record::PrintableText(text);
+    return roster_io::IsValidUtf8(text) ? text : run_record::PrintableText(text);
 }
 
 SheetCell Cell(const run_record::RecordCell& cell) {
@@ -49,7 +47,9 @@ void AddTable(roster_io::Sheet& sheet, const run_record::RecordTable& table) {
 
 }  // namespace
 
-roster_io::Sheet RecordSheet(const run_record::RunRecord& record) {
+namespace run_record {
+
+roster_io::Sheet RecordSheet(const RunRecord& record) {
     roster_io::Sheet sheet;
     sheet.columnWidths = {22, 16, 16, 12, 12, 12, 12};
     sheet.rows.push_back(Title(run_record::kRecordTitle));
@@ -71,3 +71,5 @@ roster_io::Sheet RecordSheet(const run_record::RunRecord& record) {
     AddTable(sheet, run_record::RosterTable(record));
     return sheet;
 }
+
+}  // namespace run_record

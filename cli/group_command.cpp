@@ -1,0 +1,193 @@
+#include "cli/group_command.h"
+
+#include <algorithm>
+#include <istream>
+#include <new>
+#include <ostream>
+#include <vector>
+
+#include "cli/exit_status.h"
+#include "cli/figures_text.h"
+#include "cli/memory_tables.h"
+#include "cli/roster_input.h"
+#include "core/grouping_run.h"
+#include "core/number_text.h"
+#include "core/run_error.h"
+#include "digest/sha256.h"
+#include "roster_io/csv_writers.h"
+#include "roster_io/errors.h"
+#include "roster_io/file_io.h"
+#include "roster_io/limits.h"
+#include "roster_io/xlsx_writer.h"
+#include "run_record/record_file.h"
+#include "run_record/record_sheet.h"
+
+namespace grouping_cli {
+
+namespace {
+
+// The limits and messages of the window's boxes when they are left.
+constexpr std::int32_t kMaxSubjects = static_cast<std::int32_t>(roster_io::kMaxRows);
+constexpr std::int32_t kMaxGroups = 10000;
+constexpr const char* kMsgTotalTooLarge = "总数不能超过10000!";        // the total must not exceed 10000
+constexpr const char* kMsgGroupCountTooLarge = "分组数不能超过10000!";  // the group count must not exceed 10000
+constexpr const char* kMsgToleranceAboveOne = "误差不能＞1!";          // the tolerance must not be above 1
+constexpr const char* kMsgNotANumber = "不是数字!";                    // not a number
+constexpr const char* kMsgNoResultYet = "还没有分组结果!";              // no groups yet
+constexpr const char* kSaving = "无法保存文件";                        // cannot save the file
+
+std::string Sha256(std::string_view bytes) { return digest::Sha256(bytes); }
+
+std::string Lowercase(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
+// Leaving the tolerance box: a warning only, the run reads the text itself.
+// A tolerance beyond the double range is the run's own error.
+void WarnAboutTolerance(const std::string& toleranceText, std::ostream& err) {
+    try {
+        const core::RealReading tolerance = core::ParseReal(toleranceText);
+        if (tolerance.value > 1.0) {
+            err << kMsgToleranceAboveOne << '\n';
+        } else if (tolerance.errorPos != 0) {
+            err << kMsgNotANumber << '\n';
+        }
+    } catch (const core::RunError&) {
+    }
+}
+
+// The run-time error as the error box shows it: its text and a full stop.
+std::string ErrorBoxText(const std::string& text) {
+    if (text.empty() || static_cast<unsigned char>(text.back()) <= '.') return text;
+    return text + ".";
+}
+
+bool WriteGroups(OutputKind kind, const std::string& path, const std::vector<roster_io::LongFormRow>& rows,
+                 const ResultGrid& grid, const run_record::RunRecord& record, std::ostream& err) {
+    try {
+        switch (kind) {
+            case OutputKind::kCsv: roster_io::WriteTextFile(path, roster_io::WriteLongFormCsv(rows)); break;
+            case OutputKind::kTsv: roster_io::WriteTextFile(path, roster_io::WriteLongFormTsv(rows)); break;
+            case OutputKind::kXlsx: {
+                const roster_io::TextTable shown = grid.Shown();
+                const roster_io::Sheet recordSheet = run_record::RecordSheet(record);
+                roster_io::WriteXlsxFile(path, {shown, rows, &recordSheet});
+                break;
+            }
+        }
+    } catch (const roster_io::WriteError& error) {
+        err << kSaving << "“" << path << "”：" << error.what() << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<OutputKind> OutputKindOf(const std::string& path) {
+    const std::string lower = Lowercase(path);
+    for (const auto& [ending, kind] : {std::pair{".csv", OutputKind::kCsv}, std::pair{".tsv", OutputKind::kTsv},
+                                       std::pair{".xlsx", OutputKind::kXlsx}}) {
+        const std::string_view suffix(ending);
+        if (lower.size() > suffix.size() && lower.ends_with(suffix)) return kind;
+    }
+    return std::nullopt;
+}
+
+int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, core::RandomSource& random) {
+    std::ostream& err = streams.err;
+    if (request.outPath && !OutputKindOf(*request.outPath)) {
+        // the name after --out must end in .csv, .tsv or .xlsx
+        err << "--out 的文件名须以 .csv、.tsv 或 .xlsx 结尾：“" << *request.outPath << "”" << '\n';
+        return kExitUsage;
+    }
+    RosterInput roster;
+    try {
+        roster = ReadRosterInput(request.rosterPath, streams.in);
+    } catch (const RosterInputError& refused) {
+        err << refused.what() << '\n';
+        return kExitUsage;
+    }
+
+    // Opening the roster typed its subject count into the total box; a total
+    // given as well is typed over it. Leaving the box sizes the roster to a
+    // total above 1: rows beyond it are not read, rows added are empty.
+    const std::string totalText =
+        request.totalText ? *request.totalText : core::FormatInteger(static_cast<std::int32_t>(roster.entries.size()));
+    const std::int32_t total = core::ParseInteger(totalText).value;
+    if (total > kMaxSubjects) {
+        err << kMsgTotalTooLarge << '\n';
+        return kExitUsage;
+    }
+    if (total > 1) roster.entries.resize(static_cast<std::size_t>(total));
+
+    // Leaving the group-count box lays out three labelled rows per group.
+    const std::int32_t groupCount = core::ParseInteger(request.groupCountText).value;
+    if (groupCount > kMaxGroups) {
+        err << kMsgGroupCountTooLarge << '\n';
+        return kExitUsage;
+    }
+    ResultGrid result(groupCount);
+    WarnAboutTolerance(request.toleranceText, err);
+
+    const RosterRows rosterRows(roster.entries);
+    core::RunSinks sinks;
+    sinks.message = [&err](const std::string& text) { err << text << '\n'; };
+    // The window selects the row; here it is named, with its line in the file.
+    sinks.selectRosterRow = [&](std::int32_t row) {
+        const std::size_t index = static_cast<std::size_t>(row - 1);
+        err << "名单第" << row << "行";  // roster row N
+        if (index < roster.fileLines.size()) err << "（" << ShownRosterName(request.rosterPath) << "第" << roster.fileLines[index] << "行）";
+        err << '\n';
+    };
+    sinks.progress = [](const std::string&) {};
+    std::optional<core::GroupingOutcome> outcome;
+    core::RunOptions options;
+    options.rule = request.rule;
+    options.weights = request.weights;
+    options.outcome = &outcome;
+    try {
+        core::GroupingRun(request.toleranceText, totalText, request.groupCountText, rosterRows, result, sinks, random,
+                          options);
+    } catch (const core::RunError& error) {
+        err << ErrorBoxText(error.what()) << '\n';
+        return kExitRunTimeError;
+    } catch (const std::bad_alloc&) {
+        err << ErrorBoxText(core::kOutOfMemory) << '\n';
+        return kExitRunTimeError;
+    }
+    if (!outcome) return kExitRunMessage;
+
+    const run_record::RunRecord record = run_record::MakeRecord(*outcome, request.context, &Sha256);
+    bool filesWritten = true;
+    if (request.recordPath) {
+        try {
+            run_record::SaveRecordFile(*request.recordPath, record);
+        } catch (const run_record::RecordError& failed) {
+            err << failed.what() << '\n';
+            filesWritten = false;
+        }
+    }
+    const std::vector<roster_io::LongFormRow> rows = roster_io::ResultLongForm(result);
+    if (rows.empty()) {
+        // A total below the group count leaves the result grid no member
+        // column, so no group is shown: the window's copy says so too.
+        err << kMsgNoResultYet << '\n';
+        return kExitRunMessage;
+    }
+    if (request.outPath) {
+        filesWritten = WriteGroups(*OutputKindOf(*request.outPath), *request.outPath, rows, result, record, err) &&
+                       filesWritten;
+    } else {
+        streams.out << roster_io::WriteLongFormTsv(rows);
+    }
+    if (request.figures) {
+        if (!request.outPath) streams.out << "\r\n";
+        streams.out << FiguresText(record);
+    }
+    streams.out.flush();
+    return filesWritten ? kExitGroups : kExitUsage;
+}
+
+}  // namespace grouping_cli

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "roster_io/text_table.h"
+
+namespace grouping_cli {
+
+// The ROSTER argument that stands for standard input.
+inline constexpr const char* kStandardInputName = "-";
+
+// A roster read as opening a roster file in the window reads it.
+struct RosterInput {
+    std::vector<roster_io::RosterEntry> entries;  // the subject rows, a heading line skipped
+    std::vector<std::int64_t> fileLines;          // the line of the input each entry begins on
+};
+
+// Why a roster could not be read. what() is the complete Chinese message,
+// naming the file and, where one is known, the line:
+// "无法打开名单文件“mice.csv”：第3行：引号未闭合".
+class RosterInputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the file at `path`, or all of `standardInput` when path is "-",
+// with the window's limits (64 MB, 10000 subjects, 32767 characters a cell)
+// and its reading of codes, separators, quotes and the heading line: the ID
+// and weight columns, further columns dropped. Throws RosterInputError,
+// also for an input without subject rows.
+RosterInput ReadRosterInput(const std::string& path, std::istream& standardInput);
+
+// "标准输入" (standard input) for "-", otherwise the path as given.
+std::string ShownRosterName(const std::string& path);
+
+}  // namespace grouping_cli
