@@ -40,10 +40,10 @@
 #include "digest/sha256.h"
 #include "run_record/run_record.h"
 #include "ui/Unit1.h"
-#include "ui/balance_feature.h"
-#include "ui/balance_view.h"
+#include "ui/balance/balance_feature.h"
+#include "ui/balance/balance_view.h"
 #include "ui/platform/application.h"
-#include "ui/strip_plot.h"
+#include "ui/balance/strip_plot.h"
 #include "ui/window_features.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "run_record/record_text.h"
 #include "tests/support/recording_run.h"
 #include "ui/platform/pdf_text_faces.h"
-#include "ui/run_record_print.h"
+#include "ui/record/run_record_print.h"
 
 namespace {
 

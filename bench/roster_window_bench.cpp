@@ -35,7 +35,7 @@
 #include "roster_io/block_reader.h"
 #include "ui/Unit1.h"
 #include "ui/platform/application.h"
-#include "ui/roster_commands.h"
+#include "ui/roster/roster_commands.h"
 #include "ui/window_features.h"
 
 namespace {

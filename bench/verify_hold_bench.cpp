@@ -32,8 +32,8 @@
 #include "run_record/record_file.h"
 #include "tests/support/made_records.h"
 #include "ui/Unit1.h"
-#include "ui/balance_feature.h"
-#include "ui/file_dialogs.h"
+#include "ui/balance/balance_feature.h"
+#include "ui/platform/file_dialogs.h"
 #include "ui/platform/application.h"
 #include "ui/window_features.h"
 

@@ -7,7 +7,7 @@
 // What the window's grouping command asks of features attached beside it:
 // which balance test the run uses, and who hears how each run ended. Without
 // hooks the command runs the default test and tells no one.
-// The run announcements wrap the hooks (ui/run_announcements.cpp): a new
+// The run announcements wrap the hooks (ui/screen_reader/run_announcements.cpp): a new
 // question added here must be passed on there as well.
 class GroupingRunHooks {
 public:

@@ -2,12 +2,12 @@
 
 #include "ui/Unit1.h"
 #include "ui/about_command.h"
-#include "ui/balance_feature.h"
-#include "ui/column_width_command.h"
-#include "ui/roster_commands.h"
-#include "ui/run_announcements.h"
+#include "ui/balance/balance_feature.h"
+#include "ui/roster/column_width_command.h"
+#include "ui/roster/roster_commands.h"
+#include "ui/screen_reader/run_announcements.h"
 #include "run_record/record_sheet.h"
-#include "ui/window_accessibility.h"
+#include "ui/screen_reader/window_accessibility.h"
 #include "ui/window_menus.h"
 
 void AttachWindowFeatures(TForm1& form) {

@@ -15,9 +15,9 @@
 
 #include "core/random_source.h"
 #include "ui/Unit1.h"
-#include "ui/grid_clipboard.h"
+#include "ui/roster/grid_clipboard.h"
 #include "ui/platform/application.h"
-#include "ui/roster_commands.h"
+#include "ui/roster/roster_commands.h"
 #include "ui/window_features.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "form_fixture.h"
-#include "ui/window_accessibility.h"
+#include "ui/screen_reader/window_accessibility.h"
 
 namespace {
 

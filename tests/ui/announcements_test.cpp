@@ -13,7 +13,7 @@
 
 #include "box_watcher.h"
 #include "featured_form_fixture.h"
-#include "ui/announcements.h"
+#include "ui/screen_reader/announcements.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTest>
 #include <new>
+#include <string_view>
 
 #include "box_watcher.h"
 #include "form_fixture.h"
@@ -113,5 +114,9 @@ TEST(DefaultErrorBox, ShowsEveryEscapingErrorWithAFullStopAndTheWindowStaysUsabl
         EXPECT_TRUE(window.form.isVisible());
     }
 }
+
+// The error box names a failed allocation in the run's own words, whichever
+// side of the window the allocation failed on.
+static_assert(std::string_view(TApplication::kOutOfMemoryText) == core::kOutOfMemory);
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "run_record/record_file.h"
 #include "tests/support/recording_run.h"
 #include "tests/support/sha256_for_tests.h"
-#include "ui/run_record_print.h"
+#include "ui/record/run_record_print.h"
 #include "run_record/record_sheet.h"
 
 namespace every_writer {

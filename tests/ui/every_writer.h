@@ -11,7 +11,7 @@
 #include "roster_io/sheet.h"
 #include "roster_io/text_table.h"
 #include "run_record/run_record.h"
-#include "ui/strip_plot.h"
+#include "ui/balance/strip_plot.h"
 
 namespace every_writer {
 

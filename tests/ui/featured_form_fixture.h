@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "form_fixture.h"
-#include "ui/roster_commands.h"
+#include "ui/roster/roster_commands.h"
 #include "ui/window_features.h"
 
 namespace ui_testing {

@@ -14,9 +14,9 @@
 #include <QTest>
 
 #include "featured_form_fixture.h"
-#include "ui/balance_feature.h"
-#include "ui/balance_view.h"
-#include "ui/strip_plot.h"
+#include "ui/balance/balance_feature.h"
+#include "ui/balance/balance_view.h"
+#include "ui/balance/strip_plot.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "featured_form_fixture.h"
-#include "ui/balance_feature.h"
-#include "ui/balance_view.h"
+#include "ui/balance/balance_feature.h"
+#include "ui/balance/balance_view.h"
 #include "ui/platform/screen_placement.h"
 
 namespace {

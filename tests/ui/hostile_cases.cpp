@@ -16,8 +16,8 @@
 #include "ui/box_limits.h"
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/text_conversion.h"
-#include "ui/roster_commands.h"
-#include "ui/roster_paste.h"
+#include "ui/roster/roster_commands.h"
+#include "ui/roster/roster_paste.h"
 
 namespace hostile {
 

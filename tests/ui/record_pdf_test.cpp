@@ -9,7 +9,7 @@
 
 #include "run_record/record_tables.h"
 #include "tests/run_record/record_fixture.h"
-#include "ui/run_record_print.h"
+#include "ui/record/run_record_print.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "featured_form_fixture.h"
 #include "run_record/record_file.h"
 #include "tests/support/made_records.h"
-#include "ui/balance_feature.h"
-#include "ui/file_dialogs.h"
+#include "ui/balance/balance_feature.h"
+#include "ui/platform/file_dialogs.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "featured_form_fixture.h"
 #include "roster_io/block_reader.h"
 #include "roster_io/xlsx_writer.h"
-#include "ui/roster_files.h"
+#include "ui/roster/roster_files.h"
 
 namespace {
 

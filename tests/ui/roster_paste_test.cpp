@@ -9,7 +9,7 @@
 
 #include "box_watcher.h"
 #include "featured_form_fixture.h"
-#include "ui/roster_paste.h"
+#include "ui/roster/roster_paste.h"
 
 namespace {
 

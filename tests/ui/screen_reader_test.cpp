@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "featured_form_fixture.h"
-#include "ui/balance_feature.h"
+#include "ui/balance/balance_feature.h"
 #include "ui/platform/key_binding_text.h"
 
 namespace {

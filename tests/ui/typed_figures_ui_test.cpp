@@ -18,11 +18,11 @@
 #include "box_watcher.h"
 #include "featured_form_fixture.h"
 #include "tests/support/mouse_roster.h"
-#include "ui/balance_feature.h"
-#include "ui/balance_view.h"
-#include "ui/file_dialogs.h"
-#include "ui/strip_plot.h"
-#include "ui/text_table_model.h"
+#include "ui/balance/balance_feature.h"
+#include "ui/balance/balance_view.h"
+#include "ui/platform/file_dialogs.h"
+#include "ui/balance/strip_plot.h"
+#include "ui/balance/text_table_model.h"
 #include "ui/window_features.h"
 
 namespace {

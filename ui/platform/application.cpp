@@ -2,10 +2,7 @@
 
 #include <QEvent>
 #include <QStyleFactory>
-#include <exception>
-#include <new>
 
-#include "core/run_error.h"
 #include "grouping_version.h"
 #include "ui/platform/accessibility.h"
 #include "ui/platform/application_title.h"
@@ -38,10 +35,13 @@ TApplication::TApplication(int&, char** argv) : QApplication(OnlyProgramName(arg
     Application = this;
     installEventFilter(this);
     title_ = DefaultApplicationTitle(applicationFilePath());
+    SetBoxTitle(title_);
     setApplicationVersion(QStringLiteral(GROUPING_VERSION));
 }
 
 TApplication::~TApplication() {
+    SetBoxFallbackOwner(nullptr);
+    SetBoxTitle(QString());
     forms_.clear();
     Application = nullptr;
 }
@@ -54,7 +54,10 @@ void TApplication::Initialize() {
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) {
-    if (mainForm_ == nullptr) mainForm_ = form.get();
+    if (mainForm_ == nullptr) {
+        mainForm_ = form.get();
+        SetBoxFallbackOwner(mainForm_);
+    }
     forms_.push_back(std::move(form));
 }
 
@@ -67,17 +70,7 @@ void TApplication::Run() {
     exec();
 }
 
-void TApplication::RunHandler(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const core::RunError& error) {
-        ShowErrorBox(error.what());
-    } catch (const std::bad_alloc&) {
-        ShowErrorBox(core::kOutOfMemory);
-    } catch (const std::exception& error) {
-        ShowErrorBox(error.what());
-    }
-}
+void TApplication::ShowEscapedError(const char* text) { ShowErrorBox(text); }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     // Reached after Qt has moved the focus for this press, before the control

@@ -13,12 +13,19 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "ui/platform/application.h"
 #include "ui/platform/form.h"
 
 namespace {
 
 int boxesOpened = 0;
+QString& BoxTitle() {
+    static QString title;
+    return title;
+}
+QPointer<QWidget>& FallbackOwner() {
+    static QPointer<QWidget> owner;
+    return owner;
+}
 
 // Qt centres a box over its parent; these boxes belong to the whole program
 // and sit in the middle of the screen.
@@ -72,7 +79,7 @@ void RunBox(QMessageBox::Icon icon, const std::string& text) {
     // the two together; a minimised owner is brought back first, since it
     // could not be restored while the box blocks it.
     QWidget* owner = activeBefore;
-    if (owner == nullptr && Application != nullptr) owner = Application->MainForm();
+    if (owner == nullptr) owner = FallbackOwner();
     if (owner == nullptr) {  // a window made without the application object, as in tests
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (dynamic_cast<TForm*>(window) != nullptr && window->isVisible()) owner = window;
@@ -80,7 +87,7 @@ void RunBox(QMessageBox::Icon icon, const std::string& text) {
     }
     if (owner != nullptr && owner->isMinimized()) owner->showNormal();
 
-    const QString title = Application != nullptr ? Application->Title() : QString();
+    const QString title = BoxTitle();
     CentredMessageBox box(icon, title, QString::fromStdString(text), QMessageBox::Ok, owner);
     // A title bar with the caption and the close button only.
     box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -134,3 +141,7 @@ int BoxWidthForCaption(const QString& caption) {
     const int barHeight = std::max(metrics.height() + 8, 24);
     return metrics.horizontalAdvance(caption) + 3 * barHeight + 16;
 }
+
+void SetBoxTitle(const QString& title) { BoxTitle() = title; }
+
+void SetBoxFallbackOwner(QWidget* owner) { FallbackOwner() = owner; }

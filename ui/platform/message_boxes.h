@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 #include <string>
 
 // The two modal boxes of the program. Both block every window of the program
@@ -26,3 +27,9 @@ int ModalBoxesOpened();
 
 // The least width of a box whose title bar shows `caption` in full.
 int BoxWidthForCaption(const QString& caption);
+
+// Set by the application object: the title every box carries, and the window a
+// box belongs to when no window of the program is active (the main form; null
+// when it is gone).
+void SetBoxTitle(const QString& title);
+void SetBoxFallbackOwner(QWidget* owner);

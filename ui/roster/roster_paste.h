@@ -5,7 +5,7 @@
 
 #include "roster_io/block_reader.h"
 #include "ui/platform/string_grid.h"
-#include "ui/roster_history.h"
+#include "ui/roster/roster_history.h"
 
 class QMimeData;
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "ui/grouping_run_hooks.h"
-#include "ui/kept_run.h"
-#include "ui/record_verification.h"
+#include "ui/balance/kept_run.h"
+#include "ui/record/record_verification.h"
 
 class BalanceView;
 class FileDialogs;

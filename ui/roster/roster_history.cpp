@@ -1,4 +1,4 @@
-#include "ui/roster_history.h"
+#include "ui/roster/roster_history.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>

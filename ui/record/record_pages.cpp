@@ -1,4 +1,4 @@
-#include "ui/record_pages.h"
+#include "ui/record/record_pages.h"
 
 #include <QPaintDevice>
 #include <QPainter>

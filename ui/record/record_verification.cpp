@@ -1,4 +1,4 @@
-#include "ui/record_verification.h"
+#include "ui/record/record_verification.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "ui/typed_weights_plot.h"
+#include "ui/balance/typed_weights_plot.h"
 
 #include <limits>
 

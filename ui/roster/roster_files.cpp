@@ -1,4 +1,4 @@
-#include "ui/roster_files.h"
+#include "ui/roster/roster_files.h"
 
 #include <QDir>
 #include <QString>
@@ -12,7 +12,7 @@
 #include "roster_io/xlsx_writer.h"
 #include "ui/Unit1.h"
 #include "ui/box_limits.h"
-#include "ui/grid_clipboard.h"
+#include "ui/roster/grid_clipboard.h"
 #include "ui/platform/message_boxes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/balance_feature.h"
+#include "ui/balance/balance_feature.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,13 +15,13 @@
 #include "run_record/record_clock.h"
 #include "run_record/record_file.h"
 #include "ui/Unit1.h"
-#include "ui/announcements.h"
-#include "ui/balance_view.h"
-#include "ui/file_dialogs.h"
+#include "ui/screen_reader/announcements.h"
+#include "ui/balance/balance_view.h"
+#include "ui/platform/file_dialogs.h"
 #include "ui/platform/message_boxes.h"
 #include "ui/platform/screen_placement.h"
-#include "ui/run_record_print.h"
-#include "ui/strip_plot.h"
+#include "ui/record/run_record_print.h"
+#include "ui/balance/strip_plot.h"
 #include "ui/window_menus.h"
 
 

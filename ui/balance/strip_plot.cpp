@@ -1,4 +1,4 @@
-#include "ui/strip_plot.h"
+#include "ui/balance/strip_plot.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/safe_file_device.h"
+#include "ui/platform/safe_file_device.h"
 
 namespace {
 

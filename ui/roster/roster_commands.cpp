@@ -1,4 +1,4 @@
-#include "ui/roster_commands.h"
+#include "ui/roster/roster_commands.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,14 +12,14 @@
 #include "roster_io/csv_writers.h"
 #include "roster_io/errors.h"
 #include "ui/Unit1.h"
-#include "ui/announcements.h"
-#include "ui/grid_clipboard.h"
+#include "ui/screen_reader/announcements.h"
+#include "ui/roster/grid_clipboard.h"
 #include "ui/platform/application.h"
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/message_boxes.h"
 #include "ui/platform/text_conversion.h"
-#include "ui/roster_keys.h"
-#include "ui/roster_paste.h"
+#include "ui/roster/roster_keys.h"
+#include "ui/roster/roster_paste.h"
 
 namespace {
 

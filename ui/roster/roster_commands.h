@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <string>
 
-#include "ui/roster_files.h"
-#include "ui/roster_history.h"
+#include "ui/roster/roster_files.h"
+#include "ui/roster/roster_history.h"
 #include "ui/window_menus.h"
 
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "ui/roster_paste.h"
+#include "ui/roster/roster_paste.h"
 
 #include <QMimeData>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "ui/roster_keys.h"
+#include "ui/roster/roster_keys.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -7,8 +7,8 @@
 #include <QMimeData>
 
 #include "ui/platform/string_grid.h"
-#include "ui/roster_commands.h"
-#include "ui/roster_paste.h"
+#include "ui/roster/roster_commands.h"
+#include "ui/roster/roster_paste.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/announcements.h"
+#include "ui/screen_reader/announcements.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

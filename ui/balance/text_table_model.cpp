@@ -1,4 +1,4 @@
-#include "ui/text_table_model.h"
+#include "ui/balance/text_table_model.h"
 
 TextTableModel::TextTableModel(QStringList headings, std::vector<bool> rightAligned, QObject* parent)
     : QAbstractTableModel(parent), headings_(std::move(headings)), rightAligned_(std::move(rightAligned)) {

@@ -1,4 +1,4 @@
-#include "ui/file_dialogs.h"
+#include "ui/platform/file_dialogs.h"
 
 #include <QDir>
 #include <QFileDialog>

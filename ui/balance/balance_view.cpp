@@ -1,4 +1,4 @@
-#include "ui/balance_view.h"
+#include "ui/balance/balance_view.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -10,13 +10,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "ui/announcements.h"
-#include "ui/balance_texts.h"
-#include "ui/file_dialogs.h"
+#include "ui/screen_reader/announcements.h"
+#include "ui/balance/balance_texts.h"
+#include "ui/platform/file_dialogs.h"
 #include "ui/platform/message_boxes.h"
-#include "ui/strip_plot.h"
-#include "ui/typed_weights_plot.h"
-#include "ui/text_table_model.h"
+#include "ui/balance/strip_plot.h"
+#include "ui/balance/typed_weights_plot.h"
+#include "ui/balance/text_table_model.h"
 
 namespace {
 

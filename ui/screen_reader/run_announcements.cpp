@@ -1,9 +1,9 @@
-#include "ui/run_announcements.h"
+#include "ui/screen_reader/run_announcements.h"
 
 #include <QObject>
 
 #include "ui/Unit1.h"
-#include "ui/announcements.h"
+#include "ui/screen_reader/announcements.h"
 #include "ui/platform/text_conversion.h"
 
 namespace {

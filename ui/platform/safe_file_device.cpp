@@ -1,4 +1,4 @@
-#include "ui/safe_file_device.h"
+#include "ui/platform/safe_file_device.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "ui/grid_clipboard.h"
+#include "ui/roster/grid_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

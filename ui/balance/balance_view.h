@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "ui/kept_run.h"
+#include "ui/balance/kept_run.h"
 
 class FileDialogs;
 class QLabel;

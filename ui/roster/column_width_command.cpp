@@ -1,11 +1,11 @@
-#include "ui/column_width_command.h"
+#include "ui/roster/column_width_command.h"
 
 #include <QAction>
 #include <QMenu>
 #include <algorithm>
 
 #include "ui/Unit1.h"
-#include "ui/roster_commands.h"
+#include "ui/roster/roster_commands.h"
 #include "ui/window_menus.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/window_accessibility.h"
+#include "ui/screen_reader/window_accessibility.h"
 
 #include <QLocale>
 

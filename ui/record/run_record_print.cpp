@@ -1,4 +1,4 @@
-#include "ui/run_record_print.h"
+#include "ui/record/run_record_print.h"
 
 #include <QFontDatabase>
 #include <QImage>
@@ -12,11 +12,11 @@
 #include "run_record/record_tables.h"
 #include "run_record/record_text.h"
 #include "ui/platform/pdf_text_faces.h"
-#include "ui/print_preview_toolbar.h"
-#include "ui/record_pages.h"
-#include "ui/safe_file_device.h"
-#include "ui/strip_plot.h"
-#include "ui/typed_weights_plot.h"
+#include "ui/record/print_preview_toolbar.h"
+#include "ui/record/record_pages.h"
+#include "ui/platform/safe_file_device.h"
+#include "ui/balance/strip_plot.h"
+#include "ui/balance/typed_weights_plot.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "roster_io/sheet.h"
 #include "roster_io/text_table.h"
-#include "ui/roster_history.h"
+#include "ui/roster/roster_history.h"
 
 class TForm1;
 

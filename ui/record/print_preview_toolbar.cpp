@@ -1,4 +1,4 @@
-#include "ui/print_preview_toolbar.h"
+#include "ui/record/print_preview_toolbar.h"
 
 #include <QAction>
 #include <QCoreApplication>

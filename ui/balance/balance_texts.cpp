@@ -1,4 +1,4 @@
-#include "ui/balance_texts.h"
+#include "ui/balance/balance_texts.h"
 
 #include <QLocale>
 #include <cmath>
