@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/balance_test.h"
+#include "core/design_run.h"
 #include "core/draw_pool.h"
 #include "core/number_text.h"
 #include "core/roster_snapshot.h"
@@ -175,16 +176,7 @@ private:
     outcome.attempts = failures + 1;
     outcome.failures = failures;
     outcome.seedAtEnd = seedAtEnd;
-    outcome.roster.resize(roster.Count());
-    for (std::uint32_t subject = 1; subject <= roster.Count(); ++subject) {
-        RosterRowReading& row = outcome.roster[subject - 1];
-        row.idText = roster.OwnIdText(subject);
-        row.weightText = roster.OwnWeightText(subject);
-        const IntegerReading reading = ParseInteger(row.weightText);
-        row.weight = reading.value;
-        row.weightErrorPos = reading.errorPos;
-        row.countedRow = roster.CountedRow(subject);
-    }
+    FillRosterReadings(outcome, roster);
     outcome.picks = dealer.Picks();
 }
 
@@ -256,7 +248,14 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
     // Emptied first and handed over only when the run passes, so a run that
     // ends otherwise leaves no outcome.
     if (options.outcome) options.outcome->reset();
+    const bool designed = options.design != nullptr && !options.design->IsPlain();
+    if (designed && options.closestAtLimit) options.closestAtLimit->reset();
     const double tolerance = ParseReal(toleranceText).value;
+    // The measures' tolerances are read as the tolerance is, right after it.
+    const std::vector<double> measureTolerances = designed ? ReadMeasureTolerances(*options.design) : std::vector<double>{};
+    // Decimal weights when the options or the design ask for them.
+    const WeightReading weights =
+        designed && options.design->weights == WeightReading::kDecimal ? WeightReading::kDecimal : options.weights;
     const std::int32_t total = ParseInteger(totalText).value;
     const std::int32_t groupCount = ParseInteger(groupCountText).value;
 
@@ -289,11 +288,15 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
             outcome->total = total;
             outcome->groupCount = groupCount;
             outcome->rule = options.rule;
-            outcome->weights = options.weights;
+            outcome->weights = weights;
             outcome->seedAtStart = random.Seed();
         }
-        if (options.weights == WeightReading::kDecimal && !snapshot.ReadDecimalWeights(sinks)) return;  // before any draw
-        if (options.weights == WeightReading::kDecimal) {
+        if (weights == WeightReading::kDecimal && !snapshot.ReadDecimalWeights(sinks)) return;  // before any draw
+        if (designed) {
+            const DesignedRunInput input{*options.design, roster, snapshot, weights, groupCount,
+                                         tolerance,       measureTolerances, options.rule};
+            RunDesignedAttempts(input, result, sinks, random, outcome, options.closestAtLimit);
+        } else if (weights == WeightReading::kDecimal) {
             if (options.rule == BalanceRule::kEveryPair) {
                 RunAttempts<BalanceRule::kEveryPair, WeightReading::kDecimal>(snapshot, groupCount, tolerance, result,
                                                                                sinks, random, outcome);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/design.h"
 #include "core/random_source.h"
 #include "core/run_outcome.h"
 
@@ -79,6 +80,12 @@ struct RunOptions {
     // attempt that adds it. Otherwise the draws, dealing, texts and messages
     // are those of the run.
     WeightReading weights = WeightReading::kWholeNumber;
+    // Strata, further measures and the seed's source. Null, or a design for
+    // which IsPlain() holds, gives the run above event for event.
+    const Design* design = nullptr;
+    // When set (and the design is not plain), the run empties it first and
+    // fills it when the run ends with the limit message.
+    std::optional<ClosestAttempt>* closestAtLimit = nullptr;
 };
 
 // The same run with a choice of balance test and, on request, what the run

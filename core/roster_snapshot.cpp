@@ -80,4 +80,17 @@ bool RosterSnapshot::ReadDecimalWeights(const RunSinks& sinks) {
     return true;
 }
 
+void FillRosterReadings(GroupingOutcome& outcome, const RosterSnapshot& roster) {
+    outcome.roster.resize(roster.Count());
+    for (std::uint32_t subject = 1; subject <= roster.Count(); ++subject) {
+        RosterRowReading& row = outcome.roster[subject - 1];
+        row.idText = roster.OwnIdText(subject);
+        row.weightText = roster.OwnWeightText(subject);
+        const IntegerReading reading = ParseInteger(row.weightText);
+        row.weight = reading.value;
+        row.weightErrorPos = reading.errorPos;
+        row.countedRow = roster.CountedRow(subject);
+    }
+}
+
 }  // namespace core

@@ -46,4 +46,7 @@ private:
     std::vector<double> decimalWeights_;    // decimal weight of that first row, when asked for
 };
 
+// Fills outcome.roster with the run's reading of every roster row.
+void FillRosterReadings(GroupingOutcome& outcome, const RosterSnapshot& roster);
+
 }  // namespace core

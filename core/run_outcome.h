@@ -1,26 +1,54 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/design.h"
+#include "core/run_choices.h"
+
 namespace core {
 
-// Which groups the balance test compares after every attempt.
-enum class BalanceRule : std::uint8_t {
-    // Group 1 with 2, 2 with 3, …: the test every run uses unless asked otherwise.
-    kNeighbouringGroups,
-    // Every ordered pair (p, q), p != q: stricter, chosen by the user.
-    kEveryPair,
+// One measure column as the run read it.
+struct MeasureReading {
+    std::size_t designColumn = 0;  // index into Design::columns; roster column 2 + designColumn
+    double tolerance = 0;          // ParseReal of the column's tolerance text
+    WeightReading reading = WeightReading::kDecimal;
+    // By roster row - 1: the cell's text exactly as read, and what the sums
+    // count for that row's own text. A drawn subject counts the value of its
+    // countedRow, as its weight does.
+    std::vector<std::string> texts;
+    std::vector<double> values;
 };
 
-// How each weight text enters the group sums the balance test compares.
-enum class WeightReading : std::uint8_t {
-    // ParseInteger's value ("20.5" counts 20): what every run counts unless asked otherwise.
-    kWholeNumber,
-    // ParseReal's value, a double ("20.5" counts 20.5), added in extended
-    // precision and stored back as a double: chosen by the user.
-    kDecimal,
+// What a run with a design leaves beside the plain outcome.
+struct DesignRunRecord {
+    Design design;                       // as the run was given it
+    SeedSource seedSource = SeedSource::kProcess;
+    std::uint32_t seed = 0;              // the seed the run started from (equal to seedAtStart)
+    // The strata in the order they first appear in the roster, each as the
+    // trimmed texts of the stratum columns in design column order;
+    // stratumOfRow[r - 1] indexes them for roster row r. Empty without stratum columns.
+    std::vector<std::vector<std::string>> strata;
+    std::vector<std::uint32_t> stratumOfRow;
+    std::vector<MeasureReading> measures;  // in design column order
+};
+
+// After a run with a design that ended at the limit of failed attempts: the
+// attempt that came closest. An attempt's distance is the largest, over every
+// test it had to pass (the weight, each measure, and each stratum's sums when
+// balanced within strata), of that test's largest deviation divided by its
+// tolerance; a test whose tolerance is 0 or negative counts infinitely far
+// when it fails. The first attempt with the smallest distance is kept.
+struct ClosestAttempt {
+    std::int32_t attempt = 0;  // 1-based
+    double distance = 0;       // largest deviation / tolerance; 1 or less would have passed
+    // [0] the weight, [1 + m] the m-th measure: the attempt's largest
+    // deviation of that quantity, over all groups and (within strata) every
+    // stratum: the tolerance that quantity would have needed. Infinite where
+    // a group's sum was 0.
+    std::vector<double> largestDeviation;
 };
 
 // One roster row as the run read it.
@@ -71,6 +99,9 @@ struct GroupingOutcome {
     // column n / groupCount + 1. Every roster row appears exactly once; the
     // texts shown and the weight counted for it are those of its countedRow.
     std::vector<std::uint32_t> picks;
+
+    // Set when the run was given a design that is not plain.
+    std::optional<DesignRunRecord> design;
 };
 
 }  // namespace core
