@@ -128,6 +128,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
         ->required()
         ->type_name("");
 
+    // A misspelt command would otherwise be told as a missing one.
+    if (!arguments.empty() && !arguments.front().starts_with('-') && arguments.front() != "group" &&
+        arguments.front() != "verify") {
+        streams.err << UnknownCommandMessage(arguments.front()) << '\n' << kUsageHint << '\n';
+        return kExitUsage;
+    }
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // CLI11 takes them last first
     try {
         app.parse(reversed);

@@ -32,6 +32,10 @@ std::string ExtrasMessage(const std::vector<std::string>& arguments) {
     return text;
 }
 
+std::string UnknownCommandMessage(const std::string& command) {
+    return "无法识别的命令“" + command + "”：请写 group（分组）或 verify（核对运行记录）";
+}
+
 std::string UsageMessage(const CLI::ParseError& error) {
     const std::string text = error.what();
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
