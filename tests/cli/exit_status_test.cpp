@@ -66,7 +66,6 @@ TEST_P(ExitStatus, IsTheRunsEndAndTheMessageIsExact) {
     WriteWhole(folder / "roster.csv", c.roster);
     std::vector<std::string> arguments = {"group", "roster.csv"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    std::filesystem::current_path(folder.Path());
     const auto result = RunProgram(GROUPING_CLI, arguments, folder.Path());
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, c.err);
@@ -97,7 +96,6 @@ TEST_P(BadUsage, IsToldInChineseWithStatus2) {
     const UsageCase& c = GetParam();
     ScratchFolder folder;
     WriteWhole(folder / "roster.csv", kSixSubjects);
-    std::filesystem::current_path(folder.Path());
     const auto result = RunProgram(GROUPING_CLI, c.arguments, folder.Path());
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, c.message + "\n运行 grouping-cli --help 查看用法。\n");

@@ -37,7 +37,8 @@ inline void WriteWhole(const std::filesystem::path& path, const std::string& byt
     file << bytes;
 }
 
-// `folder` holds the captured streams (and the input text, when given).
+// `folder` holds the captured streams and the input text, and is the
+// program's working folder.
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                                 const std::filesystem::path& folder, const std::string& standardInput = {}) {
     const std::filesystem::path in = folder / "stdin", out = folder / "stdout", err = folder / "stderr";
@@ -47,6 +48,7 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
