@@ -72,7 +72,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
 
     GroupRequest group;
     bool everyPair = false;
-    bool decimalWeights = false;
+    std::optional<std::string> seedText;
     std::optional<std::string> totalText;
     std::optional<std::string> outPath;
     std::optional<std::string> recordPath;
@@ -101,7 +101,28 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
                            Help("所有组两两比较（默认只比较相邻组）", "compare every pair of groups (default: neighbours)"))
         ->disable_flag_override()
         ->group(kOptions);
-    groupCommand->add_flag("--decimal-weights", decimalWeights,
+    groupCommand->add_option("-s,--stratify", group.design.strata,
+                             Help("按此列分层：每组该列每个取值的只数相同（可多次给出）",
+                                  "stratify on this column: every group gets as many of each value (repeatable)"))
+        ->allow_extra_args(false)  // one column an option: the roster after it stays the roster
+        ->type_name("COLUMN")
+        ->group(kOptions);
+    groupCommand->add_flag("--within-strata", group.design.withinStrata,
+                           Help("每个分层之内各组也须均衡", "every stratum's groups must balance too"))
+        ->disable_flag_override()
+        ->group(kOptions);
+    groupCommand->add_option("-m,--measure", group.design.measures,
+                             Help("此列作均衡指标（按小数读），误差如 0.1（可多次给出）",
+                                  "balance this column too (read as decimals), with its tolerance (repeatable)"))
+        ->allow_extra_args(false)  // one column an option: the roster after it stays the roster
+        ->type_name("COLUMN=TOLERANCE")
+        ->group(kOptions);
+    groupCommand->add_option("--seed", seedText,
+                             Help("随机种子：整数 0–4294967295，或 random（由操作系统取）；默认同窗口启动后第一次分组",
+                                  "the seed: 0-4294967295, or random (from the system); default: the window's first run"))
+        ->type_name("N|random")
+        ->group(kOptions);
+    groupCommand->add_flag("--decimal-weights", group.design.decimalWeights,
                            Help("按实际体重（含小数）检验", "test the actual weights, decimals included"))
         ->disable_flag_override()
         ->group(kOptions);
@@ -160,11 +181,18 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
             return kExitUsage;
         }
     }
+    if (seedText) {
+        group.design.seed = ParseSeed(*seedText);
+        if (!group.design.seed) {
+            // the seed is a whole number 0 .. 4294967295 or random
+            streams.err << "--seed 须为 0 到 4294967295 之间的整数，或 random：“" << *seedText << "”\n" << kUsageHint << '\n';
+            return kExitUsage;
+        }
+    }
     group.totalText = totalText;
     group.outPath = outPath;
     group.recordPath = recordPath;
     group.rule = everyPair ? core::BalanceRule::kEveryPair : core::BalanceRule::kNeighbouringGroups;
-    group.weights = decimalWeights ? core::WeightReading::kDecimal : core::WeightReading::kWholeNumber;
     group.context.dateTime = run_record::LocalDateTimeText(std::chrono::system_clock::now());
     group.context.programVersion = GROUPING_VERSION;
     group.context.runNumber = 1;

@@ -63,16 +63,39 @@ std::string ErrorBoxText(const std::string& text) {
     return text + ".";
 }
 
+// Names of the further columns for the long form's heading.
+std::vector<std::string> LongFormHeadings(const std::vector<std::string>& otherHeadings) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < otherHeadings.size(); ++i) names.push_back(OtherColumnName(otherHeadings, i));
+    return names;
+}
+
+// The further columns of each placement: those of the roster row whose ID
+// and weight the member shows (the first row bearing its ID).
+std::vector<std::vector<std::string>> OthersByPlacement(const core::GroupingOutcome& outcome,
+                                                        const RosterInput& roster) {
+    std::vector<std::vector<std::string>> placed;
+    placed.reserve(outcome.picks.size());
+    for (const std::uint32_t pick : outcome.picks) {
+        const std::size_t shown = outcome.roster[pick - 1].countedRow - 1;
+        placed.push_back(shown < roster.others.size() ? roster.others[shown] : std::vector<std::string>());
+    }
+    return placed;
+}
+
 bool WriteGroups(OutputKind kind, const std::string& path, const std::vector<roster_io::LongFormRow>& rows,
-                 const ResultGrid& grid, const run_record::RunRecord& record, std::ostream& err) {
+                 const std::vector<std::string>& headings, const ResultGrid& grid,
+                 const run_record::RunRecord& record, std::ostream& err) {
     try {
         switch (kind) {
-            case OutputKind::kCsv: roster_io::WriteTextFile(path, roster_io::WriteLongFormCsv(rows)); break;
-            case OutputKind::kTsv: roster_io::WriteTextFile(path, roster_io::WriteLongFormTsv(rows)); break;
+            case OutputKind::kCsv: roster_io::WriteTextFile(path, roster_io::WriteLongFormCsv(rows, headings)); break;
+            case OutputKind::kTsv: roster_io::WriteTextFile(path, roster_io::WriteLongFormTsv(rows, headings)); break;
             case OutputKind::kXlsx: {
                 const roster_io::TextTable shown = grid.Shown();
                 const roster_io::Sheet recordSheet = run_record::RecordSheet(record);
-                roster_io::WriteXlsxFile(path, {shown, rows, &recordSheet});
+                roster_io::XlsxContent content{shown, rows, &recordSheet};
+                content.longFormOtherHeadings = headings;
+                roster_io::WriteXlsxFile(path, content);
                 break;
             }
         }
@@ -120,7 +143,21 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
         err << kMsgTotalTooLarge << '\n';
         return kExitUsage;
     }
-    if (total > 1) roster.entries.resize(static_cast<std::size_t>(total));
+    if (total > 1) {
+        roster.entries.resize(static_cast<std::size_t>(total));
+        roster.others.resize(static_cast<std::size_t>(total));
+    }
+
+    const DesignOptions& chosen = request.design;
+    std::optional<core::Design> design;
+    if (!chosen.strata.empty() || !chosen.measures.empty() || chosen.seed) {
+        try {
+            design = DesignFromOptions(chosen, roster.otherHeadings);
+        } catch (const DesignOptionError& refused) {
+            err << refused.what() << '\n';
+            return kExitUsage;
+        }
+    }
 
     // Leaving the group-count box lays out three labelled rows per group.
     const std::int32_t groupCount = core::ParseInteger(request.groupCountText).value;
@@ -131,7 +168,7 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     ResultGrid result(groupCount);
     WarnAboutTolerance(request.toleranceText, err);
 
-    const RosterRows rosterRows(roster.entries);
+    const RosterRows rosterRows(roster.entries, roster.others, roster.otherHeadings);
     core::RunSinks sinks;
     sinks.message = [&err](const std::string& text) { err << text << '\n'; };
     // The window selects the row; here it is named, with its line in the file.
@@ -145,7 +182,8 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     std::optional<core::GroupingOutcome> outcome;
     core::RunOptions options;
     options.rule = request.rule;
-    options.weights = request.weights;
+    options.weights = chosen.decimalWeights ? core::WeightReading::kDecimal : core::WeightReading::kWholeNumber;
+    options.design = design ? &*design : nullptr;
     options.outcome = &outcome;
     try {
         core::GroupingRun(request.toleranceText, totalText, request.groupCountText, rosterRows, result, sinks, random,
@@ -169,7 +207,9 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
             filesWritten = false;
         }
     }
+    result.SetMemberOthers(OthersByPlacement(*outcome, roster));
     const std::vector<roster_io::LongFormRow> rows = roster_io::ResultLongForm(result);
+    const std::vector<std::string> headings = LongFormHeadings(roster.otherHeadings);
     if (rows.empty()) {
         // A total below the group count leaves the result grid no member
         // column, so no group is shown: the window's copy says so too.
@@ -177,10 +217,11 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
         return kExitRunMessage;
     }
     if (request.outPath) {
-        filesWritten = WriteGroups(*OutputKindOf(*request.outPath), *request.outPath, rows, result, record, err) &&
-                       filesWritten;
+        filesWritten =
+            WriteGroups(*OutputKindOf(*request.outPath), *request.outPath, rows, headings, result, record, err) &&
+            filesWritten;
     } else {
-        streams.out << roster_io::WriteLongFormTsv(rows);
+        streams.out << roster_io::WriteLongFormTsv(rows, headings);
     }
     if (request.figures) {
         if (!request.outPath) streams.out << "\r\n";

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/design_options.h"
 #include "core/random_source.h"
 #include "core/run_outcome.h"
 #include "run_record/run_record.h"
@@ -25,7 +26,10 @@ struct GroupRequest {
     std::optional<std::string> totalText;
     std::string toleranceText = "0.05";
     core::BalanceRule rule = core::BalanceRule::kNeighbouringGroups;
-    core::WeightReading weights = core::WeightReading::kWholeNumber;
+    // Strata, measures, the weights' reading and the seed. With none of
+    // them the run is the window's plain run; decimal weights alone are
+    // the window's 按实际体重（含小数）检验.
+    DesignOptions design;
     std::optional<std::string> outPath;     // an OutputKindOf name
     std::optional<std::string> recordPath;  // the run record as JSON
     bool figures = false;                   // the figures on standard output

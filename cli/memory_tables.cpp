@@ -10,12 +10,20 @@ namespace grouping_cli {
 std::int32_t RosterRows::RowCount() const { return static_cast<std::int32_t>(entries_.size()) + 1; }
 
 std::string RosterRows::Cell(std::int32_t col, std::int32_t row) const {
-    if (row == 0) return col == 0 ? roster_io::kIdHeading : col == 1 ? roster_io::kWeightHeading : "";
-    const roster_io::RosterEntry& entry = entries_[static_cast<std::size_t>(row - 1)];
-    return col == 0 ? entry.id : col == 1 ? entry.weight : std::string();
+    if (col < 0 || row < 0 || row >= RowCount()) return {};
+    const auto other = static_cast<std::size_t>(col - 2);
+    if (row == 0) {
+        if (col < 2) return col == 0 ? roster_io::kIdHeading : roster_io::kWeightHeading;
+        return other < otherHeadings_.size() ? otherHeadings_[other] : std::string();
+    }
+    const auto index = static_cast<std::size_t>(row - 1);
+    if (col < 2) return col == 0 ? entries_[index].id : entries_[index].weight;
+    // Rows added by a total above the roster's have no further cells.
+    if (index >= others_.size() || other >= others_[index].size()) return {};
+    return others_[index][other];
 }
 
-ResultGrid::ResultGrid(std::int32_t groupCount) {
+ResultGrid::ResultGrid(std::int32_t groupCount) : groupCount_(groupCount) {
     if (groupCount < 1) {
         rows_.resize(1);
         return;
@@ -27,6 +35,17 @@ ResultGrid::ResultGrid(std::int32_t groupCount) {
         rows_[label + 1] = {roster_io::kIdHeading};
         rows_[label + 2] = {roster_io::kWeightHeading};
     }
+}
+
+void ResultGrid::SetMemberOthers(std::vector<std::vector<std::string>> othersByPlacement) {
+    othersByPlacement_ = std::move(othersByPlacement);
+}
+
+std::vector<std::string> ResultGrid::Others(std::int32_t col, std::int32_t group) const {
+    if (groupCount_ < 1 || col < 1 || group < 1) return {};
+    const std::size_t placement =
+        static_cast<std::size_t>(col - 1) * static_cast<std::size_t>(groupCount_) + static_cast<std::size_t>(group - 1);
+    return placement < othersByPlacement_.size() ? othersByPlacement_[placement] : std::vector<std::string>();
 }
 
 void ResultGrid::SetColCount(std::int32_t count) { colCount_ = std::max(count, 1); }

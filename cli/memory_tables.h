@@ -14,15 +14,20 @@
 
 namespace grouping_cli {
 
-// Row 0 is the heading 编号 / 体重; row r (from 1) is entries[r - 1].
+// Row 0 is the heading 编号 / 体重 and the further columns' headings; row r
+// (from 1) is entries[r - 1] with others[r - 1] in columns 2, 3, ….
 class RosterRows : public core::Roster {
 public:
-    explicit RosterRows(const std::vector<roster_io::RosterEntry>& entries) : entries_(entries) {}
+    RosterRows(const std::vector<roster_io::RosterEntry>& entries, const std::vector<std::vector<std::string>>& others,
+               const std::vector<std::string>& otherHeadings)
+        : entries_(entries), others_(others), otherHeadings_(otherHeadings) {}
     std::int32_t RowCount() const override;
     std::string Cell(std::int32_t col, std::int32_t row) const override;
 
 private:
     const std::vector<roster_io::RosterEntry>& entries_;
+    const std::vector<std::vector<std::string>>& others_;
+    const std::vector<std::string>& otherHeadings_;
 };
 
 // The result grid: three labelled rows per group as leaving the group-count
@@ -44,8 +49,15 @@ public:
     // The shown cells, labels included, as the workbook's first sheet holds them.
     roster_io::TextTable Shown() const;
 
+    // The further columns of the member drawn n-th: placement n sits in
+    // member column n / G + 1 of group n % G + 1 (G the group count).
+    void SetMemberOthers(std::vector<std::vector<std::string>> othersByPlacement);
+    std::vector<std::string> Others(std::int32_t col, std::int32_t group) const override;
+
 private:
     std::vector<roster_io::Row> rows_;
+    std::vector<std::vector<std::string>> othersByPlacement_;
+    std::int32_t groupCount_ = 0;
     std::int32_t colCount_ = 5;  // the window's result grid before any run
 };
 

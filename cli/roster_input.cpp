@@ -40,8 +40,7 @@ std::string ShownRosterName(const std::string& path) { return path == kStandardI
 RosterInput ReadRosterInput(const std::string& path, std::istream& standardInput) {
     roster_io::Block block;
     try {
-        roster_io::ReadOptions options;
-        options.keptColumns = 2;
+        const roster_io::ReadOptions options;  // every column kept
         const std::string bytes = path == kStandardInputName ? ReadAll(standardInput) : roster_io::ReadFileBytes(path);
         block = roster_io::ReadBlockFromBytes(bytes, options);
     } catch (const roster_io::ReadError& error) {
@@ -50,13 +49,24 @@ RosterInput ReadRosterInput(const std::string& path, std::istream& standardInput
     if (block.DataRowCount() == 0) throw Refusal(path, "文件中没有受试对象");  // no subjects in the file
     const std::size_t first = block.hasHeading ? 1 : 0;
     RosterInput roster;
+    const std::size_t width = block.Width();
+    if (width > 2) {
+        roster.otherHeadings.resize(width - 2);
+        if (block.hasHeading) {
+            roster_io::Row& heading = block.rows.front();
+            for (std::size_t c = 2; c < heading.size(); ++c) roster.otherHeadings[c - 2] = std::move(heading[c]);
+        }
+    }
     roster.entries.reserve(block.DataRowCount());
+    roster.others.reserve(block.DataRowCount());
     roster.fileLines.reserve(block.DataRowCount());
     for (std::size_t i = first; i < block.rows.size(); ++i) {
         roster_io::Row& fields = block.rows[i];
         roster_io::RosterEntry& entry = roster.entries.emplace_back();
         if (!fields.empty()) entry.id = std::move(fields[0]);
         if (fields.size() > 1) entry.weight = std::move(fields[1]);
+        std::vector<std::string>& others = roster.others.emplace_back();
+        for (std::size_t c = 2; c < fields.size(); ++c) others.push_back(std::move(fields[c]));
         roster.fileLines.push_back(block.firstLines[i]);
     }
     return roster;

@@ -16,7 +16,12 @@ inline constexpr const char* kStandardInputName = "-";
 // A roster read as opening a roster file in the window reads it.
 struct RosterInput {
     std::vector<roster_io::RosterEntry> entries;  // the subject rows, a heading line skipped
-    std::vector<std::int64_t> fileLines;          // the line of the input each entry begins on
+    // Each subject row's fields after the ID and the weight, as read (a
+    // shorter line has fewer), and the heading line's (empty texts without
+    // one): as many as the widest line has further columns.
+    std::vector<std::vector<std::string>> others;
+    std::vector<std::string> otherHeadings;
+    std::vector<std::int64_t> fileLines;  // the line of the input each entry begins on
 };
 
 // Why a roster could not be read. what() is the complete Chinese message,
@@ -29,8 +34,8 @@ public:
 
 // Reads the file at `path`, or all of `standardInput` when path is "-",
 // with the window's limits (64 MB, 10000 subjects, 32767 characters a cell)
-// and its reading of codes, separators, quotes and the heading line: the ID
-// and weight columns, further columns dropped. Throws RosterInputError,
+// and its reading of codes, separators, quotes and the heading line; the
+// columns after the ID and the weight are kept. Throws RosterInputError,
 // also for an input without subject rows.
 RosterInput ReadRosterInput(const std::string& path, std::istream& standardInput);
 

@@ -15,7 +15,7 @@ std::vector<LongFormRow> ResultLongForm(const ResultCells& result) {
             std::string id = result.Cell(col, labelRow + 1);
             std::string weight = result.Cell(col, labelRow + 2);
             if (id.empty() && weight.empty()) continue;
-            rows.push_back({name, std::move(id), std::move(weight)});
+            rows.push_back({name, std::move(id), std::move(weight), result.Others(col, group)});
         }
     }
     return rows;
