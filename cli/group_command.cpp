@@ -1,6 +1,7 @@
 #include "cli/group_command.h"
 
 #include <algorithm>
+#include <functional>
 #include <istream>
 #include <new>
 #include <ostream>
@@ -85,14 +86,14 @@ std::vector<std::vector<std::string>> OthersByPlacement(const core::GroupingOutc
 
 bool WriteGroups(OutputKind kind, const std::string& path, const std::vector<roster_io::LongFormRow>& rows,
                  const std::vector<std::string>& headings, const ResultGrid& grid,
-                 const run_record::RunRecord& record, std::ostream& err) {
+                 const std::function<const run_record::RunRecord&()>& record, std::ostream& err) {
     try {
         switch (kind) {
             case OutputKind::kCsv: roster_io::WriteTextFile(path, roster_io::WriteLongFormCsv(rows, headings)); break;
             case OutputKind::kTsv: roster_io::WriteTextFile(path, roster_io::WriteLongFormTsv(rows, headings)); break;
             case OutputKind::kXlsx: {
                 const roster_io::TextTable shown = grid.Shown();
-                const roster_io::Sheet recordSheet = run_record::RecordSheet(record);
+                const roster_io::Sheet recordSheet = run_record::RecordSheet(record());
                 roster_io::XlsxContent content{shown, rows, &recordSheet};
                 content.longFormOtherHeadings = headings;
                 roster_io::WriteXlsxFile(path, content);
@@ -197,11 +198,17 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     }
     if (!outcome) return kExitRunMessage;
 
-    const run_record::RunRecord record = run_record::MakeRecord(*outcome, request.context, &Sha256);
+    // Made only when something shows it: the figures and the digests cost
+    // more than the run of a roster that passes at once.
+    std::optional<run_record::RunRecord> madeRecord;
+    const auto record = [&]() -> const run_record::RunRecord& {
+        if (!madeRecord) madeRecord = run_record::MakeRecord(*outcome, request.context, &Sha256);
+        return *madeRecord;
+    };
     bool filesWritten = true;
     if (request.recordPath) {
         try {
-            run_record::SaveRecordFile(*request.recordPath, record);
+            run_record::SaveRecordFile(*request.recordPath, record());
         } catch (const run_record::RecordError& failed) {
             err << failed.what() << '\n';
             filesWritten = false;
@@ -225,7 +232,7 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     }
     if (request.figures) {
         if (!request.outPath) streams.out << "\r\n";
-        streams.out << FiguresText(record);
+        streams.out << FiguresText(record());
     }
     streams.out.flush();
     return filesWritten ? kExitGroups : kExitUsage;

@@ -121,7 +121,8 @@ case "${1:-}" in
         build/default/bench/roster_io_bench
         build/default/bench/roster_window_bench
         build/default/bench/startup_bench
-        build/default/bench/record_pdf_bench ;;
+        build/default/bench/record_pdf_bench
+        build/default/bench/cli_bench ;;
     build)
         build default ;;
     package)
