@@ -101,7 +101,7 @@ TEST(LongForm, FurtherColumnsReadBackUnderTheirHeadings) {
     const std::vector<std::string> headings = {"性别", "cage, row", "=note"};
     std::vector<LongFormRow> rows;
     for (std::size_t i = 0; i < kAwkwardCells.size(); ++i) {
-        rows.push_back({std::to_string(i % 3 + 1), "A" + std::to_string(i), "20",
+        rows.push_back({std::to_string(i % 3 + 1), std::string("A").append(std::to_string(i)), "20",
                         {kAwkwardCells[i], kAwkwardCells[(i + 3) % kAwkwardCells.size()]}});
     }
     TextTable expected = {{"组别", "编号", "体重", "性别", "cage, row", "=note"}};
