@@ -16,7 +16,8 @@ using core::Extended;
 
 void CheckOutcome(const core::GroupingOutcome& outcome) {
     const std::size_t subjects = outcome.roster.size();
-    if (outcome.groupCount < 1 || static_cast<std::size_t>(outcome.groupCount) > std::max<std::size_t>(subjects, 1) ||
+    if (outcome.parameters.groupCount < 1 ||
+        static_cast<std::size_t>(outcome.parameters.groupCount) > std::max<std::size_t>(subjects, 1) ||
         outcome.picks.size() != subjects) {
         throw std::invalid_argument("outcome: group count or picks do not fit the roster");
     }
@@ -182,9 +183,9 @@ LargestDifference Largest(const std::vector<double>& sums, double tolerance) {
 BalanceFigures ComputeFigures(const core::GroupingOutcome& outcome) {
     CheckOutcome(outcome);
     BalanceFigures figures;
-    figures.tolerance = outcome.tolerance;
-    figures.rule = outcome.rule;
-    const auto groupCount = static_cast<std::size_t>(outcome.groupCount);
+    figures.tolerance = outcome.parameters.tolerance;
+    figures.rule = outcome.parameters.rule;
+    const auto groupCount = static_cast<std::size_t>(outcome.parameters.groupCount);
     const std::size_t placements = outcome.picks.size();
     figures.groups.resize(groupCount);
     std::vector<std::vector<std::int32_t>> weights(groupCount);
@@ -196,8 +197,8 @@ BalanceFigures ComputeFigures(const core::GroupingOutcome& outcome) {
         group.countedRows.reserve(members);
         weights[g].reserve(members);
     }
-    const bool decimal = outcome.weights == core::WeightReading::kDecimal;
-    figures.reading = outcome.weights;
+    const bool decimal = outcome.parameters.weights == core::WeightReading::kDecimal;
+    figures.reading = outcome.parameters.weights;
     // Each counted row's readings once, not once per placement.
     std::vector<TypedReading> typedOfRow(outcome.roster.size());
     std::vector<double> decimalOfRow(decimal ? outcome.roster.size() : 0);
@@ -251,13 +252,13 @@ BalanceFigures ComputeFigures(const core::GroupingOutcome& outcome) {
     }
     sums = std::move(tested);  // the deviations are those the test computed
 
-    const Extended limit = outcome.tolerance;
+    const Extended limit = outcome.parameters.tolerance;
     for (std::size_t g = 0; g + 1 < groupCount; ++g) {
         const Deviation d = DeviationOf(sums[g], sums[g + 1]);
         figures.neighbours.push_back({static_cast<std::int32_t>(g + 1), static_cast<std::int32_t>(g + 2), d.kind,
                                       d.value, d.value > limit});
     }
-    figures.largest = Largest(sums, outcome.tolerance);
+    figures.largest = Largest(sums, outcome.parameters.tolerance);
 
     for (std::size_t r = 0; r < outcome.roster.size(); ++r) {
         const core::RosterRowReading& row = outcome.roster[r];

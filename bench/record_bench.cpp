@@ -105,7 +105,7 @@ void TimeRun(benchmark::State& state, const Prepared& p) {
                           core::RunOptions{core::BalanceRule::kNeighbouringGroups, &outcome});
         benchmark::DoNotOptimize(outcome);
     }
-    state.counters["attempts"] = p.outcome.attempts;
+    state.counters["attempts"] = p.outcome.parameters.attempts;
 }
 
 void TimeFigures(benchmark::State& state, const Prepared& p) {

@@ -50,10 +50,10 @@ run_record::RunRecord CaseRecord(const std::string& name) {
     auto record = testing_support::MadeRecord(shape, kSha256);
     if (name == "longest-run") return testing_support::LongestRunForgery(std::move(record), kSha256);
     if (name == "long-ids-2000") {
-        record.toleranceText.assign(1, '0');  // not = "0": GCC 12 warns falsely about that (-Wrestrict)
-        record.tolerance = 0;
-        record.attempts = 2000;
-        record.failures = 1999;
+        record.parameters.toleranceText.assign(1, '0');  // not = "0": GCC 12 warns falsely about that (-Wrestrict)
+        record.parameters.tolerance = 0;
+        record.parameters.attempts = 2000;
+        record.parameters.failures = 1999;
         testing_support::Reseal(record, kSha256);
     }
     return record;
@@ -100,10 +100,11 @@ int RunCase(const std::string& name) {
     // Negative when the verification had ended before the cancel.
     const double cancelMs = std::chrono::duration<double, std::milli>(stopped - cancelled).count();
 
-    std::printf("%-14s file %7.1f MB  read %6.2f s  verify %6.2f s (%d attempts)  cancel took %6.2f ms"
-                "  peak memory %ld MB (%ld MB before reading)\n  verdict: %s\n",
-                name.c_str(), static_cast<double>(fileBytes) / 1e6, readSeconds, verifySeconds, read.attempts, cancelMs,
-                peakAfter, peakBefore, verification.line.c_str());
+    std::printf(
+        "%-14s file %7.1f MB  read %6.2f s  verify %6.2f s (%d attempts)  cancel took %6.2f ms"
+        "  peak memory %ld MB (%ld MB before reading)\n  verdict: %s\n",
+        name.c_str(), static_cast<double>(fileBytes) / 1e6, readSeconds, verifySeconds, read.parameters.attempts,
+        cancelMs, peakAfter, peakBefore, verification.line.c_str());
     std::filesystem::remove(path);
     std::fflush(stdout);
     return 0;

@@ -7,11 +7,11 @@
 
 namespace bench {
 
-// The grouping run carried out step by step as the original program paid for
-// it, kept only as a yardstick for the benchmarks: roster cells read whenever
-// they are needed, a text search of the roster for every draw, a pool of ID
-// texts shifted one slot at a time, every placement written to the result
-// table in every attempt. Same inputs, outputs and errors as core::GroupingRun;
+// The grouping run carried out naively, step by step, kept only as a
+// yardstick for the benchmarks: roster cells read whenever they are needed, a
+// text search of the roster for every draw, a pool of ID texts shifted one
+// slot at a time, every placement written to the result table in every
+// attempt. Same inputs, outputs and errors as core::GroupingRun;
 // the equivalence test holds the two together.
 void StepByStepGroupingRun(const std::string& toleranceText, const std::string& totalText,
                            const std::string& groupCountText, const core::Roster& roster,

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     paths.openPath = folder.filePath(QStringLiteral("longest.json"));
     run_record::SaveRecordFile(QFile::encodeName(paths.openPath).toStdString(), forged);
     std::printf("record: %.2f MB, %d subjects, %d attempts claimed; platform %s\n\n",
-                static_cast<double>(QFile(paths.openPath).size()) / 1e6, shape.subjects, forged.attempts,
+                static_cast<double>(QFile(paths.openPath).size()) / 1e6, shape.subjects, forged.parameters.attempts,
                 qPrintable(QGuiApplication::platformName()));
     std::printf("%-26s %14s %22s %22s\n", "case", "whole (ms)", "longest hold (ms)", "cancel to verdict (ms)");
 

@@ -8,6 +8,7 @@
 #include "cli/usage_messages.h"
 #include "cli/verify_command.h"
 #include "grouping_version.h"
+#include "limits/limits.h"
 #include "run_record/record_clock.h"
 
 namespace grouping_cli {
@@ -15,10 +16,6 @@ namespace grouping_cli {
 namespace {
 
 constexpr const char* kOptions = "选项";  // options
-
-// Every edit box of the window takes texts of up to this many characters.
-constexpr std::size_t kMaxBoxCharacters = 32767;
-constexpr const char* kMsgTextTooLong = "文本不能超过32767个字符!";  // texts may not exceed 32767 characters
 
 std::size_t CharacterCount(const std::string& text) {
     std::size_t count = 0;
@@ -176,8 +173,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
     if (verifyCommand->parsed()) return RunVerifyCommand(recordToVerify, streams);
 
     for (const std::string* box : {&group.groupCountText, &group.toleranceText, totalText ? &*totalText : nullptr}) {
-        if (box != nullptr && CharacterCount(*box) > kMaxBoxCharacters) {
-            streams.err << kMsgTextTooLong << '\n';
+        // Every edit box of the window takes texts of up to this many characters.
+        if (box != nullptr && CharacterCount(*box) > limits::kMaxCellChars) {
+            streams.err << limits::kMsgTextTooLong << '\n';
             return kExitUsage;
         }
     }

@@ -15,10 +15,10 @@
 #include "core/number_text.h"
 #include "core/run_error.h"
 #include "digest/sha256.h"
+#include "limits/limits.h"
 #include "roster_io/csv_writers.h"
 #include "roster_io/errors.h"
 #include "roster_io/file_io.h"
-#include "roster_io/limits.h"
 #include "roster_io/xlsx_writer.h"
 #include "run_record/record_file.h"
 #include "run_record/record_sheet.h"
@@ -27,11 +27,7 @@ namespace grouping_cli {
 
 namespace {
 
-// The limits and messages of the window's boxes when they are left.
-constexpr std::int32_t kMaxSubjects = static_cast<std::int32_t>(roster_io::kMaxRows);
-constexpr std::int32_t kMaxGroups = 10000;
-constexpr const char* kMsgTotalTooLarge = "总数不能超过10000!";        // the total must not exceed 10000
-constexpr const char* kMsgGroupCountTooLarge = "分组数不能超过10000!";  // the group count must not exceed 10000
+// The messages of the tolerance box when it is left.
 constexpr const char* kMsgToleranceAboveOne = "误差不能＞1!";          // the tolerance must not be above 1
 constexpr const char* kMsgNotANumber = "不是数字!";                    // not a number
 constexpr const char* kMsgNoResultYet = "还没有分组结果!";              // no groups yet
@@ -140,8 +136,8 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     const std::string totalText =
         request.totalText ? *request.totalText : core::FormatInteger(static_cast<std::int32_t>(roster.entries.size()));
     const std::int32_t total = core::ParseInteger(totalText).value;
-    if (total > kMaxSubjects) {
-        err << kMsgTotalTooLarge << '\n';
+    if (total > limits::kMaxSubjects) {
+        err << limits::kMsgTotalTooLarge << '\n';
         return kExitUsage;
     }
     if (total > 1) {
@@ -162,8 +158,8 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
 
     // Leaving the group-count box lays out three labelled rows per group.
     const std::int32_t groupCount = core::ParseInteger(request.groupCountText).value;
-    if (groupCount > kMaxGroups) {
-        err << kMsgGroupCountTooLarge << '\n';
+    if (groupCount > limits::kMaxGroups) {
+        err << limits::kMsgGroupCountTooLarge << '\n';
         return kExitUsage;
     }
     ResultGrid result(groupCount);

@@ -5,7 +5,7 @@
 #include "roster_io/block_reader.h"
 #include "roster_io/errors.h"
 #include "roster_io/file_io.h"
-#include "roster_io/limits.h"
+#include "limits/limits.h"
 
 namespace grouping_cli {
 
@@ -24,9 +24,9 @@ std::string ReadAll(std::istream& in) {
     while (in.good()) {
         in.read(chunk, sizeof chunk);
         bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > roster_io::kMaxInputBytes) {
+        if (bytes.size() > limits::kMaxInputBytes) {
             throw roster_io::ReadError(roster_io::ReadErrorCode::kInputTooLarge, 0, 0,
-                                       static_cast<std::int64_t>(roster_io::kMaxInputBytes));
+                                       static_cast<std::int64_t>(limits::kMaxInputBytes));
         }
     }
     if (in.bad()) throw roster_io::ReadError(roster_io::ReadErrorCode::kCannotOpenFile, 0, 0, 0, EIO);

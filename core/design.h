@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run_choices.h"
+#include "core/run_parameters.h"
 
 namespace core {
 

@@ -63,6 +63,8 @@ bool ReadDesignCells(const Design& design, const Roster& roster, const RosterSna
         measure.texts.reserve(subjects);
         measure.values.reserve(subjects);
     }
+    reading.columnTexts.assign(design.columns.size(), {});
+    for (auto& texts : reading.columnTexts) texts.reserve(subjects);
     reading.strata.clear();
     reading.stratumOfRow.clear();
     reading.rowsOfStratum.clear();
@@ -78,9 +80,9 @@ bool ReadDesignCells(const Design& design, const Roster& roster, const RosterSna
         std::size_t measureIndex = 0;
         for (std::size_t i = 0; i < design.columns.size(); ++i) {
             const DesignColumn& column = design.columns[i];
-            if (column.role == ColumnRole::kNote) continue;
             const auto rosterColumn = static_cast<std::int32_t>(2 + i);
-            std::string text = roster.Cell(rosterColumn, row);
+            const std::string& text = reading.columnTexts[i].emplace_back(roster.Cell(rosterColumn, row));
+            if (column.role == ColumnRole::kNote) continue;
             if (column.role == ColumnRole::kStratum) {
                 if (IsBlank(text)) {
                     sinks.message(EmptyStratumCellMessage(row, ColumnName(column.caption, 2 + i)));
@@ -114,7 +116,7 @@ bool ReadDesignCells(const Design& design, const Roster& roster, const RosterSna
                 }
                 value = real.value;
             }
-            measure.texts.push_back(std::move(text));
+            measure.texts.push_back(text);
             measure.values.push_back(value);
         }
         if (strataColumns.empty()) continue;

@@ -17,10 +17,11 @@ struct DesignReading {
     std::vector<std::vector<std::string>> strata;   // trimmed stratum texts, by first appearance
     std::vector<std::uint32_t> stratumOfRow;        // by roster row - 1; empty without stratum columns
     std::vector<std::vector<std::uint32_t>> rowsOfStratum;  // roster rows (1-based), in roster order
+    std::vector<std::vector<std::string>> columnTexts;      // [design column][row - 1], as read
 };
 
-// Reads the stratum and measure cells of rows 1 .. R-1, row by row and in
-// column order. The first empty stratum cell, measure cell that reads as no
+// Reads the design's cells of rows 1 .. R-1, row by row and in column order
+// (notes are kept as read, nothing more). The first empty stratum cell, measure cell that reads as no
 // number, or decimal measure cell not read whole sends its message, selects
 // its row and returns false; a decimal measure beyond the double range throws
 // RunError(kFloatOverflow), as a decimal weight does.

@@ -55,7 +55,8 @@ public:
           quantities_(1 + reading.measures.size()),
           storedGroups_(std::min<std::uint32_t>(groupCount_, roster.Count())),
           picks_(roster.Count()),
-          sums_(quantities_ * storedGroups_) {
+          sums_(quantities_ * storedGroups_),
+          dealtSums_(quantities_ * storedGroups_) {
         values_.resize(static_cast<std::size_t>(roster.Count()) * quantities_);
         for (std::uint32_t subject = 1; subject <= roster.Count(); ++subject) {
             double* values = &values_[(subject - 1) * quantities_];
@@ -64,6 +65,8 @@ public:
             const std::uint32_t counted = roster.CountedRow(subject);
             for (std::size_t m = 0; m < reading.measures.size(); ++m) values[1 + m] = reading.measures[m].values[counted - 1];
         }
+        mayOverflow_ = weights == WeightReading::kDecimal;
+        for (const MeasureReading& measure : reading.measures) mayOverflow_ |= measure.reading == WeightReading::kDecimal;
         if (reading.strata.empty()) {
             pools_.emplace_back(roster.Count());
         } else {
@@ -71,50 +74,38 @@ public:
                 pools_.emplace_back(static_cast<std::uint32_t>(rows.size()));
                 rowsOfStratum_.push_back(&rows);
             }
-            if (withinStrata) strataSums_.resize(pools_.size() * quantities_ * groupCount_);
+            if (withinStrata) {
+                strataSums_.resize(pools_.size() * quantities_ * groupCount_);
+                dealtStrataSums_.resize(strataSums_.size());
+            }
         }
     }
 
+    // Draws every stratum of the attempt, then adds every quantity in
+    // dealing order; returns the seed after the draws. A decimal sum that
+    // leaves the double range throws RunError(kFloatOverflow), with
+    // SeedAtError() the seed right after the draw of the subject whose value
+    // overflowed.
     std::uint32_t Deal(std::uint32_t seed) {
-        std::fill(sums_.begin(), sums_.end(), 0.0);
-        std::fill(strataSums_.begin(), strataSums_.end(), 0.0);
-        std::uint32_t* pick = picks_.data();
-        std::uint32_t group = 0;
-        const bool withinStrata = !strataSums_.empty();
-        for (std::size_t s = 0; s < pools_.size(); ++s) {
-            DrawPool& pool = pools_[s];
-            pool.Reset();
-            const std::uint32_t* rows = rowsOfStratum_.empty() ? nullptr : rowsOfStratum_[s]->data();
-            double* stratumSums = withinStrata ? &strataSums_[s * quantities_ * groupCount_] : nullptr;
-            while (pool.Size() > 1) {
-                const std::uint32_t poolSize = pool.Size();
-                std::uint32_t slot;
-                do {  // the reserved slot 0 is drawn again, each draw consuming a value
-                    seed = RandomSource::NextSeed(seed);
-                    slot = RandomSource::Scale(poolSize, seed);
-                } while (slot == 0);
-                const std::uint32_t taken = pool.Take(slot);
-                const std::uint32_t row = rows ? rows[taken - 1] : taken;
-                *pick++ = row;
-                const double* values = &values_[(row - 1) * quantities_];
-                bool overflow = false;
+        const std::uint32_t seedAtStart = seed;
+        switch (quantities_) {  // the common counts unrolled
+            case 1: seed = DrawPicksFor<1>(seed); break;
+            case 2: seed = DrawPicksFor<2>(seed); break;
+            case 3: seed = DrawPicksFor<3>(seed); break;
+            case 4: seed = DrawPicksFor<4>(seed); break;
+            default: seed = DrawPicksFor<0>(seed); break;
+        }
+        if (mayOverflow_ && AnySumInfinite()) [[unlikely]] FindOverflow(seedAtStart);
+        // Dealt group by group, tested quantity by quantity.
+        for (std::size_t g = 0; g < storedGroups_; ++g) {
+            for (std::size_t k = 0; k < quantities_; ++k) sums_[k * storedGroups_ + g] = dealtSums_[g * quantities_ + k];
+        }
+        const std::size_t block = quantities_ * groupCount_;
+        for (std::size_t at = 0; at < dealtStrataSums_.size(); at += block) {
+            for (std::size_t g = 0; g < groupCount_; ++g) {
                 for (std::size_t k = 0; k < quantities_; ++k) {
-                    double& sum = sums_[k * storedGroups_ + group];
-                    sum = static_cast<double>(static_cast<Extended>(sum) + static_cast<Extended>(values[k]));
-                    overflow |= std::isinf(sum);
-                    if (stratumSums) {
-                        double& inStratum = stratumSums[k * groupCount_ + group];
-                        inStratum = static_cast<double>(static_cast<Extended>(inStratum) + static_cast<Extended>(values[k]));
-                        overflow |= std::isinf(inStratum);
-                    }
+                    strataSums_[at + k * groupCount_ + g] = dealtStrataSums_[at + g * quantities_ + k];
                 }
-                if (overflow) [[unlikely]] {
-                    // The subject was placed (its cells written) before its values were added.
-                    placedBeforeError_ = static_cast<std::size_t>(pick - picks_.data());
-                    seedAtError_ = seed;
-                    throw RunError(kFloatOverflow);
-                }
-                if (++group == groupCount_) group = 0;
             }
         }
         completedOnce_ = true;
@@ -136,8 +127,11 @@ public:
         return true;
     }
 
-    // The attempt's distance and each quantity's largest deviation.
-    Extended Measure(BalanceRule rule, const std::vector<double>& tolerances, std::vector<Extended>& largest) const {
+    // The attempt's distance and each quantity's largest deviation. With a
+    // bound it stops as soon as the distance reaches it (the attempt is no
+    // closer), leaving `largest` incomplete.
+    Extended Measure(BalanceRule rule, const std::vector<double>& tolerances, std::vector<Extended>& largest,
+                     const Extended* bound) const {
         Extended distance = 0;
         largest.assign(quantities_, 0);
         for (std::size_t k = 0; k < quantities_; ++k) {
@@ -146,6 +140,7 @@ public:
                 largest[k] = std::max(largest[k], LargestDeviation(rule, StratumSums(s, k), groupCount_));
             }
             distance = std::max(distance, Distance(largest[k], tolerances[k]));
+            if (bound && distance >= *bound) return distance;
         }
         return distance;
     }
@@ -163,6 +158,131 @@ public:
     }
 
 private:
+    // Every stratum's pool taken whole, one after the other, into picks_,
+    // each subject's values added to its group's sums as it is placed: the
+    // additions fill the time each draw waits on the one before. kQuantities
+    // is the count of quantities, or 0 for any count.
+    template <std::size_t kQuantities>
+    [[gnu::always_inline]] std::uint32_t DrawPicks(std::uint32_t seed) {
+        std::fill(dealtSums_.begin(), dealtSums_.end(), 0.0);
+        std::fill(dealtStrataSums_.begin(), dealtStrataSums_.end(), 0.0);
+        // Locals, so that the stores into the sums cannot be taken to change them.
+        const std::size_t quantities = kQuantities != 0 ? kQuantities : quantities_;
+        const std::uint32_t groupCount = groupCount_;
+        const double* const allValues = values_.data();
+        double* const sums = dealtSums_.data();
+        std::uint32_t* pick = picks_.data();
+        std::uint32_t group = 0;
+        std::size_t groupAt = 0;  // group * quantities
+        auto drawSlot = [&seed](std::uint32_t poolSize) {
+            std::uint32_t slot;
+            do {  // the reserved slot 0 is drawn again, each draw consuming a value
+                seed = RandomSource::NextSeed(seed);
+                slot = RandomSource::Scale(poolSize, seed);
+            } while (slot == 0);
+            return slot;
+        };
+        // Every stratum's size is a multiple of G, so a stratum's own group
+        // index is the overall one.
+        auto place = [&](std::uint32_t row, double* stratumSums) {
+            *pick++ = row;
+            const double* values = allValues + (row - 1) * quantities;
+            for (std::size_t k = 0; k < quantities; ++k) sums[groupAt + k] = Add(sums[groupAt + k], values[k]);
+            if (stratumSums) {
+                for (std::size_t k = 0; k < quantities; ++k) stratumSums[groupAt + k] = Add(stratumSums[groupAt + k], values[k]);
+            }
+            groupAt += quantities;
+            if (++group == groupCount) group = 0, groupAt = 0;
+        };
+        if (rowsOfStratum_.empty()) {
+            pools_[0].Reset();
+            pools_[0].TakeAll(drawSlot, [&place](std::uint32_t row) { place(row, nullptr); });
+            return seed;
+        }
+        for (std::size_t s = 0; s < pools_.size(); ++s) {
+            const std::uint32_t* rows = rowsOfStratum_[s]->data();
+            double* stratumSums = dealtStrataSums_.empty() ? nullptr : &dealtStrataSums_[s * quantities * groupCount];
+            pools_[s].Reset();
+            pools_[s].TakeAll(drawSlot, [&place, rows, stratumSums](std::uint32_t taken) { place(rows[taken - 1], stratumSums); });
+        }
+        return seed;
+    }
+    // The same steps, encoded for processors with AVX2, as the plain run does.
+    template <std::size_t kQuantities>
+    [[gnu::noinline, gnu::target("avx2")]] std::uint32_t DrawPicksWithAvx2(std::uint32_t seed) {
+        return DrawPicks<kQuantities>(seed);
+    }
+    template <std::size_t kQuantities>
+    [[gnu::noinline]] std::uint32_t DrawPicksPlain(std::uint32_t seed) {
+        return DrawPicks<kQuantities>(seed);
+    }
+    template <std::size_t kQuantities>
+    std::uint32_t DrawPicksFor(std::uint32_t seed) {
+        return withAvx2_ ? DrawPicksWithAvx2<kQuantities>(seed) : DrawPicksPlain<kQuantities>(seed);
+    }
+
+    static double Add(double sum, double value) {
+        return static_cast<double>(static_cast<Extended>(sum) + static_cast<Extended>(value));
+    }
+
+    bool AnySumInfinite() const {
+        for (const double sum : dealtSums_) {
+            if (std::isinf(sum)) return true;
+        }
+        for (const double sum : dealtStrataSums_) {
+            if (std::isinf(sum)) return true;
+        }
+        return false;
+    }
+
+    // Rare: the attempt's sums are added once more, subject by subject and as
+    // each is drawn, to find the first addition that overflowed; its draw is
+    // where the dealing stops. Every pick is drawn again from the attempt's
+    // first seed, so the seed at that point is the one the draws reach.
+    [[gnu::noinline, gnu::cold]] void FindOverflow(std::uint32_t seed) {
+        std::fill(sums_.begin(), sums_.end(), 0.0);
+        std::fill(strataSums_.begin(), strataSums_.end(), 0.0);
+        std::uint32_t group = 0;
+        std::size_t n = 0;
+        for (std::size_t s = 0; s < pools_.size(); ++s) {
+            DrawPool& pool = pools_[s];
+            pool.Reset();
+            double* stratumSums = strataSums_.empty() ? nullptr : &strataSums_[s * quantities_ * groupCount_];
+            std::uint32_t stratumGroup = 0;
+            while (pool.Size() > 1) {
+                const std::uint32_t poolSize = pool.Size();
+                std::uint32_t slot;
+                do {
+                    seed = RandomSource::NextSeed(seed);
+                    slot = RandomSource::Scale(poolSize, seed);
+                } while (slot == 0);
+                pool.Take(slot);  // the same take as before: picks_[n] holds its row
+                const double* values = &values_[(picks_[n] - 1) * quantities_];
+                bool overflow = false;
+                for (std::size_t k = 0; k < quantities_; ++k) {
+                    double& sum = sums_[k * storedGroups_ + group];
+                    sum = Add(sum, values[k]);
+                    overflow |= std::isinf(sum);
+                    if (stratumSums) {
+                        double& inStratum = stratumSums[k * groupCount_ + stratumGroup];
+                        inStratum = Add(inStratum, values[k]);
+                        overflow |= std::isinf(inStratum);
+                    }
+                }
+                ++n;
+                if (overflow) {
+                    // The subject was placed (its cells written) before its values were added.
+                    placedBeforeError_ = n;
+                    seedAtError_ = seed;
+                    throw RunError(kFloatOverflow);
+                }
+                if (++group == groupCount_) group = 0;
+                if (++stratumGroup == groupCount_) stratumGroup = 0;
+            }
+        }
+        throw RunError(kFloatOverflow);  // not reached: some addition overflowed
+    }
+
     std::span<const double> OverallSums(std::size_t k) const {
         return std::span<const double>(sums_).subspan(k * storedGroups_, storedGroups_);
     }
@@ -185,10 +305,14 @@ private:
     std::uint32_t storedGroups_;  // groups past the subjects never receive one and stay at 0
     std::vector<std::uint32_t> picks_;
     std::vector<double> values_;  // by (subject - 1) * quantities_ + quantity
-    std::vector<double> sums_;    // by quantity * storedGroups_ + group
-    std::vector<double> strataSums_;  // by (stratum * quantities_ + quantity) * groupCount_ + group
+    std::vector<double> sums_;    // tested: by quantity * storedGroups_ + group
+    std::vector<double> strataSums_;  // tested: by (stratum * quantities_ + quantity) * groupCount_ + group
+    std::vector<double> dealtSums_;        // while dealing: by group * quantities_ + quantity
+    std::vector<double> dealtStrataSums_;  // while dealing: by (stratum * groupCount_ + group) * quantities_ + quantity
     std::vector<DrawPool> pools_;     // one per stratum, or one for the whole roster
     std::vector<const std::vector<std::uint32_t>*> rowsOfStratum_;
+    bool withAvx2_ = __builtin_cpu_supports("avx2");
+    bool mayOverflow_ = false;  // a decimal quantity: whole numbers cannot leave the double range
     bool completedOnce_ = false;
     std::size_t placedBeforeError_ = 0;
     std::uint32_t seedAtError_ = 0;
@@ -279,7 +403,8 @@ void RunDesignedAttempts(const DesignedRunInput& input, ResultTable& result, con
         if (!passed) {
             ++failures;
             if (closest) {
-                const Extended distance = dealer.Measure(input.rule, tolerances, largest);
+                const Extended distance =
+                    dealer.Measure(input.rule, tolerances, largest, closestAttempt == 0 ? nullptr : &closestDistance);
                 if (closestAttempt == 0 || distance < closestDistance) {
                     closestDistance = distance;
                     closestAttempt = failures;
@@ -306,10 +431,10 @@ void RunDesignedAttempts(const DesignedRunInput& input, ResultTable& result, con
 
     if (!outcome) return;
     GroupingOutcome& done = *outcome;
-    done.attempts = failures + 1;
-    done.failures = failures;
-    done.seedAtStart = seedAtStart;
-    done.seedAtEnd = random.Seed();
+    done.parameters.attempts = failures + 1;
+    done.parameters.failures = failures;
+    done.parameters.seedAtStart = seedAtStart;
+    done.parameters.seedAtEnd = random.Seed();
     FillRosterReadings(done, input.snapshot);
     done.picks = dealer.Picks();
     DesignRunRecord& record = done.design.emplace();
@@ -319,6 +444,7 @@ void RunDesignedAttempts(const DesignedRunInput& input, ResultTable& result, con
     record.strata = std::move(reading.strata);
     record.stratumOfRow = std::move(reading.stratumOfRow);
     record.measures = std::move(reading.measures);
+    record.columnTexts = std::move(reading.columnTexts);
 }
 
 }  // namespace core

@@ -173,9 +173,9 @@ private:
 // of the passing attempt. Kept out of the attempts' loop.
 [[gnu::noinline, gnu::cold]] void FillOutcome(GroupingOutcome& outcome, const RosterSnapshot& roster,
                                               const Dealer& dealer, std::int32_t failures, std::uint32_t seedAtEnd) {
-    outcome.attempts = failures + 1;
-    outcome.failures = failures;
-    outcome.seedAtEnd = seedAtEnd;
+    outcome.parameters.attempts = failures + 1;
+    outcome.parameters.failures = failures;
+    outcome.parameters.seedAtEnd = seedAtEnd;
     FillRosterReadings(outcome, roster);
     outcome.picks = dealer.Picks();
 }
@@ -281,15 +281,15 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
         std::optional<GroupingOutcome> outcome;
         if (options.outcome) {  // nothing has been drawn yet: the seed is the run's first
             outcome.emplace();
-            outcome->toleranceText = toleranceText;
-            outcome->totalText = totalText;
-            outcome->groupCountText = groupCountText;
-            outcome->tolerance = tolerance;
-            outcome->total = total;
-            outcome->groupCount = groupCount;
-            outcome->rule = options.rule;
-            outcome->weights = weights;
-            outcome->seedAtStart = random.Seed();
+            outcome->parameters.toleranceText = toleranceText;
+            outcome->parameters.totalText = totalText;
+            outcome->parameters.groupCountText = groupCountText;
+            outcome->parameters.tolerance = tolerance;
+            outcome->parameters.total = total;
+            outcome->parameters.groupCount = groupCount;
+            outcome->parameters.rule = options.rule;
+            outcome->parameters.weights = weights;
+            outcome->parameters.seedAtStart = random.Seed();
         }
         if (weights == WeightReading::kDecimal && !snapshot.ReadDecimalWeights(sinks)) return;  // before any draw
         if (designed) {
@@ -311,7 +311,7 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
             RunAttempts<BalanceRule::kNeighbouringGroups, WeightReading::kWholeNumber>(
                 snapshot, groupCount, tolerance, result, sinks, random, outcome);
         }
-        if (outcome && outcome->attempts > 0) *options.outcome = std::move(outcome);
+        if (outcome && outcome->parameters.attempts > 0) *options.outcome = std::move(outcome);
     } catch (const std::bad_alloc&) {
         throw RunError(kOutOfMemory);
     }

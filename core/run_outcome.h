@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/design.h"
-#include "core/run_choices.h"
+#include "core/run_parameters.h"
 
 namespace core {
 
@@ -33,6 +33,9 @@ struct DesignRunRecord {
     std::vector<std::vector<std::string>> strata;
     std::vector<std::uint32_t> stratumOfRow;
     std::vector<MeasureReading> measures;  // in design column order
+    // [design column][roster row - 1]: every design column's cell (notes
+    // included) exactly as read, untrimmed.
+    std::vector<std::vector<std::string>> columnTexts;
 };
 
 // After a run with a design that ended at the limit of failed attempts: the
@@ -75,21 +78,7 @@ struct RosterRowReading {
 // Filled once when the run ends, from data the run keeps anyway: it costs
 // nothing per attempt.
 struct GroupingOutcome {
-    // The three texts as the run was given them.
-    std::string toleranceText;
-    std::string totalText;
-    std::string groupCountText;
-    double tolerance = 0;         // ParseReal(toleranceText).value
-    std::int32_t total = 0;       // ParseInteger(totalText).value
-    std::int32_t groupCount = 0;  // ParseInteger(groupCountText).value, at least 1 here
-    BalanceRule rule = BalanceRule::kNeighbouringGroups;
-    WeightReading weights = WeightReading::kWholeNumber;  // how the sums were counted
-
-    std::int32_t attempts = 0;  // attempts made, the passing one included: failures + 1
-    std::int32_t failures = 0;  // failed attempts before the passing one
-
-    std::uint32_t seedAtStart = 0;  // the random source's seed when the run began
-    std::uint32_t seedAtEnd = 0;    // and when it ended
+    RunParameters parameters;  // the texts and their values, rule, reading, counts, seeds
 
     // Roster rows 1 .. R-1: roster[r - 1] is row r.
     std::vector<RosterRowReading> roster;

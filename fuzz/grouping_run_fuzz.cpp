@@ -271,14 +271,15 @@ void CheckOutcome(const fuzz::RunInput& input, const Prelude& p, const Observed&
                  endedWithGroups ? "no outcome after a passing attempt" : "an outcome after a run without groups");
     if (!outcome) return;
     const auto attempts = static_cast<std::int32_t>(seen.shown.size());
-    FUZZ_REQUIRE(outcome->attempts == attempts && outcome->failures == attempts - 1,
-                 "the outcome counts " + std::to_string(outcome->attempts) + " attempts, the progress " +
+    FUZZ_REQUIRE(outcome->parameters.attempts == attempts && outcome->parameters.failures == attempts - 1,
+                 "the outcome counts " + std::to_string(outcome->parameters.attempts) + " attempts, the progress " +
                      std::to_string(attempts));
-    FUZZ_REQUIRE(outcome->groupCount == p.groups && outcome->rule == rule &&
-                     outcome->toleranceText == input.tolerance && outcome->totalText == input.total &&
-                     outcome->groupCountText == input.groupCount,
+    FUZZ_REQUIRE(outcome->parameters.groupCount == p.groups && outcome->parameters.rule == rule &&
+                     outcome->parameters.toleranceText == input.tolerance &&
+                     outcome->parameters.totalText == input.total &&
+                     outcome->parameters.groupCountText == input.groupCount,
                  "the outcome does not hold the run's inputs");
-    FUZZ_REQUIRE(outcome->seedAtStart == input.seed && outcome->seedAtEnd == seedAtEnd,
+    FUZZ_REQUIRE(outcome->parameters.seedAtStart == input.seed && outcome->parameters.seedAtEnd == seedAtEnd,
                  "the outcome's seeds differ from the random source's");
     FUZZ_REQUIRE(outcome->picks.size() == input.subjects.size() && outcome->roster.size() == input.subjects.size(),
                  "the outcome holds " + std::to_string(outcome->picks.size()) + " picks for " +

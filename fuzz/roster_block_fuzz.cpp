@@ -57,8 +57,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/utf8.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/roster_block_model.h"
+#include "limits/limits.h"
 #include "roster_io/roster_io.h"
 
 namespace {
@@ -123,12 +125,12 @@ void CheckError(const ReadError& e, std::int64_t lineBound, const ReadOptions& o
     const bool byByte = e.code() == ReadErrorCode::kUnknownEncoding || e.code() == ReadErrorCode::kDamagedUtf8;
     FUZZ_REQUIRE(byByte || (e.code() == ReadErrorCode::kCellTooLong) == (e.column() != 0),
                  where() + ": column for this code");
-    FUZZ_REQUIRE(e.column() >= 0 && (byByte || e.column() <= static_cast<std::int64_t>(roster_io::kMaxColumns)), where());
+    FUZZ_REQUIRE(e.column() >= 0 && (byByte || e.column() <= static_cast<std::int64_t>(limits::kMaxColumns)), where());
     std::int64_t limit = 0;
     if (e.code() == ReadErrorCode::kTooManyRows) limit = static_cast<std::int64_t>(options.maxRows);
-    if (e.code() == ReadErrorCode::kTooManyColumns) limit = static_cast<std::int64_t>(roster_io::kMaxColumns);
-    if (e.code() == ReadErrorCode::kTooManyCells) limit = static_cast<std::int64_t>(roster_io::kMaxCells);
-    if (e.code() == ReadErrorCode::kCellTooLong) limit = static_cast<std::int64_t>(roster_io::kMaxCellChars);
+    if (e.code() == ReadErrorCode::kTooManyColumns) limit = static_cast<std::int64_t>(limits::kMaxColumns);
+    if (e.code() == ReadErrorCode::kTooManyCells) limit = static_cast<std::int64_t>(limits::kMaxCells);
+    if (e.code() == ReadErrorCode::kCellTooLong) limit = static_cast<std::int64_t>(limits::kMaxCellChars);
     FUZZ_REQUIRE(e.limit() == limit, where() + ": limit " + std::to_string(e.limit()));
     const std::string message = e.what();
     FUZZ_REQUIRE(!message.empty() && fuzz::ModelValidUtf8(message), where() + ": message not UTF-8");
@@ -180,7 +182,7 @@ void CheckLimits(const Block& block, const ReadOptions& options, const std::stri
     FUZZ_REQUIRE(!block.hasHeading || !block.rows.empty(), reader + ": a heading without rows");
     FUZZ_REQUIRE(block.DataRowCount() <= options.maxRows,
                  reader + ": " + std::to_string(block.DataRowCount()) + " data rows beyond the limit");
-    const std::size_t kept = options.keptColumns == 0 ? roster_io::kMaxColumns : options.keptColumns;
+    const std::size_t kept = options.keptColumns == 0 ? limits::kMaxColumns : options.keptColumns;
     std::int64_t previousLine = 0;
     for (std::size_t r = 0; r < block.rows.size(); ++r) {
         const Row& row = block.rows[r];
@@ -189,12 +191,12 @@ void CheckLimits(const Block& block, const ReadOptions& options, const std::stri
         FUZZ_REQUIRE(block.firstLines[r] > previousLine, reader + ": first lines do not increase");
         previousLine = block.firstLines[r];
         for (const std::string& field : row) {
-            FUZZ_REQUIRE(CharCount(field) <= roster_io::kMaxCellChars, reader + ": a field beyond the limit");
+            FUZZ_REQUIRE(CharCount(field) <= limits::kMaxCellChars, reader + ": a field beyond the limit");
             FUZZ_REQUIRE(fuzz::ModelValidUtf8(field), reader + ": a field that is not UTF-8: " + Quoted(field));
             FUZZ_REQUIRE(field.find('\0') == std::string::npos, reader + ": a field with a zero byte");
         }
     }
-    FUZZ_REQUIRE(CellCount(block.rows) <= roster_io::kMaxCells, reader + ": more cells than the limit");
+    FUZZ_REQUIRE(CellCount(block.rows) <= limits::kMaxCells, reader + ": more cells than the limit");
 }
 
 char SeparatorByte(Separator separator) {
@@ -251,7 +253,7 @@ std::optional<Block> CheckPastedBlock(std::string_view text, const ReadOptions& 
                  reader + ": a separator the text does not hold");
     const fuzz::ModelReading model = fuzz::ModelSplit(body, separator);
     FUZZ_REQUIRE(!model.unclosedQuote, reader + ": read although a quote stays open");
-    const std::size_t kept = options.keptColumns == 0 ? roster_io::kMaxColumns : options.keptColumns;
+    const std::size_t kept = options.keptColumns == 0 ? limits::kMaxColumns : options.keptColumns;
     FUZZ_REQUIRE(block->rows == FirstColumns(model.rows, kept),
                  reader + ": the rows are not the text's fields by separator " + std::to_string(separator));
     FUZZ_REQUIRE(block->firstLines == model.firstLines, reader + ": first lines differ from the text's");
@@ -394,8 +396,8 @@ void CheckDamagedUtf8(std::string_view utf8) {
 
 void CheckDecoding(std::string_view bytes) {
     const std::size_t invalid = fuzz::ModelFirstInvalidUtf8(bytes);
-    FUZZ_REQUIRE(roster_io::FirstInvalidUtf8(bytes) == invalid && roster_io::IsValidUtf8(bytes) == (invalid == bytes.size()),
-                 "FirstInvalidUtf8 gives " + std::to_string(roster_io::FirstInvalidUtf8(bytes)) + ", the model " +
+    FUZZ_REQUIRE(core::FirstInvalidUtf8(bytes) == invalid && core::IsValidUtf8(bytes) == (invalid == bytes.size()),
+                 "FirstInvalidUtf8 gives " + std::to_string(core::FirstInvalidUtf8(bytes)) + ", the model " +
                      std::to_string(invalid) + " for " + Quoted(std::string(bytes)));
     std::optional<ReadError> error;
     const std::optional<roster_io::DecodedText> decoded = Decode(bytes, error);

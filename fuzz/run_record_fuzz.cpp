@@ -74,12 +74,20 @@ bool SameOptional(const std::optional<double>& a, const std::optional<double>& b
 std::optional<std::string> Difference(const RunRecord& a, const RunRecord& b) {
     if (a.dateTime != b.dateTime || a.programVersion != b.programVersion || a.runNumber != b.runNumber)
         return "context";
-    if (a.seedAtStart != b.seedAtStart || a.seedAtEnd != b.seedAtEnd) return "seeds";
-    if (a.toleranceText != b.toleranceText || !SameBits(a.tolerance, b.tolerance)) return "tolerance";
-    if (a.totalText != b.totalText || a.total != b.total) return "total";
-    if (a.groupCountText != b.groupCountText || a.groupCount != b.groupCount) return "group count";
-    if (a.rule != b.rule || a.attempts != b.attempts || a.failures != b.failures) return "rule or attempts";
-    if (a.formatVersion != b.formatVersion || a.weights != b.weights) return "format version or weight reading";
+    if (a.parameters.seedAtStart != b.parameters.seedAtStart || a.parameters.seedAtEnd != b.parameters.seedAtEnd)
+        return "seeds";
+    if (a.parameters.toleranceText != b.parameters.toleranceText ||
+        !SameBits(a.parameters.tolerance, b.parameters.tolerance))
+        return "tolerance";
+    if (a.parameters.totalText != b.parameters.totalText || a.parameters.total != b.parameters.total) return "total";
+    if (a.parameters.groupCountText != b.parameters.groupCountText ||
+        a.parameters.groupCount != b.parameters.groupCount)
+        return "group count";
+    if (a.parameters.rule != b.parameters.rule || a.parameters.attempts != b.parameters.attempts ||
+        a.parameters.failures != b.parameters.failures)
+        return "rule or attempts";
+    if (a.formatVersion != b.formatVersion || a.parameters.weights != b.parameters.weights)
+        return "format version or weight reading";
     if (a.roster.size() != b.roster.size()) return "roster size";
     for (std::size_t r = 0; r < a.roster.size(); ++r) {
         if (a.roster[r].id != b.roster[r].id || a.roster[r].weight != b.roster[r].weight)
@@ -174,7 +182,8 @@ std::optional<RunRecord> Parse(std::string_view text, const run_record::Sha256Fu
 }
 
 void CheckVerificationLine(const RunRecord& record, const char* what) {
-    if (static_cast<std::int64_t>(record.attempts) * static_cast<std::int64_t>(record.roster.size() + 1) > kVerifyDraws)
+    if (static_cast<std::int64_t>(record.parameters.attempts) * static_cast<std::int64_t>(record.roster.size() + 1) >
+        kVerifyDraws)
         return;
     run_record::Verification verification;
     try {
@@ -293,8 +302,9 @@ void CheckGenuineRecord(std::string_view bytes) {
     const auto read = Parse(saved, kSha256, "a genuine record");
     // Before every run the window sizes the roster to a total of 2 to 10000, so a record whose
     // roster has another number of rows cannot come from it and is refused.
-    if (record.total >= 2 && record.total <= static_cast<std::int32_t>(run_record::kMaxRecordSubjects) &&
-        record.roster.size() != static_cast<std::size_t>(record.total)) {
+    if (record.parameters.total >= 2 &&
+        record.parameters.total <= static_cast<std::int32_t>(run_record::kMaxRecordSubjects) &&
+        record.roster.size() != static_cast<std::size_t>(record.parameters.total)) {
         FUZZ_REQUIRE(!read.has_value(), "a record whose roster does not have its total's rows is read");
         return;
     }

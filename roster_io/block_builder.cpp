@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "limits/limits.h"
 #include "roster_io/errors.h"
+#include "roster_io/heading_rule.h"
 
 namespace roster_io::detail {
 namespace {
@@ -46,7 +48,7 @@ std::size_t RowsToRead(std::size_t maxRows) {
 
 BlockBuilder::BlockBuilder(const ReadOptions& options, Block& block)
     : options_(options), block_(block), stopAfterRows_(RowsToRead(options.maxRows)),
-      kept_(options.keptColumns == 0 ? kMaxColumns : options.keptColumns) {}
+      kept_(options.keptColumns == 0 ? limits::kMaxColumns : options.keptColumns) {}
 
 void BlockBuilder::AddField(std::string&& text, std::int64_t line) {
     ++column_;
@@ -56,14 +58,14 @@ void BlockBuilder::AddField(std::string&& text, std::int64_t line) {
     }
     if (column_ > kept_) {
         if (options_.keptColumns == 0)
-            throw ReadError(ReadErrorCode::kTooManyColumns, line, 0, static_cast<std::int64_t>(kMaxColumns));
+            throw ReadError(ReadErrorCode::kTooManyColumns, line, 0, static_cast<std::int64_t>(limits::kMaxColumns));
         return;
     }
-    if (++cells_ > kMaxCells)
-        throw ReadError(ReadErrorCode::kTooManyCells, line, 0, static_cast<std::int64_t>(kMaxCells));
-    if (text.size() > kMaxCellChars && CountChars(text) > kMaxCellChars)
+    if (++cells_ > limits::kMaxCells)
+        throw ReadError(ReadErrorCode::kTooManyCells, line, 0, static_cast<std::int64_t>(limits::kMaxCells));
+    if (text.size() > limits::kMaxCellChars && CountChars(text) > limits::kMaxCellChars)
         throw ReadError(ReadErrorCode::kCellTooLong, line, static_cast<std::int64_t>(column_),
-                        static_cast<std::int64_t>(kMaxCellChars));
+                        static_cast<std::int64_t>(limits::kMaxCellChars));
     row_.push_back(std::move(text));
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "roster_io/block_reader.h"
+#include "roster_io/block.h"
 
 namespace roster_io::detail {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/utf8.h"
+#include "limits/limits.h"
 #include "roster_io/block_builder.h"
 #include "roster_io/errors.h"
 #include "roster_io/field_scanner.h"
@@ -186,14 +188,14 @@ namespace {
 // Reads text whose byte-order mark, if it had one, is already gone: a U+FEFF
 // still at its start is content and stays in the first cell.
 Block ReadMarklessBlock(std::string_view utf8, const ReadOptions& options) {
-    if (utf8.size() > kMaxInputBytes)
-        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(kMaxInputBytes));
+    if (utf8.size() > limits::kMaxInputBytes)
+        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(limits::kMaxInputBytes));
     if (const void* zero = std::memchr(utf8.data(), 0, utf8.size()))
         throw ReadError(ReadErrorCode::kNulByte,
                         LineOfIndex(utf8, static_cast<const char*>(zero) - utf8.data()));
     // Cells hold UTF-8 only: a broken sequence would be changed on its way
     // into the grid, so it is refused rather than stored.
-    if (const std::size_t bad = FirstInvalidUtf8(utf8); bad != utf8.size())
+    if (const std::size_t bad = core::FirstInvalidUtf8(utf8); bad != utf8.size())
         throw ReadError(ReadErrorCode::kUnknownEncoding, LineOfIndex(utf8, bad));
 
     // The heading and one row beyond the limit are all that is needed to

@@ -1,47 +1,11 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string_view>
-#include <vector>
 
-#include "roster_io/limits.h"
-#include "roster_io/text_table.h"
+#include "roster_io/block.h"
+#include "roster_io/heading_rule.h"
 
 namespace roster_io {
-
-enum class Separator {
-    kNone,       // one column: no separator outside quotes on any line
-    kTab,        // as spreadsheets put cells on the clipboard
-    kComma,
-    kSemicolon,  // as spreadsheets with a decimal comma save CSV
-};
-
-struct ReadOptions {
-    // More data rows (the heading not counted) are an error, never cut.
-    std::size_t maxRows = kMaxRows;
-    // Fields beyond this many in a line are read and dropped (the roster
-    // passes 2). 0 keeps every field, up to kMaxColumns; more is an error.
-    std::size_t keptColumns = 0;
-};
-
-struct Block {
-    // Every line of the input, the heading included, as fields. A line with
-    // no separator is one field; an empty line is one empty field.
-    TextTable rows;
-    Separator separator = Separator::kNone;
-    // rows[0] looks like a column heading (ID / weight and similar, or a
-    // first line without digits over lines with them): the caller skips it.
-    // Judged on the lines' first two fields, also when fewer are kept.
-    bool hasHeading = false;
-    // The input line on which each row begins (1-based), for messages.
-    std::vector<std::int64_t> firstLines;
-
-    // The longest row's field count (0 for no rows).
-    std::size_t Width() const;
-    // Rows without the heading.
-    std::size_t DataRowCount() const { return rows.size() - (hasHeading ? 1 : 0); }
-};
 
 // Reads a pasted or opened block of UTF-8 text into rows of fields.
 //
@@ -78,12 +42,5 @@ Block ReadBlock(std::string_view utf8, const ReadOptions& options = {});
 // followed by =, +, -, @, a tab or a CR loses its first apostrophe: the one
 // the CSV writers put there against formulas (UnguardFormula).
 Block ReadBlockFromBytes(std::string_view bytes, const ReadOptions& options = {});
-
-// Whether a line of fields reads as a roster heading: its first or second
-// field, without surrounding blanks and a unit in brackets ("(g)", "（g）",
-// "[g]", "/g"), is one of the known captions, ignoring case: ID, No, 编号,
-// 动物编号, 序号, subject, animal, name, 名称, weight, body weight, mass, BW,
-// 体重, 重量, 质量.
-bool LooksLikeHeading(const Row& fields);
 
 }  // namespace roster_io

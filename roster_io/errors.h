@@ -11,15 +11,15 @@ namespace roster_io {
 enum class ReadErrorCode {
     kCannotOpenFile,     // the file cannot be opened or read (sysError says why)
     kNotARegularFile,    // a named pipe, device or socket (sysError holds its st_mode & S_IFMT)
-    kInputTooLarge,      // more than kMaxInputBytes
+    kInputTooLarge,      // more than limits::kMaxInputBytes
     kUnknownEncoding,    // neither UTF-8 nor GB18030 (nor UTF-16 with its mark)
     kDamagedUtf8,        // UTF-8 with bytes that break it, or cut in a character
     kNulByte,            // a zero byte: binary data, not text
     kUnclosedQuote,      // a quoted field that never closes
     kTooManyRows,        // more data rows than the caller allows
-    kTooManyColumns,     // more than kMaxColumns fields in one line
-    kTooManyCells,       // more than kMaxCells fields kept in all
-    kCellTooLong,        // one field of more than kMaxCellChars characters
+    kTooManyColumns,     // more than limits::kMaxColumns fields in one line
+    kTooManyCells,       // more than limits::kMaxCells fields kept in all
+    kCellTooLong,        // one field of more than limits::kMaxCellChars characters
     kUnclosedHtmlMarkup, // HTML that breaks off inside a tag or comment
 };
 

@@ -4,7 +4,7 @@
 
 #include "roster_io/errors.h"
 #include "roster_io/file_error_mapping.h"
-#include "roster_io/limits.h"
+#include "limits/limits.h"
 #include "safe_files/regular_file_reader.h"
 #include "safe_files/safe_file_writer.h"
 
@@ -38,9 +38,9 @@ WriteError ToWriteError(const safe_files::FileError& error) {
 
 std::string ReadFileBytes(const std::string& path) {
     try {
-        return safe_files::ReadRegularFile(path, kMaxInputBytes);
+        return safe_files::ReadRegularFile(path, limits::kMaxInputBytes);
     } catch (const safe_files::FileError& error) {
-        throw detail::ToReadError(error, static_cast<std::int64_t>(kMaxInputBytes));
+        throw detail::ToReadError(error, static_cast<std::int64_t>(limits::kMaxInputBytes));
     }
 }
 

@@ -10,7 +10,7 @@ namespace roster_io {
 // The whole file. Throws ReadError kCannotOpenFile (with errno) when it cannot
 // be opened or read, kNotARegularFile for a named pipe, device or socket
 // (refused before it is opened for reading; a folder is kCannotOpenFile with
-// EISDIR), kInputTooLarge when it is longer than kMaxInputBytes (checked
+// EISDIR), kInputTooLarge when it is longer than limits::kMaxInputBytes (checked
 // before reading it).
 std::string ReadFileBytes(const std::string& path);
 

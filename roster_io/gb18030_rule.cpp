@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "roster_io/text_decoding.h"
+#include "core/utf8.h"
 
 namespace roster_io::detail {
 namespace {
@@ -44,7 +44,7 @@ Utf8Tally TallyUtf8(std::string_view bytes) {
     Utf8Tally tally;
     bool faultBefore = false;
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t good = FirstInvalidUtf8(bytes.substr(i));
+        const std::size_t good = core::FirstInvalidUtf8(bytes.substr(i));
         // Only leads are 0xC0 and above in well-formed UTF-8. C3-C9 begin
         // U+00C0-U+027F: the accented Latin letters, and IPA (C9 90-BF), rare
         // in either reading.

@@ -1,9 +1,9 @@
+#include "roster_io/heading_rule.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
-
-#include "roster_io/block_reader.h"
 
 namespace roster_io {
 namespace {

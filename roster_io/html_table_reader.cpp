@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/utf8.h"
+#include "limits/limits.h"
 #include "roster_io/block_builder.h"
 #include "roster_io/errors.h"
 #include "roster_io/text_decoding.h"
@@ -164,7 +166,7 @@ public:
                     if (std::memchr(run.data(), 0, run.size()) != nullptr)
                         throw ReadError(ReadErrorCode::kNulByte, rowNumber_);
                     // Runs end only at ASCII bytes, so a broken sequence lies within one.
-                    if (!IsValidUtf8(run)) throw ReadError(ReadErrorCode::kUnknownEncoding, rowNumber_);
+                    if (!core::IsValidUtf8(run)) throw ReadError(ReadErrorCode::kUnknownEncoding, rowNumber_);
                     FlushSpace();
                     cell_.append(run);
                 }
@@ -314,8 +316,8 @@ private:
 }  // namespace
 
 Block ReadHtmlTable(std::string_view html, const ReadOptions& options) {
-    if (html.size() > kMaxInputBytes)
-        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(kMaxInputBytes));
+    if (html.size() > limits::kMaxInputBytes)
+        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(limits::kMaxInputBytes));
     Block block;
     block.separator = Separator::kTab;
     TableReader(html, options, block).Read();

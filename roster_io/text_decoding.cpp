@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/utf8.h"
+#include "limits/limits.h"
 #include "roster_io/errors.h"
 #include "roster_io/gb18030_rule.h"
-#include "roster_io/limits.h"
 
 namespace roster_io {
 namespace {
@@ -16,45 +17,6 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
-
-}  // namespace
-
-std::size_t FirstInvalidUtf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        // Runs of ASCII are most of a roster: skip them eight at a time.
-        while (i + 8 <= n) {
-            std::uint64_t word;
-            __builtin_memcpy(&word, p + i, 8);
-            if (word & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        if (i >= n) break;
-        const unsigned char c = p[i];
-        if (c < 0x80) { ++i; continue; }
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) length = 2;
-        else if (c == 0xE0) { length = 3; low = 0xA0; }
-        else if (c >= 0xE1 && c <= 0xEC) length = 3;
-        else if (c == 0xED) { length = 3; high = 0x9F; }  // no surrogates
-        else if (c >= 0xEE && c <= 0xEF) length = 3;
-        else if (c == 0xF0) { length = 4; low = 0x90; }
-        else if (c >= 0xF1 && c <= 0xF3) length = 4;
-        else if (c == 0xF4) { length = 4; high = 0x8F; }  // up to U+10FFFF
-        else return i;
-        if (i + length > n) return i;
-        if (p[i + 1] < low || p[i + 1] > high) return i;
-        for (std::size_t k = 2; k < length; ++k)
-            if ((p[i + k] & 0xC0) != 0x80) return i;
-        i += length;
-    }
-    return n;
-}
-
-namespace {
 
 struct Place {
     std::int64_t line;  // 1-based
@@ -144,15 +106,13 @@ std::string DecodeWithoutMark(std::string_view bytes, std::size_t firstNotUtf8) 
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view bytes) { return FirstInvalidUtf8(bytes) == bytes.size(); }
-
 DecodedText DecodeText(std::string_view bytes) {
-    if (bytes.size() > kMaxInputBytes)
-        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(kMaxInputBytes));
+    if (bytes.size() > limits::kMaxInputBytes)
+        throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(limits::kMaxInputBytes));
     if (bytes.starts_with(kUtf8Bom)) {
         // The mark says UTF-8: a byte that breaks it is damage, not another code.
         const auto rest = bytes.substr(kUtf8Bom.size());
-        const std::size_t bad = FirstInvalidUtf8(rest);
+        const std::size_t bad = core::FirstInvalidUtf8(rest);
         if (bad == rest.size()) return {std::string(rest), Encoding::kUtf8WithBom};
         Refuse(ReadErrorCode::kDamagedUtf8, PlaceOfByte(rest, bad));
     } else if (bytes.starts_with(kUtf16LeBom)) {
@@ -160,7 +120,7 @@ DecodedText DecodeText(std::string_view bytes) {
     } else if (bytes.starts_with(kUtf16BeBom)) {
         return {ConvertUtf16("UTF-16BE", bytes.substr(2), PlaceOfUtf16Be), Encoding::kUtf16Be};
     }
-    const std::size_t bad = FirstInvalidUtf8(bytes);
+    const std::size_t bad = core::FirstInvalidUtf8(bytes);
     if (bad == bytes.size()) return {std::string(bytes), Encoding::kUtf8};
     return {DecodeWithoutMark(bytes, bad), Encoding::kGb18030};
 }

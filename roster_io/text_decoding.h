@@ -29,7 +29,7 @@ struct DecodedText {
 //      control, private-use, unassigned or noncharacter, and at least half of
 //      the two-byte characters in GB2312's area).
 // A file with a UTF-8 mark is UTF-8 and nothing else.
-// Throws ReadError kInputTooLarge beyond kMaxInputBytes; kDamagedUtf8 (1, or
+// Throws ReadError kInputTooLarge beyond limits::kMaxInputBytes; kDamagedUtf8 (1, or
 // a marked file) at the first byte that breaks UTF-8; kUnknownEncoding when
 // 2 or 3 fails: at the byte where GB18030 stops if the text before it reads as
 // GB18030, otherwise at the first byte that breaks UTF-8. The error's line and
@@ -39,12 +39,5 @@ DecodedText DecodeText(std::string_view bytes);
 
 // "UTF-8", "UTF-8（带BOM）", "GB18030", "UTF-16LE", "UTF-16BE".
 const char* EncodingName(Encoding encoding);
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
-// or code points above U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
-
-// Index of the first byte that breaks UTF-8, or bytes.size().
-std::size_t FirstInvalidUtf8(std::string_view bytes);
 
 }  // namespace roster_io

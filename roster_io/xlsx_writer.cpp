@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "limits/limits.h"
 #include "roster_io/csv_writers.h"
 #include "roster_io/errors.h"
 #include "roster_io/file_error_mapping.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr std::size_t kMaxSheetRows = 1048576;
 constexpr std::size_t kMaxSheetColumns = 16384;
 constexpr std::size_t kMaxStringChars = 32767;
+// Every cell the program holds fits a workbook's cell.
+static_assert(limits::kMaxCellChars <= kMaxStringChars);
 
 std::size_t CountChars(std::string_view utf8) {
     std::size_t count = 0;

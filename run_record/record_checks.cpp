@@ -7,6 +7,7 @@
 
 #include "core/grouping_run.h"
 #include "core/number_text.h"
+#include "core/utf8.h"
 #include "run_record/record_file.h"
 #include "run_record/record_limits.h"
 #include "run_record/record_text.h"
@@ -88,26 +89,9 @@ void CheckValue(const rapidjson::Value& value, const Place& place) {
 // Code points of a UTF-8 text; a text that is not UTF-8 (kept as bytes)
 // counts one a byte.
 std::size_t CharacterCount(std::string_view text) {
+    if (!core::IsValidUtf8(text)) return text.size();
     std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        if (c >= 0xC2 && c <= 0xDF) length = 2;
-        else if (c >= 0xE0 && c <= 0xEF) length = 3;
-        else if (c >= 0xF0 && c <= 0xF4) length = 4;
-        else if (c >= 0x80) return text.size();
-        if (i + length > text.size()) return text.size();
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return text.size();
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        const auto next = static_cast<unsigned char>(length > 1 ? text[i + 1] : 0);
-        if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0) || (c == 0xF0 && next < 0x90) ||
-            (c == 0xF4 && next >= 0x90)) {
-            return text.size();
-        }
-        i += length;
-    }
+    for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return count;
 }
 
@@ -141,7 +125,7 @@ void RefuseTextBeyondLimit(const std::string& text, const std::string& name) {
 }
 
 void RefuseTotalNotMatchingRoster(const RunRecord& record) {
-    const std::int64_t total = record.total;
+    const std::int64_t total = record.parameters.total;
     if (total < 2 || total > static_cast<std::int64_t>(kMaxRecordSubjects)) return;
     if (static_cast<std::int64_t>(record.roster.size()) == total) return;
     Refuse("记录中的总数量" + std::to_string(total) + "与名单的" + std::to_string(record.roster.size()) + "行不符。");

@@ -33,12 +33,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Lowercase hexadecimal SHA-256 of the record's text as SaveRecord writes it
-// without its "contentSha256" member (which is written last). Not a
-// signature, anyone can recompute it: it makes a record edited by hand or
-// damaged after saving detectable, whatever member was touched.
-std::string ContentSha256(const RunRecord& record, const Sha256Function& sha256);
-
 // The JSON text of the record (UTF-8; a text that is not valid UTF-8 is kept
 // byte for byte as {"hex": "..."} instead of a string). Parsing it back gives
 // the same record.

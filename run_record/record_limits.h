@@ -9,13 +9,15 @@
 #include <optional>
 #include <string>
 
+#include "limits/limits.h"
+
 namespace run_record {
 
-// The window's limits: the total and group-count boxes accept at most 10000,
-// and every box and roster cell holds at most 32767 characters (code points).
-inline constexpr std::size_t kMaxRecordSubjects = 10000;
-inline constexpr std::size_t kMaxRecordGroups = 10000;
-inline constexpr std::size_t kMaxRecordTextChars = 32767;
+// The window's limits: what the total and group-count boxes accept, and the
+// characters (code points) every box and roster cell holds.
+inline constexpr std::size_t kMaxRecordSubjects = limits::kMaxSubjects;
+inline constexpr std::size_t kMaxRecordGroups = limits::kMaxGroups;
+inline constexpr std::size_t kMaxRecordTextChars = limits::kMaxCellChars;
 
 // The largest text as the record's file writes it: a string of control
 // characters, each escaped as \u00XX, between its quotes. (A text kept as

@@ -200,9 +200,10 @@ constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 
 void CheckGroups(const RunRecord& record) {
     const std::size_t rows = record.roster.size();
-    const auto groupCount = static_cast<std::size_t>(record.groupCount);
+    const auto groupCount = static_cast<std::size_t>(record.parameters.groupCount);
     if (groupCount < 1 || groupCount > std::max<std::size_t>(rows, 1)) {
-        Refuse("记录中的组数" + std::to_string(record.groupCount) + "与名单的" + std::to_string(rows) + "行不符。");
+        Refuse("记录中的组数" + std::to_string(record.parameters.groupCount) + "与名单的" + std::to_string(rows) +
+               "行不符。");
     }
     if (record.groups.size() != groupCount) {
         Refuse("记录中有" + std::to_string(record.groups.size()) + "个组，与组数" + std::to_string(groupCount) +
@@ -307,20 +308,21 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
     record.dateTime = in.TextMember(root, "dateTime", "");
     record.programVersion = in.TextMember(root, "programVersion", "");
     record.runNumber = in.IntegerMember(root, "runNumber", "", 1, std::numeric_limits<std::int64_t>::max());
-    record.seedAtStart = static_cast<std::uint32_t>(in.IntegerMember(root, "seedAtStart", "", 0, 0xFFFFFFFF));
-    record.seedAtEnd = static_cast<std::uint32_t>(in.IntegerMember(root, "seedAtEnd", "", 0, 0xFFFFFFFF));
+    record.parameters.seedAtStart =
+        static_cast<std::uint32_t>(in.IntegerMember(root, "seedAtStart", "", 0, 0xFFFFFFFF));
+    record.parameters.seedAtEnd = static_cast<std::uint32_t>(in.IntegerMember(root, "seedAtEnd", "", 0, 0xFFFFFFFF));
 
     const Value& tolerance = in.Object(root, "tolerance", "");
-    record.toleranceText = in.TextMember(tolerance, "text", "tolerance.");
+    record.parameters.toleranceText = in.TextMember(tolerance, "text", "tolerance.");
     const std::string toleranceValue = in.String(in.Member(tolerance, "value", "tolerance."), "tolerance.value");
     in.NoOtherMembers(tolerance, {"text", "value"}, "tolerance.");
     try {
-        record.tolerance = core::ParseReal(record.toleranceText).value;
+        record.parameters.tolerance = core::ParseReal(record.parameters.toleranceText).value;
     } catch (const core::RunError&) {
-        Refuse("记录中的误差文字" + Quoted(record.toleranceText) + "无法读成数值。");
+        Refuse("记录中的误差文字" + Quoted(record.parameters.toleranceText) + "无法读成数值。");
     }
-    if (detail::DoubleText(record.tolerance) != toleranceValue) {
-        Refuse("记录中的误差值与误差文字" + Quoted(record.toleranceText) + "不符。");
+    if (detail::DoubleText(record.parameters.tolerance) != toleranceValue) {
+        Refuse("记录中的误差值与误差文字" + Quoted(record.parameters.toleranceText) + "不符。");
     }
     for (const char* name : {"total", "groupCount"}) {
         const std::string where = std::string(name) + ".";
@@ -332,23 +334,24 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
             Refuse("记录中" + Quoted(where + "value") + "项与其文字" + Quoted(text) + "不符。");
         }
         const bool total = std::string_view(name) == "total";
-        (total ? record.totalText : record.groupCountText) = text;
-        (total ? record.total : record.groupCount) = static_cast<std::int32_t>(value);
+        (total ? record.parameters.totalText : record.parameters.groupCountText) = text;
+        (total ? record.parameters.total : record.parameters.groupCount) = static_cast<std::int32_t>(value);
     }
     const std::string rule = in.String(in.Member(root, "rule", ""), "rule");
     if (rule == "neighbouring-groups") {
-        record.rule = core::BalanceRule::kNeighbouringGroups;
+        record.parameters.rule = core::BalanceRule::kNeighbouringGroups;
     } else if (rule == "every-pair") {
-        record.rule = core::BalanceRule::kEveryPair;
+        record.parameters.rule = core::BalanceRule::kEveryPair;
     } else {
         BadValue("rule");
     }
-    record.weights = ReadWeightReading(in, root, record.formatVersion);
+    record.parameters.weights = ReadWeightReading(in, root, record.formatVersion);
     const std::int64_t attempts = in.IntegerMember(root, "attempts", "", 1, kInt32Max);
-    detail::RefuseCountsBeyondRun(record.groupCount, attempts);
-    record.attempts = static_cast<std::int32_t>(attempts);
-    record.failures = static_cast<std::int32_t>(in.IntegerMember(root, "failures", "", 0, core::kMaxFailedAttempts));
-    if (record.attempts != record.failures + 1) Refuse("记录中的尝试次数与失败次数不符。");
+    detail::RefuseCountsBeyondRun(record.parameters.groupCount, attempts);
+    record.parameters.attempts = static_cast<std::int32_t>(attempts);
+    record.parameters.failures =
+        static_cast<std::int32_t>(in.IntegerMember(root, "failures", "", 0, core::kMaxFailedAttempts));
+    if (record.parameters.attempts != record.parameters.failures + 1) Refuse("记录中的尝试次数与失败次数不符。");
     record.rosterSha256 = in.String(in.Member(root, "rosterSha256", ""), "rosterSha256");
 
     const Value& roster = in.Array(root, "roster", "");

@@ -1,6 +1,6 @@
 #include "run_record/record_sheet.h"
 
-#include "roster_io/text_decoding.h"
+#include "core/utf8.h"
 #include "run_record/record_tables.h"
 #include "run_record/record_text.h"
 
@@ -13,7 +13,7 @@ using roster_io::SheetRow;
 // read from a file) are shown as \xNN, which a workbook can hold.
 // Checked in place: a converted copy of every cell cost more than the rest of the sheet.
 std::string SheetText(const std::string& text) {
-    return roster_io::IsValidUtf8(text) ? text : run_record::PrintableText(text);
+    return core::IsValidUtf8(text) ? text : run_record::PrintableText(text);
 }
 
 SheetCell Cell(const run_record::RecordCell& cell) {

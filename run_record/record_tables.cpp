@@ -38,22 +38,23 @@ std::string RowId(const RunRecord& record, std::uint32_t row) {
 std::vector<CaptionedValue> RecordHeader(const RunRecord& record) {
     return {
         // A version such as 1.0 is a name, not a number.
-        {"日期时间", Text(record.dateTime)},                          // date and time
-        {"程序版本", Text(record.programVersion)},                    // program version
-        {"本次启动后第几次分组", Count(record.runNumber)},            // run number since the start
-        {"起始随机种子", Count(record.seedAtStart)},                  // starting seed
-        {"误差范围", Typed(record.toleranceText)},                    // tolerance as typed
-        {"误差范围读作", Number(balance::FixedText(record.tolerance, 6))},  // tolerance read as
-        {"总数", Typed(record.totalText)},                            // total as typed
-        {"组数", Typed(record.groupCountText)},                       // group count as typed
-        {"检验方式", Text(record.rule == core::BalanceRule::kEveryPair ? "所有组两两比较"   // every pair
-                                                                       : "相邻组比较")},  // neighbouring groups
-        {"检验所计体重", Text(record.weights == core::WeightReading::kDecimal
-                                  ? "实际体重（含小数）"      // the actual weights, decimals included
-                                  : "整数部分")},             // whole-number parts
-        {"尝试次数", Count(record.attempts)},                         // attempts
-        {"失败次数", Count(record.failures)},                         // failed attempts
-        {"名单SHA-256", Text(record.rosterSha256)},                   // the roster's digest
+        {"日期时间", Text(record.dateTime)},                                           // date and time
+        {"程序版本", Text(record.programVersion)},                                     // program version
+        {"本次启动后第几次分组", Count(record.runNumber)},                             // run number since the start
+        {"起始随机种子", Count(record.parameters.seedAtStart)},                        // starting seed
+        {"误差范围", Typed(record.parameters.toleranceText)},                          // tolerance as typed
+        {"误差范围读作", Number(balance::FixedText(record.parameters.tolerance, 6))},  // tolerance read as
+        {"总数", Typed(record.parameters.totalText)},                                  // total as typed
+        {"组数", Typed(record.parameters.groupCountText)},                             // group count as typed
+        {"检验方式",
+         Text(record.parameters.rule == core::BalanceRule::kEveryPair ? "所有组两两比较"  // every pair
+                                                                      : "相邻组比较")},   // neighbouring groups
+        {"检验所计体重", Text(record.parameters.weights == core::WeightReading::kDecimal
+                                  ? "实际体重（含小数）"  // the actual weights, decimals included
+                                  : "整数部分")},         // whole-number parts
+        {"尝试次数", Count(record.parameters.attempts)},  // attempts
+        {"失败次数", Count(record.parameters.failures)},  // failed attempts
+        {"名单SHA-256", Text(record.rosterSha256)},       // the roster's digest
     };
 }
 

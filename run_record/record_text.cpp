@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "balance/figure_text.h"
+#include "core/utf8.h"
 
 namespace run_record {
 
@@ -25,20 +26,8 @@ std::string PrintableText(std::string_view text) {
             ++i;
             continue;
         }
-        std::size_t length = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                                                      : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        std::uint32_t code = length == 1 ? c : c & (0x7F >> length);
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (valid && length > 1) {
-            const std::uint32_t smallest = length == 2 ? 0x80 : (length == 3 ? 0x800 : 0x10000);
-            valid = code >= smallest && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        }
-        if (!valid) {
+        const std::size_t length = core::Utf8CharacterBytes(text, i);
+        if (length == 0) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", c);
             out += hex;
@@ -74,13 +63,16 @@ std::string FormatRecordText(const RunRecord& record) {
     line("日期时间：" + PrintableText(record.dateTime));                                   // date and time
     line("程序版本：" + PrintableText(record.programVersion));                             // program version
     line("本次启动后第" + std::to_string(record.runNumber) + "次分组");     // run N since start
-    line("起始随机种子：" + std::to_string(record.seedAtStart));           // starting seed
-    line("误差范围：" + PrintableText(record.toleranceText) + "（读作" + balance::FixedText(record.tolerance, 6) + "）");
-    line("总数：" + PrintableText(record.totalText) + "　组数：" + PrintableText(record.groupCountText));  // total, group count
-    line(std::string("检验方式：") + (record.rule == core::BalanceRule::kEveryPair
-                                        ? "所有组两两比较"                   // every pair
-                                        : "相邻组比较"));                   // neighbouring groups
-    line("尝试次数：" + std::to_string(record.attempts) + "（失败" + std::to_string(record.failures) + "次）");
+    line("起始随机种子：" + std::to_string(record.parameters.seedAtStart));  // starting seed
+    line("误差范围：" + PrintableText(record.parameters.toleranceText) + "（读作" +
+         balance::FixedText(record.parameters.tolerance, 6) + "）");
+    line("总数：" + PrintableText(record.parameters.totalText) + "　组数：" +
+         PrintableText(record.parameters.groupCountText));  // total, group count
+    line(std::string("检验方式：") + (record.parameters.rule == core::BalanceRule::kEveryPair
+                                          ? "所有组两两比较"  // every pair
+                                          : "相邻组比较"));   // neighbouring groups
+    line("尝试次数：" + std::to_string(record.parameters.attempts) + "（失败" +
+         std::to_string(record.parameters.failures) + "次）");
     line("名单SHA-256：" + record.rosterSha256);
     line("");
     for (std::size_t g = 0; g < record.groups.size(); ++g) {

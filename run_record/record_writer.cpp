@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/utf8.h"
 #include "run_record/record_file.h"
 #include "run_record/record_writer.h"
 
@@ -12,39 +13,6 @@ namespace run_record {
 namespace detail {
 
 namespace {
-
-// ---- Texts: a string when valid UTF-8, else {"hex": …} -----------------------
-
-bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length;
-        std::uint32_t code;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            length = 2, code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3, code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4, code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        const std::uint32_t smallest = length == 2 ? 0x80 : (length == 3 ? 0x800 : 0x10000);
-        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
 
 // ---- Numbers kept exactly as text ----------------------------------------------
 
@@ -106,7 +74,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
 }
 
 void AppendText(std::string& out, const std::string& text) {
-    if (IsValidUtf8(text)) {
+    if (core::IsValidUtf8(text)) {
         AppendEscaped(out, text);
         return;
     }
@@ -308,18 +276,25 @@ void WriteRecord(std::string& out, const RunRecord& record, bool withContentHash
     w.Key("dateTime").Text(record.dateTime).Raw(",\n\t");
     w.Key("programVersion").Text(record.programVersion).Raw(",\n\t");
     w.Key("runNumber").Number(record.runNumber).Raw(",\n\t");
-    w.Key("seedAtStart").Number(record.seedAtStart).Raw(",\n\t");
-    w.Key("seedAtEnd").Number(record.seedAtEnd).Raw(",\n\t");
-    w.Key("tolerance").Raw("{").Key("text").Text(record.toleranceText).Raw(", ");
-    w.Key("value").Ascii(DoubleText(record.tolerance)).Raw("},\n\t");
-    w.Key("total").Raw("{").Key("text").Text(record.totalText).Raw(", ").Key("value").Number(record.total);
+    w.Key("seedAtStart").Number(record.parameters.seedAtStart).Raw(",\n\t");
+    w.Key("seedAtEnd").Number(record.parameters.seedAtEnd).Raw(",\n\t");
+    w.Key("tolerance").Raw("{").Key("text").Text(record.parameters.toleranceText).Raw(", ");
+    w.Key("value").Ascii(DoubleText(record.parameters.tolerance)).Raw("},\n\t");
+    w.Key("total")
+        .Raw("{")
+        .Key("text")
+        .Text(record.parameters.totalText)
+        .Raw(", ")
+        .Key("value")
+        .Number(record.parameters.total);
     w.Raw("},\n\t");
-    w.Key("groupCount").Raw("{").Key("text").Text(record.groupCountText).Raw(", ");
-    w.Key("value").Number(record.groupCount).Raw("},\n\t");
-    w.Key("rule").Ascii(RuleName(record.rule)).Raw(",\n\t");
-    if (record.formatVersion >= 2) w.Key("weightReading").Ascii(WeightReadingName(record.weights)).Raw(",\n\t");
-    w.Key("attempts").Number(record.attempts).Raw(",\n\t");
-    w.Key("failures").Number(record.failures).Raw(",\n\t");
+    w.Key("groupCount").Raw("{").Key("text").Text(record.parameters.groupCountText).Raw(", ");
+    w.Key("value").Number(record.parameters.groupCount).Raw("},\n\t");
+    w.Key("rule").Ascii(RuleName(record.parameters.rule)).Raw(",\n\t");
+    if (record.formatVersion >= 2)
+        w.Key("weightReading").Ascii(WeightReadingName(record.parameters.weights)).Raw(",\n\t");
+    w.Key("attempts").Number(record.parameters.attempts).Raw(",\n\t");
+    w.Key("failures").Number(record.parameters.failures).Raw(",\n\t");
     w.Key("rosterSha256").Text(record.rosterSha256).Raw(",\n\t");
     w.Key("roster").Raw("[");
     for (std::size_t r = 0; r < record.roster.size(); ++r) {

@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "core/number_text.h"
-#include "run_record/record_file.h"
 
 namespace run_record {
 
@@ -56,21 +55,10 @@ RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& 
     record.dateTime = context.dateTime;
     record.programVersion = context.programVersion;
     record.runNumber = context.runNumber;
-    record.seedAtStart = outcome.seedAtStart;
-    record.seedAtEnd = outcome.seedAtEnd;
-    record.toleranceText = outcome.toleranceText;
-    record.tolerance = outcome.tolerance;
-    record.totalText = outcome.totalText;
-    record.total = outcome.total;
-    record.groupCountText = outcome.groupCountText;
-    record.groupCount = outcome.groupCount;
-    record.rule = outcome.rule;
-    record.weights = outcome.weights;
-    record.attempts = outcome.attempts;
-    record.failures = outcome.failures;
+    record.parameters = outcome.parameters;
     record.roster.reserve(outcome.roster.size());
     for (const core::RosterRowReading& row : outcome.roster) record.roster.push_back({row.idText, row.weightText});
-    const auto groupCount = static_cast<std::size_t>(outcome.groupCount);
+    const auto groupCount = static_cast<std::size_t>(outcome.parameters.groupCount);
     record.groups.resize(groupCount);
     for (std::size_t g = 0; g < groupCount; ++g) {
         record.groups[g].members.reserve(outcome.picks.size() / groupCount + 1);
@@ -87,18 +75,7 @@ RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& 
 
 core::GroupingOutcome OutcomeOf(const RunRecord& record) {
     core::GroupingOutcome outcome;
-    outcome.toleranceText = record.toleranceText;
-    outcome.totalText = record.totalText;
-    outcome.groupCountText = record.groupCountText;
-    outcome.tolerance = record.tolerance;
-    outcome.total = record.total;
-    outcome.groupCount = record.groupCount;
-    outcome.rule = record.rule;
-    outcome.weights = record.weights;
-    outcome.attempts = record.attempts;
-    outcome.failures = record.failures;
-    outcome.seedAtStart = record.seedAtStart;
-    outcome.seedAtEnd = record.seedAtEnd;
+    outcome.parameters = record.parameters;
     outcome.roster.reserve(record.roster.size());
     std::unordered_map<std::string_view, std::uint32_t> firstWithId;
     firstWithId.reserve(record.roster.size());
@@ -110,7 +87,8 @@ core::GroupingOutcome OutcomeOf(const RunRecord& record) {
         outcome.roster.push_back({row.id, row.weight, reading.value, reading.errorPos, counted});
     }
     const std::size_t groupCount = record.groups.size();
-    if (groupCount == 0 || record.groupCount < 1 || groupCount != static_cast<std::size_t>(record.groupCount)) {
+    if (groupCount == 0 || record.parameters.groupCount < 1 ||
+        groupCount != static_cast<std::size_t>(record.parameters.groupCount)) {
         throw std::invalid_argument("record: groups do not match the group count");
     }
     outcome.picks.resize(record.roster.size());

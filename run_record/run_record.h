@@ -52,24 +52,13 @@ struct RunRecord {
     std::string dateTime;
     std::string programVersion;
     std::int64_t runNumber = 0;
-    std::uint32_t seedAtStart = 0;  // the random source's seed when the run began
-    std::uint32_t seedAtEnd = 0;
-    std::string toleranceText;
-    double tolerance = 0;
-    std::string totalText;
-    std::int32_t total = 0;
-    std::string groupCountText;
-    std::int32_t groupCount = 0;
-    core::BalanceRule rule = core::BalanceRule::kNeighbouringGroups;
-    // How the weights entered the sums the test compared ("weightReading").
-    core::WeightReading weights = core::WeightReading::kWholeNumber;
-    std::int32_t attempts = 0;
-    std::int32_t failures = 0;
+    // The run's texts and values, rule, weight reading ("weightReading"), counts and seeds.
+    core::RunParameters parameters;
     std::vector<RecordedRow> roster;     // roster[r - 1] is row r
     std::vector<RecordedGroup> groups;   // groups[g - 1] is group g
     balance::BalanceFigures figures;
     std::string rosterSha256;  // 64 lowercase hexadecimal digits of the digest of RosterHashInput
-    std::string contentSha256;  // ContentSha256 (record_file.h) of everything above
+    std::string contentSha256;  // ContentSha256 (below) of everything above
 };
 
 // The bytes whose SHA-256 the record keeps: for every roster row in order, the
@@ -82,6 +71,12 @@ std::string RosterHashInput(const std::vector<RecordedRow>& roster);
 // Lowercase hexadecimal of the digest of RosterHashInput(roster). Throws
 // std::invalid_argument when the function does not return 32 bytes.
 std::string RosterSha256(const std::vector<RecordedRow>& roster, const Sha256Function& sha256);
+
+// Lowercase hexadecimal SHA-256 of the record's text as SaveRecord (record_file.h) writes it
+// without its "contentSha256" member (which is written last). Not a
+// signature, anyone can recompute it: it makes a record edited by hand or
+// damaged after saving detectable, whatever member was touched.
+std::string ContentSha256(const RunRecord& record, const Sha256Function& sha256);
 
 // The record of a run's outcome.
 RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& context,

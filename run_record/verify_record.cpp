@@ -63,7 +63,7 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
     std::int64_t attempts = 0;
     core::RunSinks sinks{[&message](const std::string& text) { message = text; }, [](std::int32_t) {},
                          [&attempts, &record, &watch](const std::string&) {
-                             if (++attempts > record.attempts) throw TooManyAttempts{};
+                             if (++attempts > record.parameters.attempts) throw TooManyAttempts{};
                              if (watch.attemptsMade != nullptr) {
                                  watch.attemptsMade->store(static_cast<std::int32_t>(attempts),
                                                            std::memory_order_relaxed);
@@ -72,24 +72,25 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
                                  throw Cancelled{};
                              }
                          }};
-    if (watch.attemptsRecorded != nullptr) watch.attemptsRecorded->store(record.attempts);
+    if (watch.attemptsRecorded != nullptr) watch.attemptsRecorded->store(record.parameters.attempts);
     if (watch.cancel != nullptr && watch.cancel->load()) return {false, kVerificationCancelled, true};
-    core::RandomSource random(record.seedAtStart);
+    core::RandomSource random(record.parameters.seedAtStart);
     std::optional<core::GroupingOutcome> outcome;
     try {
-        core::GroupingRun(record.toleranceText, record.totalText, record.groupCountText, roster, table, sinks, random,
-                          core::RunOptions{record.rule, &outcome, record.weights});
+        core::GroupingRun(record.parameters.toleranceText, record.parameters.totalText,
+                          record.parameters.groupCountText, roster, table, sinks, random,
+                          core::RunOptions{record.parameters.rule, &outcome, record.parameters.weights});
     } catch (const core::RunError& e) {
         return {false, kDiffers + "重算时出现错误“" + e.what() + "”。"};
     } catch (const Cancelled&) {
         return {false, kVerificationCancelled, true};
     } catch (const TooManyAttempts&) {
-        return {false, kDiffers + "记录为" + std::to_string(record.attempts) + "次尝试，但重算的第" +
-                           std::to_string(record.attempts) + "次尝试没有通过检验。"};
+        return {false, kDiffers + "记录为" + std::to_string(record.parameters.attempts) + "次尝试，但重算的第" +
+                           std::to_string(record.parameters.attempts) + "次尝试没有通过检验。"};
     }
     if (!outcome) return {false, kDiffers + "重算没有得到分组（提示“" + message + "”）。"};
 
-    const auto groupCount = static_cast<std::size_t>(outcome->groupCount);
+    const auto groupCount = static_cast<std::size_t>(outcome->parameters.groupCount);
     if (record.groups.size() != groupCount) {
         return {false, kDiffers + "重算得到" + std::to_string(groupCount) + "个组，记录中有" +
                            std::to_string(record.groups.size()) + "个。"};
@@ -113,13 +114,13 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
             }
         }
     }
-    if (outcome->attempts != record.attempts) {
-        return {false, kDiffers + "分组相同，但重算用了" + std::to_string(outcome->attempts) + "次尝试，记录为" +
-                           std::to_string(record.attempts) + "次。"};
+    if (outcome->parameters.attempts != record.parameters.attempts) {
+        return {false, kDiffers + "分组相同，但重算用了" + std::to_string(outcome->parameters.attempts) +
+                           "次尝试，记录为" + std::to_string(record.parameters.attempts) + "次。"};
     }
-    if (outcome->seedAtEnd != record.seedAtEnd) {
-        return {false, kDiffers + "分组相同，但重算结束时的随机种子为" + std::to_string(outcome->seedAtEnd) +
-                           "，记录为" + std::to_string(record.seedAtEnd) + "。"};
+    if (outcome->parameters.seedAtEnd != record.parameters.seedAtEnd) {
+        return {false, kDiffers + "分组相同，但重算结束时的随机种子为" + std::to_string(outcome->parameters.seedAtEnd) +
+                           "，记录为" + std::to_string(record.parameters.seedAtEnd) + "。"};
     }
     return {true, kMatches};
 }

@@ -3,7 +3,8 @@
 # program ("run"), runs every test ("test"), the benchmarks ("bench"), builds
 # the Debian package into build/package ("package"), runs every test in the
 # sanitizer build ("sanitize") or fuzzes each fuzz target for a bounded time
-# ("fuzz"; FUZZ_SECONDS per target, 45 unless set).
+# ("fuzz"; FUZZ_SECONDS per target, 45 unless set), checks the sources' layout
+# and include graph ("lint") or lays the sources out as .clang-format says ("format").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,6 +47,8 @@ packages=(
     qt6-svg-dev
     # Qt's own texts (edit box menus, file dialogs) in Chinese
     qt6-translations-l10n
+    # the sources' layout (tools/lint.sh)
+    clang-format
     # the fuzz targets: clang with libFuzzer and the sanitizer runtimes, and
     # llvm-symbolizer for file and line in their reports
     clang
@@ -131,10 +134,14 @@ case "${1:-}" in
     sanitize)
         build debug
         ctest --preset debug -j "$(nproc)" ;;
+    lint)
+        bash tools/lint.sh ;;
+    format)
+        bash tools/lint.sh --fix ;;
     fuzz)
         build fuzz
         bash tools/fuzz.sh "${FUZZ_SECONDS:-45}" ;;
     *)
-        echo "usage: $0 run|test|bench|build|package|sanitize|fuzz" >&2
+        echo "usage: $0 run|test|bench|build|package|sanitize|fuzz|lint|format" >&2
         exit 2 ;;
 esac

@@ -5,7 +5,7 @@
 
 #include "core/grouping_run.h"
 #include "core/number_text.h"
-#include "ui/box_limits.h"
+#include "limits/limits.h"
 #include "ui/frame_paced_repaint.h"
 #include "ui/grid_adapters.h"
 #include "ui/grouping_run_hooks.h"
@@ -30,8 +30,8 @@ void TForm1::FormShow(TObject*) {
 // Sizes the roster: a heading row plus one row per subject.
 void TForm1::Edit1Exit(TObject*) {
     const std::int32_t total = core::ParseInteger(Edit1->Text()).value;
-    if (total > kMaxSubjects) {
-        ShowMessage(kMsgTotalTooLarge);
+    if (total > limits::kMaxSubjects) {
+        ShowMessage(limits::kMsgTotalTooLarge);
         return;
     }
     if (total > 1) StringGrid1->SetRowCount(total + 1);
@@ -40,8 +40,8 @@ void TForm1::Edit1Exit(TObject*) {
 // Prepares the result grid: three labelled rows per group, everything shown wiped.
 void TForm1::Edit2Exit(TObject*) {
     const std::int32_t groups = core::ParseInteger(Edit2->Text()).value;
-    if (groups > kMaxGroups) {
-        ShowMessage(kMsgGroupCountTooLarge);
+    if (groups > limits::kMaxGroups) {
+        ShowMessage(limits::kMsgGroupCountTooLarge);
         return;
     }
     // No count of groups below 1 gives a positive product: one row.

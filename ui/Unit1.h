@@ -11,7 +11,8 @@
 class GroupingRunHooks;
 
 // The main window: three boxes and two buttons in the top band, the roster
-// grid on the left, the result grid on the right, the hidden pool grid and
+// grid on the left, the result grid on the right, a hidden third grid
+// (StringGrid3, which nothing fills: the run deals from core::DrawPool) and
 // the status bar.
 class TForm1 : public TForm {
 public:

@@ -11,16 +11,8 @@ for tool in Xvfb dbus-run-session "$python"; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (bash tools/dev.sh installs it)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb=""
-cleanup() {
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(dirname "$0")/../support/virtual_display.sh"
+make_display_work
 start_virtual_display "$work" 1024x768x24
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export NO_AT_BRIDGE=0

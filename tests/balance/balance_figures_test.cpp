@@ -125,8 +125,8 @@ TEST(BalanceFigures, AZeroSumIsReportedNotRaised) {
 
 core::GroupingOutcome HandMadeOutcome(std::vector<std::int32_t> weights, std::int32_t groups, double tolerance) {
     core::GroupingOutcome outcome;
-    outcome.groupCount = groups;
-    outcome.tolerance = tolerance;
+    outcome.parameters.groupCount = groups;
+    outcome.parameters.tolerance = tolerance;
     for (std::size_t i = 0; i < weights.size(); ++i) {
         const auto row = static_cast<std::uint32_t>(i + 1);
         outcome.roster.push_back({std::to_string(row), std::to_string(weights[i]), weights[i], 0, row});

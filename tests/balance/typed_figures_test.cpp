@@ -124,7 +124,7 @@ TEST(TypedFigures, TextsThatAreNotNumbersAndTheTwoReadings) {
 
     // No run counting decimals leaves such an outcome: refused, as a forged one.
     core::GroupingOutcome forged = *result.outcome;
-    forged.weights = WeightReading::kDecimal;
+    forged.parameters.weights = WeightReading::kDecimal;
     EXPECT_THROW(balance::ComputeFigures(forged), std::invalid_argument);
 }
 

@@ -66,7 +66,7 @@ std::vector<std::pair<std::string, std::string>> CoreGroups(const std::string& r
     core::GroupingRun("0.05", std::to_string(block.DataRowCount()), groupCount, rows, table, sinks, random, options);
     std::vector<std::pair<std::string, std::string>> groups;
     if (!outcome) return groups;
-    const std::int32_t g = outcome->groupCount;
+    const std::int32_t g = outcome->parameters.groupCount;
     for (std::int32_t group = 1; group <= g; ++group) {
         for (const std::string& id : table.Ids(group)) groups.emplace_back(std::to_string(group), id);
     }

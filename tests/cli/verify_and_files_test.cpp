@@ -56,7 +56,7 @@ TEST(Verify, TellsWhereARecordThatReadsWellDiffers) {
     const std::filesystem::path path = SaveWindowRecord(folder, "run.json");
     // Another starting seed, the record's digests made to fit it.
     run_record::RunRecord record = run_record::LoadRecordFile(path, &cli_testing::WindowSha256);
-    record.seedAtStart = 12345;
+    record.parameters.seedAtStart = 12345;
     record.contentSha256 = run_record::ContentSha256(record, &cli_testing::WindowSha256);
     run_record::SaveRecordFile(path, record);
     const auto result = RunProgram(GROUPING_CLI, {"verify", path.string()}, folder.Path());

@@ -27,7 +27,7 @@ using testing_support::RunInputs;
 // ParseReal of each shown weight text, added in dealing order in extended
 // precision and stored back as a double.
 std::vector<double> DecimalSumsOf(const core::GroupingOutcome& o) {
-    std::vector<double> sums(static_cast<std::size_t>(o.groupCount), 0.0);
+    std::vector<double> sums(static_cast<std::size_t>(o.parameters.groupCount), 0.0);
     for (std::size_t n = 0; n < o.picks.size(); ++n) {
         const auto& shown = o.roster[o.roster[o.picks[n] - 1].countedRow - 1];
         auto& sum = sums[n % sums.size()];
@@ -63,8 +63,8 @@ TEST(DecimalWeights, WholeNumberRostersRunExactlyAsBefore) {
         ASSERT_EQ(decimal.outcome.has_value(), whole.outcome.has_value());
         if (decimal.outcome) {
             EXPECT_EQ(decimal.outcome->picks, whole.outcome->picks);
-            EXPECT_EQ(decimal.outcome->weights, WeightReading::kDecimal);
-            EXPECT_EQ(whole.outcome->weights, WeightReading::kWholeNumber);
+            EXPECT_EQ(decimal.outcome->parameters.weights, WeightReading::kDecimal);
+            EXPECT_EQ(whole.outcome->parameters.weights, WeightReading::kWholeNumber);
         }
     }
 }
@@ -80,9 +80,9 @@ TEST(DecimalWeights, TheDecimalsDecideWhichAttemptPasses) {
     const auto decimal = RecordGroupingRunCounting(inputs, roster, WeightReading::kDecimal);
     ASSERT_TRUE(whole.outcome);
     ASSERT_TRUE(decimal.outcome);
-    EXPECT_EQ(whole.outcome->attempts, 1);
-    EXPECT_GT(decimal.outcome->attempts, 1);
-    EXPECT_EQ(decimal.run.progress.size(), static_cast<std::size_t>(decimal.outcome->attempts));
+    EXPECT_EQ(whole.outcome->parameters.attempts, 1);
+    EXPECT_GT(decimal.outcome->parameters.attempts, 1);
+    EXPECT_EQ(decimal.run.progress.size(), static_cast<std::size_t>(decimal.outcome->parameters.attempts));
     const std::vector<double> sums = DecimalSumsOf(*decimal.outcome);
     EXPECT_FALSE(core::PairDeviation(sums[0], sums[1]) > 0.005L);
     EXPECT_NE(sums[0], std::trunc(sums[0]));  // 300.9 and 301.8: the decimals were added

@@ -27,17 +27,17 @@ TEST(RunOutcome, FirstWorkedRun) {
     const auto result = RecordGroupingRunWith({"0.05", "6", "2"}, roster, BalanceRule::kNeighbouringGroups);
     ASSERT_TRUE(result.outcome);
     const core::GroupingOutcome& o = *result.outcome;
-    EXPECT_EQ(o.toleranceText, "0.05");
-    EXPECT_EQ(o.totalText, "6");
-    EXPECT_EQ(o.groupCountText, "2");
-    EXPECT_EQ(o.tolerance, 0.05);
-    EXPECT_EQ(o.total, 6);
-    EXPECT_EQ(o.groupCount, 2);
-    EXPECT_EQ(o.rule, BalanceRule::kNeighbouringGroups);
-    EXPECT_EQ(o.attempts, 1);
-    EXPECT_EQ(o.failures, 0);
-    EXPECT_EQ(o.seedAtStart, 0u);
-    EXPECT_EQ(o.seedAtEnd, SeedAfterDraws(0, 14));
+    EXPECT_EQ(o.parameters.toleranceText, "0.05");
+    EXPECT_EQ(o.parameters.totalText, "6");
+    EXPECT_EQ(o.parameters.groupCountText, "2");
+    EXPECT_EQ(o.parameters.tolerance, 0.05);
+    EXPECT_EQ(o.parameters.total, 6);
+    EXPECT_EQ(o.parameters.groupCount, 2);
+    EXPECT_EQ(o.parameters.rule, BalanceRule::kNeighbouringGroups);
+    EXPECT_EQ(o.parameters.attempts, 1);
+    EXPECT_EQ(o.parameters.failures, 0);
+    EXPECT_EQ(o.parameters.seedAtStart, 0u);
+    EXPECT_EQ(o.parameters.seedAtEnd, SeedAfterDraws(0, 14));
     // Dealing order: group 1 receives 6, 2, 3 and group 2 receives 1, 4, 5.
     EXPECT_EQ(o.picks, (Rows{6, 1, 2, 4, 3, 5}));
     ASSERT_EQ(o.roster.size(), 6u);
@@ -52,15 +52,15 @@ TEST(RunOutcome, CountsTheFailedAttemptsAndStartsFromTheRunsSeed) {
     const std::uint32_t seed = 0;
     const auto result = RecordGroupingRunWith({"0.05", "6", "2"}, roster, BalanceRule::kNeighbouringGroups, seed);
     ASSERT_TRUE(result.outcome);
-    EXPECT_EQ(result.outcome->attempts, 2);
-    EXPECT_EQ(result.outcome->failures, 1);
+    EXPECT_EQ(result.outcome->parameters.attempts, 2);
+    EXPECT_EQ(result.outcome->parameters.failures, 1);
     EXPECT_EQ(result.outcome->picks, (Rows{2, 6, 1, 5, 4, 3}));
-    EXPECT_EQ(result.outcome->seedAtEnd, SeedAfterDraws(0, 22));
+    EXPECT_EQ(result.outcome->parameters.seedAtEnd, SeedAfterDraws(0, 22));
 
     const auto later = RecordGroupingRunWith({"0.05", "6", "2"}, roster, BalanceRule::kNeighbouringGroups, 12345u);
     ASSERT_TRUE(later.outcome);
-    EXPECT_EQ(later.outcome->seedAtStart, 12345u);
-    EXPECT_EQ(later.outcome->seedAtEnd, later.run.seedAfter);
+    EXPECT_EQ(later.outcome->parameters.seedAtStart, 12345u);
+    EXPECT_EQ(later.outcome->parameters.seedAtEnd, later.run.seedAfter);
 }
 
 TEST(RunOutcome, RowReadingsKeepTextsExactlyAndNameTheCountedRow) {
@@ -136,8 +136,8 @@ TEST(StricterTest, SameDrawsStopsAtTheFirstAttemptPassingEveryPair) {
     const auto strict = RecordGroupingRunWith({"0.01", "12", "3"}, roster, BalanceRule::kEveryPair);
     ASSERT_TRUE(strict.outcome);
     const auto& o = *strict.outcome;
-    EXPECT_EQ(o.rule, BalanceRule::kEveryPair);
-    EXPECT_GT(o.failures, 0);
+    EXPECT_EQ(o.parameters.rule, BalanceRule::kEveryPair);
+    EXPECT_GT(o.parameters.failures, 0);
     std::vector<double> sums(3, 0.0);
     for (std::size_t n = 0; n < o.picks.size(); ++n) {
         sums[n % 3] = core::AddWeight(sums[n % 3], o.roster[o.picks[n] - 1].weight);
@@ -148,8 +148,8 @@ TEST(StricterTest, SameDrawsStopsAtTheFirstAttemptPassingEveryPair) {
     // stricter run's last one fails every pair.
     const auto loose = RecordGroupingRunWith({"0.01", "12", "3"}, roster, BalanceRule::kNeighbouringGroups);
     ASSERT_TRUE(loose.outcome);
-    EXPECT_LE(loose.outcome->attempts, o.attempts);
-    EXPECT_EQ(strict.run.progress.size(), static_cast<std::size_t>(o.attempts));
+    EXPECT_LE(loose.outcome->parameters.attempts, o.parameters.attempts);
+    EXPECT_EQ(strict.run.progress.size(), static_cast<std::size_t>(o.parameters.attempts));
     EXPECT_TRUE(strict.run.NonProgressEvents().empty());
 }
 

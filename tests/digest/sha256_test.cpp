@@ -7,20 +7,26 @@
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-    static const char* const kDigits = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) hex += {kDigits[c >> 4], kDigits[c & 15]};
-    return hex;
-}
+using testing_support::HexOfBytes;
 
+// The standard's vectors, for the program's digest and for the plain one the
+// tests compare it with.
 TEST(Sha256, StandardVectors) {
-    EXPECT_EQ(Hex(digest::Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Hex(digest::Sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(Hex(digest::Sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
-              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    EXPECT_EQ(Hex(digest::Sha256(std::string(1000000, 'a'))),
-              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    const struct {
+        std::string message;
+        const char* digest;
+    } vectors[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& vector : vectors) {
+        EXPECT_EQ(HexOfBytes(digest::Sha256(vector.message)), vector.digest) << vector.message.substr(0, 60);
+        EXPECT_EQ(HexOfBytes(testing_support::Sha256ForTests(vector.message)), vector.digest)
+            << vector.message.substr(0, 60);
+    }
 }
 
 // Every length around the 64-byte block and its 56-byte padding boundary, with

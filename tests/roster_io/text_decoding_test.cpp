@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/utf8.h"
 #include "roster_io/errors.h"
 #include "roster_io/text_decoding.h"
 
@@ -90,7 +91,7 @@ TEST(DecodeText, ReadsGenuineGb18030Rosters) {
     };
     for (const char* roster : rosters) {
         const std::string bytes = gb(roster);
-        ASSERT_FALSE(roster_io::IsValidUtf8(bytes)) << roster;
+        ASSERT_FALSE(core::IsValidUtf8(bytes)) << roster;
         const auto decoded = DecodeText(bytes);
         EXPECT_EQ(decoded.text, roster);
         EXPECT_EQ(decoded.encoding, Encoding::kGb18030) << roster;
@@ -139,16 +140,6 @@ TEST(DecodeText, RefusesWhatWouldReadAsMojibakeNamingTheFirstBadByte) {
                 << c.name;
         }
     }
-}
-
-TEST(IsValidUtf8, RefusesOverlongSurrogatesAndBeyondUnicode) {
-    EXPECT_TRUE(roster_io::IsValidUtf8("\xF4\x8F\xBF\xBF"));   // U+10FFFF
-    EXPECT_FALSE(roster_io::IsValidUtf8("\xF4\x90\x80\x80"));  // above U+10FFFF
-    EXPECT_FALSE(roster_io::IsValidUtf8("\xC0\xAF"));          // overlong "/"
-    EXPECT_FALSE(roster_io::IsValidUtf8("\xE0\x80\xAF"));      // overlong "/"
-    EXPECT_FALSE(roster_io::IsValidUtf8("\xED\xA0\x80"));      // surrogate D800
-    EXPECT_FALSE(roster_io::IsValidUtf8("abcdefgh\x80"));      // after a fast ASCII run
-    EXPECT_TRUE(roster_io::IsValidUtf8("abcdefghijklmnop编"));
 }
 
 }  // namespace

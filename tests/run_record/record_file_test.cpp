@@ -25,15 +25,15 @@ void ExpectSameRecord(const run_record::RunRecord& a, const run_record::RunRecor
     EXPECT_EQ(a.dateTime, b.dateTime);
     EXPECT_EQ(a.programVersion, b.programVersion);
     EXPECT_EQ(a.runNumber, b.runNumber);
-    EXPECT_EQ(a.seedAtStart, b.seedAtStart);
-    EXPECT_EQ(a.seedAtEnd, b.seedAtEnd);
-    EXPECT_EQ(a.toleranceText, b.toleranceText);
-    EXPECT_EQ(a.tolerance, b.tolerance);
-    EXPECT_EQ(a.totalText, b.totalText);
-    EXPECT_EQ(a.groupCountText, b.groupCountText);
-    EXPECT_EQ(a.rule, b.rule);
-    EXPECT_EQ(a.attempts, b.attempts);
-    EXPECT_EQ(a.failures, b.failures);
+    EXPECT_EQ(a.parameters.seedAtStart, b.parameters.seedAtStart);
+    EXPECT_EQ(a.parameters.seedAtEnd, b.parameters.seedAtEnd);
+    EXPECT_EQ(a.parameters.toleranceText, b.parameters.toleranceText);
+    EXPECT_EQ(a.parameters.tolerance, b.parameters.tolerance);
+    EXPECT_EQ(a.parameters.totalText, b.parameters.totalText);
+    EXPECT_EQ(a.parameters.groupCountText, b.parameters.groupCountText);
+    EXPECT_EQ(a.parameters.rule, b.parameters.rule);
+    EXPECT_EQ(a.parameters.attempts, b.parameters.attempts);
+    EXPECT_EQ(a.parameters.failures, b.parameters.failures);
     ASSERT_EQ(a.roster.size(), b.roster.size());
     for (std::size_t r = 0; r < a.roster.size(); ++r) {
         EXPECT_EQ(a.roster[r].id, b.roster[r].id) << "row " << r + 1;
@@ -107,7 +107,7 @@ TEST(RecordFile, RoundTripAfterFailedAttemptsFromALaterSeed) {
     const auto roster = testing_support::NumberedRoster({"181", "245", "199", "230", "210", "190", "222", "205",
                                                          "187", "240", "201", "216"});
     const auto record = RecordOfRun({"0.01", "12", "3"}, roster, core::BalanceRule::kEveryPair, 0xCAFEF00Du);
-    EXPECT_GT(record.failures, 0);
+    EXPECT_GT(record.parameters.failures, 0);
     ExpectSameRecord(run_record::ParseRecord(run_record::SaveRecord(record), kSha256), record);
 }
 

@@ -44,12 +44,12 @@ TEST(RecordFormat1, SavedRecordsStillReadAndVerify) {
         ASSERT_FALSE(text.empty());
         const run_record::RunRecord record = run_record::ParseRecord(text, kSha256);
         EXPECT_EQ(record.formatVersion, 1);
-        EXPECT_EQ(record.weights, core::WeightReading::kWholeNumber);
+        EXPECT_EQ(record.parameters.weights, core::WeightReading::kWholeNumber);
         EXPECT_EQ(run_record::SaveRecord(record), text);
         const run_record::Verification verification = run_record::VerifyRecord(record);
         EXPECT_TRUE(verification.matches) << verification.line;
         // The figures as typed are computed for an old record too.
-        EXPECT_EQ(record.figures.groups.size(), static_cast<std::size_t>(record.groupCount));
+        EXPECT_EQ(record.figures.groups.size(), static_cast<std::size_t>(record.parameters.groupCount));
     }
     // A version-1 record names no weight reading: one that does was edited.
     Json edited = Json::parse(ReadFixture("failures-first.json"));
@@ -84,7 +84,7 @@ TEST(RecordFormat2, NamesTheReadingAndKeepsBothSetsOfFigures) {
         }
         EXPECT_EQ(tested["partlyReadWeights"].size(), decimal ? 0u : 57u);
         const run_record::RunRecord read = run_record::ParseRecord(text, kSha256);
-        EXPECT_EQ(read.weights, weights);
+        EXPECT_EQ(read.parameters.weights, weights);
         EXPECT_EQ(run_record::SaveRecord(read), text);
         const run_record::Verification verification = run_record::VerifyRecord(read);
         EXPECT_TRUE(verification.matches) << verification.line;
@@ -96,9 +96,9 @@ TEST(RecordFormat2, NamesTheReadingAndKeepsBothSetsOfFigures) {
 TEST(RecordFormat2, VerificationReproducesTheRecordedReading) {
     const auto roster = testing_support::NumberedRoster({"100.9", "100", "100", "100.9", "100.9", "100"});
     run_record::RunRecord record = RecordCounting({"0.005", "6", "2"}, roster, core::WeightReading::kDecimal);
-    ASSERT_GT(record.attempts, 1);
+    ASSERT_GT(record.parameters.attempts, 1);
     EXPECT_TRUE(run_record::VerifyRecord(record).matches);
-    record.weights = core::WeightReading::kWholeNumber;
+    record.parameters.weights = core::WeightReading::kWholeNumber;
     const run_record::Verification other = run_record::VerifyRecord(record);
     EXPECT_FALSE(other.matches);
     EXPECT_NE(other.line.find("记录与重算结果不一致"), std::string::npos) << other.line;

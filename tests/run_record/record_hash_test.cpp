@@ -8,23 +8,7 @@
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-    static const char* const kDigits = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) hex += {kDigits[c >> 4], kDigits[c & 15]};
-    return hex;
-}
-
-TEST(Sha256ForTests, StandardVectors) {
-    EXPECT_EQ(Hex(testing_support::Sha256ForTests("")),
-              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Hex(testing_support::Sha256ForTests("abc")),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(Hex(testing_support::Sha256ForTests("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
-              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    EXPECT_EQ(Hex(testing_support::Sha256ForTests(std::string(1000000, 'a'))),
-              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-}
+using testing_support::HexOfBytes;
 
 TEST(RosterHash, NetstringsOfEveryIdAndWeightInRowOrder) {
     EXPECT_EQ(run_record::RosterHashInput({{"1", "180"}, {"2", "220"}}), "1:1,3:180,1:2,3:220,");
@@ -37,7 +21,7 @@ TEST(RosterHash, NetstringsOfEveryIdAndWeightInRowOrder) {
 TEST(RosterHash, LowercaseHexOfTheDigestOfTheNetstrings) {
     const std::vector<run_record::RecordedRow> rows = {{"1", "180"}, {"2", "220"}};
     EXPECT_EQ(run_record::RosterSha256(rows, record_testing::kSha256),
-              Hex(testing_support::Sha256ForTests("1:1,3:180,1:2,3:220,")));
+              HexOfBytes(testing_support::Sha256ForTests("1:1,3:180,1:2,3:220,")));
     EXPECT_THROW(run_record::RosterSha256(rows, [](std::string_view) { return std::string("short"); }),
                  std::invalid_argument);
 }
@@ -47,13 +31,13 @@ TEST(MakeRecord, HoldsTheRunAndItsContext) {
     EXPECT_EQ(record.dateTime, "2026-12-22 08:00:00");
     EXPECT_EQ(record.programVersion, "1.0");
     EXPECT_EQ(record.runNumber, 3);
-    EXPECT_EQ(record.seedAtStart, 0u);
-    EXPECT_EQ(record.toleranceText, "0.05");
-    EXPECT_EQ(record.tolerance, 0.05);
-    EXPECT_EQ(record.totalText, "6");
-    EXPECT_EQ(record.groupCountText, "2");
-    EXPECT_EQ(record.attempts, 1);
-    EXPECT_EQ(record.failures, 0);
+    EXPECT_EQ(record.parameters.seedAtStart, 0u);
+    EXPECT_EQ(record.parameters.toleranceText, "0.05");
+    EXPECT_EQ(record.parameters.tolerance, 0.05);
+    EXPECT_EQ(record.parameters.totalText, "6");
+    EXPECT_EQ(record.parameters.groupCountText, "2");
+    EXPECT_EQ(record.parameters.attempts, 1);
+    EXPECT_EQ(record.parameters.failures, 0);
     ASSERT_EQ(record.roster.size(), 6u);
     EXPECT_EQ(record.roster[0].weight, "180");
     ASSERT_EQ(record.groups.size(), 2u);

@@ -96,8 +96,8 @@ TEST(RecordLimits, TheSizeRefusalNamesTheLimitOrTheMemoryNeeded) {
 TEST(RecordLimits, ATotalThatDoesNotSizeTheRosterIsRefused) {
     auto record = RecordOfRun({"0.05", "60", "2"}, testing_support::RosterOfShape({60, 2}));
     ASSERT_EQ(Refusal(record), "accepted");
-    record.totalText = "40";
-    record.total = 40;
+    record.parameters.totalText = "40";
+    record.parameters.total = 40;
     testing_support::Reseal(record, kSha256);
     EXPECT_EQ(Refusal(record), "记录中的总数量40与名单的60行不符。");
 

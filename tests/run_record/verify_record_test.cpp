@@ -89,15 +89,15 @@ TEST(VerifyRecord, TypedTextsInTheLineStayVisibleOnOneLine) {
 TEST(VerifyRecord, AnEditedSeedOrTestIsCaught) {
     auto record = RecordOfRun({"0.05", "6", "2"}, record_testing::kSixSubjects);
     auto otherSeed = record;
-    otherSeed.seedAtStart = 12345;  // (seed 1 would match: the first draw from 0 is discarded)
+    otherSeed.parameters.seedAtStart = 12345;  // (seed 1 would match: the first draw from 0 is discarded)
     EXPECT_FALSE(run_record::VerifyRecord(otherSeed).matches);
 
     auto loose = RecordOfRun({"0.05", "3", "3"}, testing_support::NumberedRoster({"92", "96", "100"}));
-    loose.rule = core::BalanceRule::kEveryPair;  // the stricter test never passes 100, 96, 92
+    loose.parameters.rule = core::BalanceRule::kEveryPair;  // the stricter test never passes 100, 96, 92
     EXPECT_EQ(run_record::VerifyRecord(loose).line,
               "记录与重算结果不一致：记录为1次尝试，但重算的第1次尝试没有通过检验。");
-    loose.attempts = core::kMaxFailedAttempts + 1;
-    loose.failures = core::kMaxFailedAttempts;
+    loose.parameters.attempts = core::kMaxFailedAttempts + 1;
+    loose.parameters.failures = core::kMaxFailedAttempts;
     EXPECT_EQ(run_record::VerifyRecord(loose).line, std::string("记录与重算结果不一致：重算没有得到分组（提示“") +
                                                         core::kMsgTooManyAttempts + "”）。");
 
@@ -107,8 +107,8 @@ TEST(VerifyRecord, AnEditedSeedOrTestIsCaught) {
               "记录与重算结果不一致：重算时出现错误“Invalid floating point operation”。");
 
     auto attempts = record;
-    attempts.attempts = 2;
-    attempts.failures = 1;
+    attempts.parameters.attempts = 2;
+    attempts.parameters.failures = 1;
     EXPECT_EQ(run_record::VerifyRecord(attempts).line, "记录与重算结果不一致：分组相同，但重算用了1次尝试，记录为2次。");
 }
 
@@ -116,9 +116,9 @@ TEST(VerifyRecord, AnEditedSeedOrTestIsCaught) {
 // stops one attempt past the claim instead of running on.
 TEST(VerifyRecord, StopsOnceTheRecordedAttemptsAreExceeded) {
     auto record = RecordOfRun({"0.005", "600", "6"}, bench_like::Roster600());
-    ASSERT_GT(record.attempts, 100);
-    record.attempts = 3;
-    record.failures = 2;
+    ASSERT_GT(record.parameters.attempts, 100);
+    record.parameters.attempts = 3;
+    record.parameters.failures = 2;
     EXPECT_EQ(run_record::VerifyRecord(record).line, "记录与重算结果不一致：记录为3次尝试，但重算的第3次尝试没有通过检验。");
 }
 

@@ -64,10 +64,10 @@ inline void Reseal(run_record::RunRecord& record, const run_record::Sha256Functi
 // A record that claims the longest run there can be, at tolerance 0: its
 // recomputation makes every one of the 100001 attempts before it can tell.
 inline run_record::RunRecord LongestRunForgery(run_record::RunRecord record, const run_record::Sha256Function& sha256) {
-    record.toleranceText.assign(1, '0');  // not = "0": GCC 12 warns falsely about that (-Wrestrict)
-    record.tolerance = 0;
-    record.failures = core::kMaxFailedAttempts;
-    record.attempts = core::kMaxFailedAttempts + 1;
+    record.parameters.toleranceText.assign(1, '0');  // not = "0": GCC 12 warns falsely about that (-Wrestrict)
+    record.parameters.tolerance = 0;
+    record.parameters.failures = core::kMaxFailedAttempts;
+    record.parameters.attempts = core::kMaxFailedAttempts + 1;
     Reseal(record, sha256);
     return record;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // A plain SHA-256 (FIPS 180-4) for tests and benchmarks, standing in for the
-// window's QCryptographicHash; checked against the standard's vectors in
-// tests/run_record.
+// program's OpenSSL digest; checked against the standard's vectors in
+// tests/digest.
 
 #include <array>
 #include <cstdint>
@@ -59,6 +59,14 @@ inline std::string Sha256ForTests(std::string_view bytes) {
         for (int b = 3; b >= 0; --b) digest += static_cast<char>((word >> (8 * b)) & 0xFF);
     }
     return digest;
+}
+
+// Lowercase hexadecimal digits of the bytes, two a byte.
+inline std::string HexOfBytes(std::string_view bytes) {
+    static constexpr const char* kDigits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) hex += {kDigits[c >> 4], kDigits[c & 15]};
+    return hex;
 }
 
 }  // namespace testing_support

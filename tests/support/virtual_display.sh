@@ -1,4 +1,19 @@
-# Sourced by test scripts: starts Xvfb on a display of its own, which Xvfb
+# Sourced by test scripts.
+#   make_display_work
+# Makes a work folder, `work`, removed when the script exits, after the display
+# (if started) has been stopped.
+make_display_work() {
+    work=$(mktemp -d)
+    xvfb=""
+    trap remove_display_work EXIT
+}
+remove_display_work() {
+    [[ -n ${xvfb:-} ]] && kill "$xvfb" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+
+# Starts Xvfb on a display of its own, which Xvfb
 # picks and tells through -displayfd, and points Qt's xcb platform at it.
 #   start_virtual_display WORK_DIR SCREEN_SIZE   (e.g. 1024x768x24)
 # Sets `xvfb` to its PID (the caller's cleanup kills it) and exports DISPLAY,

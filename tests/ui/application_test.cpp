@@ -117,6 +117,6 @@ TEST(DefaultErrorBox, ShowsEveryEscapingErrorWithAFullStopAndTheWindowStaysUsabl
 
 // The error box names a failed allocation in the run's own words, whichever
 // side of the window the allocation failed on.
-static_assert(std::string_view(TApplication::kOutOfMemoryText) == core::kOutOfMemory);
+static_assert(std::string_view(kOutOfMemoryText) == core::kOutOfMemory);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -244,6 +245,25 @@ TEST_F(BalanceFeatureTest, WeightsNotReadWholeAreListedWithTheValueCounted) {
     EXPECT_TRUE(view->Tabs().tabText(2).contains(QStringLiteral("3")));
 }
 
+// An ID that begins with U+FEFF (zero width, as a file's mark pasted into a
+// cell leaves it) is another ID than the one without: the figures show it as
+// the roster grid does, character for character, and it takes no room.
+TEST_F(BalanceFeatureTest, TheFiguresShowAnIdThatBeginsWithAZeroWidthMarkAsTheRosterDoes) {
+    const std::string marked = "\xEF\xBB\xBF" "a";
+    Run("4", "2", "1", {marked, "b", "c", "d"}, {"25kg", "30", "30", "30"});
+    feature_->ShowFigures();
+    BalanceView* view = feature_->View();
+    ASSERT_NE(view, nullptr);
+    const TextTableModel& readings = view->ReadingTable();
+    ASSERT_EQ(readings.rowCount(), 1);
+    EXPECT_EQ(Row(readings, 0)[1], marked);
+    const QString shown = readings.Text(0, 1);
+    QAbstractItemModel* roster = Form1->StringGrid1->model();
+    EXPECT_EQ(shown, roster->data(roster->index(0, 0), Qt::DisplayRole).toString());  // roster row 1
+    const QFontMetrics metrics(view->font());
+    EXPECT_EQ(metrics.horizontalAdvance(shown), metrics.horizontalAdvance(QStringLiteral("a")));
+}
+
 TEST_F(BalanceFeatureTest, AGroupWhoseSumIsZeroShowsTheDifferenceThatCannotBeComputed) {
     // Group 1 receives the subject weighing 0: |1 - 0/10| = 1 passes a tolerance of 5.
     BoxWatcher watcher;
@@ -267,7 +287,7 @@ TEST_F(BalanceFeatureTest, OnlyNeighboursComparedPassesSumsOf100_96_92WithAWarni
     Run("3", "3", "0.05", ids, weights);
     ASSERT_TRUE(watcher.Boxes().empty());
     ASSERT_NE(feature_->LatestRecord(), nullptr);
-    EXPECT_EQ(feature_->LatestRecord()->rule, core::BalanceRule::kNeighbouringGroups);
+    EXPECT_EQ(feature_->LatestRecord()->parameters.rule, core::BalanceRule::kNeighbouringGroups);
     Command(QStringLiteral("分组统计(&S)..."))->trigger();
     const BalanceFeature& feature = *feature_;
     ASSERT_NE(feature.View(), nullptr);
@@ -293,7 +313,7 @@ TEST_F(BalanceFeatureTest, OnlyNeighboursComparedPassesSumsOf100_96_92WithAWarni
     TypeAndTab(Form1->Edit3, "0.1");
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     ASSERT_NE(feature_->LatestRecord(), nullptr);
-    EXPECT_EQ(feature_->LatestRecord()->rule, core::BalanceRule::kEveryPair);
+    EXPECT_EQ(feature_->LatestRecord()->parameters.rule, core::BalanceRule::kEveryPair);
     EXPECT_EQ(feature_->LatestRecord()->runNumber, 3);
 }
 
@@ -594,7 +614,7 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsRefusedOrReported
     // Forged with care, every digest recomputed: the file holds together, but
     // the core's run from its seed does not give its groups.
     run_record::RunRecord otherSeed = *feature_->LatestRecord();
-    otherSeed.seedAtStart = 7;
+    otherSeed.parameters.seedAtStart = 7;
     run_record::RunRecord swapped = *feature_->LatestRecord();
     // Subjects 3 and 4 weigh the same, so the figures still fit the groups.
     ASSERT_EQ(swapped.groups[0].members[2].row, 3u);

@@ -10,7 +10,7 @@
 
 #include "box_watcher.h"
 #include "form_fixture.h"
-#include "roster_io/limits.h"
+#include "limits/limits.h"
 #include "text_input.h"
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/text_conversion.h"
@@ -102,7 +102,7 @@ protected:
 };
 
 TEST_F(EditTextTest, TextsUpToTheLimitArePastedAndTypedWholeAlsoCharactersOfTwoUnits) {
-    static_assert(kMaxEditCharacters == static_cast<qsizetype>(roster_io::kMaxCellChars),
+    static_assert(kMaxEditCharacters == static_cast<qsizetype>(limits::kMaxCellChars),
                   "a typed cell must fit a roster file and the workbook");
     // Two IDs that differ only in their last character stay different.
     const std::string common = Repeat("编", kMaxEditCharacters - 1);
@@ -132,7 +132,7 @@ TEST_F(EditTextTest, AnInputBeyondTheLimitIsRefusedWholeWithAMessageAndTheTextSt
 
     TypeText(cell, "x");  // one character too many
     ASSERT_TRUE(WaitFor([&] { return watcher.Boxes().size() == 1; }));
-    EXPECT_EQ(watcher.Texts()[0], kMsgTextTooLong);
+    EXPECT_EQ(watcher.Texts()[0], limits::kMsgTextTooLong);
     EXPECT_EQ(watcher.Boxes()[0].icon, QMessageBox::NoIcon);
     EXPECT_TRUE(SameBytes(Form1->StringGrid1->Cells(1, 1), atLimit));
     EXPECT_TRUE(SameBytes(TextFromQString(cell->text()), atLimit));
@@ -143,7 +143,7 @@ TEST_F(EditTextTest, AnInputBeyondTheLimitIsRefusedWholeWithAMessageAndTheTextSt
     QTest::keyClick(box, Qt::Key_End);
     PasteText(box, Q(Repeat("3", kMaxEditCharacters - 1)));
     ASSERT_TRUE(WaitFor([&] { return watcher.Boxes().size() == 2; }));
-    EXPECT_EQ(watcher.Texts()[1], kMsgTextTooLong);
+    EXPECT_EQ(watcher.Texts()[1], limits::kMsgTextTooLong);
     EXPECT_EQ(Form1->Edit1->Text(), "12");
     // Pasted from the context menu (no key): refused by the same rule, also
     // when a command asks first.

@@ -8,7 +8,7 @@
 
 #include "box_watcher.h"
 #include "form_fixture.h"
-#include "ui/box_limits.h"
+#include "limits/limits.h"
 
 namespace {
 
@@ -53,11 +53,11 @@ TEST_F(FormTest, TotalsAndGroupCountsAboveTheLimitAreRefusedWithAMessage) {
         const char* text;
         const char* message;
     } cases[] = {
-        {Form1->Edit1, "10001", kMsgTotalTooLarge},
-        {Form1->Edit1, "2147483647", kMsgTotalTooLarge},
-        {Form1->Edit1, "$7FFFFFFF", kMsgTotalTooLarge},
-        {Form1->Edit2, "10001", kMsgGroupCountTooLarge},
-        {Form1->Edit2, "1000000000", kMsgGroupCountTooLarge},
+        {Form1->Edit1, "10001", limits::kMsgTotalTooLarge},
+        {Form1->Edit1, "2147483647", limits::kMsgTotalTooLarge},
+        {Form1->Edit1, "$7FFFFFFF", limits::kMsgTotalTooLarge},
+        {Form1->Edit2, "10001", limits::kMsgGroupCountTooLarge},
+        {Form1->Edit2, "1000000000", limits::kMsgGroupCountTooLarge},
     };
     for (const auto& c : cases) {
         BoxWatcher watcher;

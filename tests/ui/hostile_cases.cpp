@@ -11,9 +11,9 @@
 #include "box_watcher.h"
 #include "core/grouping_run.h"
 #include "core/run_error.h"
+#include "limits/limits.h"
 #include "text_input.h"
 #include "ui/Unit1.h"
-#include "ui/box_limits.h"
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/text_conversion.h"
 #include "ui/roster/roster_commands.h"
@@ -170,20 +170,20 @@ const std::vector<Case>& Cases() {
             cases.push_back({name,
                              Then(FourSubjects(), {BoxText(field, megabyteDigits, Entry::Pasted)}),
                              false,
-                             {kMsgTextTooLong},
+                             {limits::kMsgTextTooLong},
                              Ending::Message,
                              {}});
         }
         cases.push_back({"MegabyteInIdCell",
                          Then(FourSubjects(), {CellText(Field::Id, 2, megabyteId, Entry::Pasted)}),
                          false,
-                         {kMsgTextTooLong},
+                         {limits::kMsgTextTooLong},
                          Ending::Message,
                          {}});
         cases.push_back({"MegabyteInWeightCell",
                          Then(FourSubjects(), {CellText(Field::Weight, 3, megabyteDigits, Entry::Pasted)}),
                          false,
-                         {kMsgTextTooLong},
+                         {limits::kMsgTextTooLong},
                          Ending::Message,
                          {}});
         // The longest texts an editor takes go through a whole run. (Zeros after
@@ -209,13 +209,13 @@ const std::vector<Case>& Cases() {
         cases.push_back({"Total2147483647",
                          Then(FourSubjects(), {BoxText(Field::Total, "2147483647")}),
                          true,
-                         {kMsgTotalTooLarge, core::kMsgTotalNotMultiple},
+                         {limits::kMsgTotalTooLarge, core::kMsgTotalNotMultiple},
                          Ending::Message,
                          {}});
         cases.push_back({"Total100000000",
                          Then(FourSubjects(), {BoxText(Field::Total, "100000000")}),
                          true,
-                         {kMsgTotalTooLarge},
+                         {limits::kMsgTotalTooLarge},
                          Ending::Result,
                          [](TForm1& form) -> std::string {
                              if (form.StringGrid1->RowCount() != 5) return "the roster was resized";
@@ -245,19 +245,19 @@ const std::vector<Case>& Cases() {
         cases.push_back({"Groups2147483647",
                          Then(FourSubjects(), {BoxText(Field::GroupCount, "2147483647")}),
                          true,
-                         {kMsgGroupCountTooLarge, kRangeCheck},
+                         {limits::kMsgGroupCountTooLarge, kRangeCheck},
                          Ending::ErrorBox,
                          {}});
         cases.push_back({"Groups268435456",
                          Then(FourSubjects(), {BoxText(Field::GroupCount, "268435456")}),
                          true,
-                         {kMsgGroupCountTooLarge, kRangeCheck},
+                         {limits::kMsgGroupCountTooLarge, kRangeCheck},
                          Ending::ErrorBox,
                          {}});
         cases.push_back({"Groups100000000",
                          Then(FourSubjects(), {BoxText(Field::GroupCount, "100000000")}),
                          true,
-                         {kMsgGroupCountTooLarge, core::kMsgTotalNotMultiple},
+                         {limits::kMsgGroupCountTooLarge, core::kMsgTotalNotMultiple},
                          Ending::Message,
                          {}});
         cases.push_back({"GroupsMinus2147483648",
@@ -369,7 +369,7 @@ const std::vector<Case>& Cases() {
                          {}});
         {
             Input block = Block({});
-            block.text = SubjectLines(static_cast<std::size_t>(kMaxSubjects), '\t', &block.lands);
+            block.text = SubjectLines(static_cast<std::size_t>(limits::kMaxSubjects), '\t', &block.lands);
             block.totalAfter = "10000";
             cases.push_back({"PastedBlockOf10000Lines",
                              Then(FourSubjects(), {block}),
@@ -380,7 +380,7 @@ const std::vector<Case>& Cases() {
                                  return Members(form, 2).size() == 10000 ? "" : "not all subjects placed";
                              }});
             Input file = File({});
-            file.text = SubjectLines(static_cast<std::size_t>(kMaxSubjects), ',', &file.lands);
+            file.text = SubjectLines(static_cast<std::size_t>(limits::kMaxSubjects), ',', &file.lands);
             file.totalAfter = "10000";
             cases.push_back({"OpenedFileOf10000Lines",
                              Then(FourSubjects(), {file}),
@@ -467,14 +467,14 @@ std::vector<Case> HeavyCases() {
         cases.push_back({name,
                          Then(FourSubjects(), {BoxText(field, tenMegabytes, Entry::Pasted)}),
                          false,
-                         {kMsgTextTooLong},
+                         {limits::kMsgTextTooLong},
                          Ending::Message,
                          {}});
     }
     cases.push_back({"TenMegabytesInIdCell",
                      Then(FourSubjects(), {CellText(Field::Id, 1, tenMegabytes, Entry::Pasted)}),
                      false,
-                     {kMsgTextTooLong},
+                     {limits::kMsgTextTooLong},
                      Ending::Message,
                      {}});
     return cases;

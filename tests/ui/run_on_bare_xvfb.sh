@@ -6,15 +6,7 @@
 set -euo pipefail
 command -v Xvfb >/dev/null || { echo "missing: Xvfb (bash tools/dev.sh installs it)" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb=""
-cleanup() {
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(dirname "$0")/../support/virtual_display.sh"
+make_display_work
 start_virtual_display "$work" 1280x1024x24
 "$@"

@@ -156,7 +156,7 @@ TEST_F(TypedFiguresTest, TheMenuOptionTestsOnTheActualWeights) {
     RunMice();
     const run_record::RunRecord* record = feature_->LatestRecord();
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->weights, core::WeightReading::kDecimal);
+    EXPECT_EQ(record->parameters.weights, core::WeightReading::kDecimal);
     BalanceView* view = OpenView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GroupTable().Text(0, 7), QString::number(record->figures.groups[0].tested.sum, 'g', 15));
@@ -191,7 +191,7 @@ TEST_F(TypedFiguresTest, TheMenuOptionTestsOnTheActualWeights) {
     TypeAndTab(Form1->Edit3, "1");
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     ASSERT_NE(feature_->LatestRecord(), nullptr);
-    EXPECT_EQ(feature_->LatestRecord()->weights, core::WeightReading::kWholeNumber);
+    EXPECT_EQ(feature_->LatestRecord()->parameters.weights, core::WeightReading::kWholeNumber);
 
     // Every new window starts with it off.
     option->setChecked(true);

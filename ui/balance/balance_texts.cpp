@@ -4,14 +4,11 @@
 #include <cmath>
 
 #include "balance/figure_text.h"
+#include "ui/platform/text_conversion.h"
 
 namespace balance_texts {
 
-namespace {
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-}  // namespace
-
-QString Fixed(double value, int decimals) { return FromUtf8(balance::FixedText(value, decimals)); }
+QString Fixed(double value, int decimals) { return QStringFromText(balance::FixedText(value, decimals)); }
 
 QString Sum(double sum) {
     if (std::isfinite(sum) && std::fabs(sum) < 1e15 && sum == std::trunc(sum)) return Fixed(sum, 0);
@@ -29,19 +26,19 @@ QString Optional(const std::optional<std::int32_t>& value) {
 QString Deviation(balance::DeviationKind kind, core::Extended deviation) {
     const auto value = static_cast<double>(deviation);
     if (kind != balance::DeviationKind::kValue || !std::isfinite(value)) {
-        return FromUtf8(balance::DeviationText(kind, deviation, 2));
+        return QStringFromText(balance::DeviationText(kind, deviation, 2));
     }
     return QString::number(value, 'g', 10);
 }
 
 QString Percent(balance::DeviationKind kind, core::Extended deviation) {
-    return FromUtf8(balance::DeviationText(kind, deviation, 2));
+    return QStringFromText(balance::DeviationText(kind, deviation, 2));
 }
 
 QString Tolerance(double tolerance) {
     if (!std::isfinite(tolerance)) return Fixed(tolerance, 0);
     return QString::number(tolerance, 'g', QLocale::FloatingPointShortest) + QStringLiteral("（") +
-           FromUtf8(balance::PercentText(tolerance, 2)) + QStringLiteral("）");
+           QStringFromText(balance::PercentText(tolerance, 2)) + QStringLiteral("）");
 }
 
 QString RuleName(core::BalanceRule rule) {
@@ -64,7 +61,7 @@ QString Counted(double value) {
 
 QString LargestDifferenceSentence(const balance::BalanceFigures& figures) {
     if (!figures.largest.present) return QStringLiteral("只有一组，没有组间差异。");
-    QString sentence = FromUtf8(balance::LargestDifferenceSentence(figures));
+    QString sentence = QStringFromText(balance::LargestDifferenceSentence(figures));
     if (figures.largest.exceedsAlthoughPassed) {
         sentence += QStringLiteral("如要求任意两组都在误差范围以内，请勾选“分组”菜单中的“所有组两两比较”后重新分组。");
     }

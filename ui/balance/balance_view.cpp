@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "ui/platform/text_conversion.h"
 #include "ui/screen_reader/announcements.h"
 #include "ui/balance/balance_texts.h"
 #include "ui/platform/file_dialogs.h"
@@ -21,8 +22,6 @@
 namespace {
 
 using balance_texts::GroupName;
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QTableView* MakeTable(TextTableModel* model, QWidget* parent) {
     auto* view = new QTableView(parent);
@@ -124,15 +123,15 @@ std::vector<QStringList> ReadingRows(const KeptRun& run) {
     const balance::BalanceFigures& figures = run.record.figures;
     const std::vector<core::RosterRowReading>& roster = run.outcome.roster;
     auto idOf = [&](std::uint32_t row) {
-        return row >= 1 && row <= roster.size() ? FromUtf8(roster[row - 1].idText) : QString();
+        return row >= 1 && row <= roster.size() ? QStringFromText(roster[row - 1].idText) : QString();
     };
     auto weightTextOf = [&](std::uint32_t row) {
-        return row >= 1 && row <= roster.size() ? FromUtf8(roster[row - 1].weightText) : QString();
+        return row >= 1 && row <= roster.size() ? QStringFromText(roster[row - 1].weightText) : QString();
     };
     std::vector<QStringList> rows;
     rows.reserve(figures.partlyRead.size() + figures.repeatedIds.size());
     for (const balance::PartlyReadWeight& w : figures.partlyRead) {
-        rows.push_back({QString::number(w.row), idOf(w.row), FromUtf8(w.text), balance_texts::Counted(w.countedValue),
+        rows.push_back({QString::number(w.row), idOf(w.row), QStringFromText(w.text), balance_texts::Counted(w.countedValue),
                         PartlyReadNote(figures, w)});
     }
     for (const balance::RepeatedIdRow& r : figures.repeatedIds) {
@@ -235,13 +234,13 @@ void BalanceView::ShowRun(const KeptRun& run) {
     summary_->setText(
         QStringLiteral("第%1次运行（%2）：%3个受试者分为%4组；误差＜%5，%6，%7；共尝试%8次，其中%9次未通过。")
             .arg(record.runNumber)
-            .arg(FromUtf8(record.dateTime))
+            .arg(QStringFromText(record.dateTime))
             .arg(record.roster.size())
-            .arg(record.groupCount)
+            .arg(record.parameters.groupCount)
             .arg(balance_texts::Tolerance(figures.tolerance), balance_texts::RuleName(figures.rule),
                  balance_texts::ReadingName(figures.reading))
-            .arg(record.attempts)
-            .arg(record.failures));
+            .arg(record.parameters.attempts)
+            .arg(record.parameters.failures));
     verdict_->setText(balance_texts::LargestDifferenceSentence(figures));
     // The conclusion is heard with the picture, which has the first focus.
     plot_->setAccessibleDescription(verdict_->text());

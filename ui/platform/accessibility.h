@@ -1,10 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
-class TStatusBar;
-class QLineEdit;
-
 // What a screen reader learns about the controls of this layer, through Qt's
 // accessibility (AT-SPI on Linux):
 // - a form is a frame named by its caption;
@@ -16,15 +11,6 @@ class QLineEdit;
 //   its cell editor is the editable cell itself, a new one on every cell;
 // - an edit box reads its whole text; menu items tell their shortcut and
 //   checked state; a context menu is found under its control or window.
-// Installed once, by the application object.
+// Installed once, by the application object. What the controls themselves
+// tell a screen reader as they change is in accessible_events.h.
 void InstallAccessibility();
-
-// Called when the status bar painted a panel with a text other than the one
-// it painted before: tells a screen reader the panel's new text. The bar
-// paints at most once per display frame, so neither can a run's progress
-// flood the reader.
-void AnnouncePanelText(TStatusBar* bar, std::size_t index);
-
-// Called when a grid's cell editor moved onto another cell while it has the
-// keyboard focus: the screen reader hears the new cell.
-void AnnounceCellEditor(QLineEdit* editor);

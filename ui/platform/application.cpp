@@ -36,10 +36,12 @@ TApplication::TApplication(int&, char** argv) : QApplication(OnlyProgramName(arg
     installEventFilter(this);
     title_ = DefaultApplicationTitle(applicationFilePath());
     SetBoxTitle(title_);
+    SetEventHandlersLive(true);
     setApplicationVersion(QStringLiteral(GROUPING_VERSION));
 }
 
 TApplication::~TApplication() {
+    SetEventHandlersLive(false);
     SetBoxFallbackOwner(nullptr);
     SetBoxTitle(QString());
     forms_.clear();
@@ -70,8 +72,6 @@ void TApplication::Run() {
     exec();
 }
 
-void TApplication::ShowEscapedError(const char* text) { ShowErrorBox(text); }
-
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     // Reached after Qt has moved the focus for this press, before the control
     // under the mouse sees it.
@@ -90,7 +90,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     if (isPress) boxesAtPressStart_ = ModalBoxesOpened();
     bool result = false;
     // Errors must not unwind through Qt's event delivery.
-    RunHandler([&] { result = QApplication::notify(receiver, event); });
+    RunGuarded([&] { result = QApplication::notify(receiver, event); });
     if (isPress) boxesAtPressStart_ = outerPressStart;
     return result;
 }

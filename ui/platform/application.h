@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QString>
-#include <exception>
 #include <memory>
-#include <new>
 #include <vector>
+
+#include "ui/platform/event_handlers.h"
 
 class TForm;
 
@@ -38,21 +38,10 @@ public:
     TForm* MainForm() const { return mainForm_; }
     const QString& Title() const { return title_; }
 
-    // What the error box says when memory ran out in an event handler: the
-    // same words as the run's own out-of-memory error.
-    static constexpr const char* kOutOfMemoryText = "Out of memory";
-
     // Calls an event handler; an error escaping it is shown in the error box.
-    // A template, so that wrapping every event costs no allocation.
     template <class Handler>
     void RunHandler(Handler&& handler) {
-        try {
-            handler();
-        } catch (const std::bad_alloc&) {
-            ShowEscapedError(kOutOfMemoryText);
-        } catch (const std::exception& error) {
-            ShowEscapedError(error.what());
-        }
+        RunGuarded(handler);
     }
 
     bool notify(QObject* receiver, QEvent* event) override;
@@ -61,7 +50,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static void ShowEscapedError(const char* text);
     void Adopt(std::unique_ptr<TForm> form);
 
     QString title_;

@@ -2,14 +2,14 @@
 
 #include <QKeyEvent>
 
-#include "ui/platform/application.h"
+#include "ui/platform/event_handlers.h"
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
     setDefault(false);
     connect(this, &QPushButton::clicked, this, [this] {
-        if (OnClick && Application != nullptr) Application->RunHandler([this] { OnClick(this); });
+        if (OnClick && EventHandlersLive()) RunGuarded([this] { OnClick(this); });
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QValidator>
 #include <limits>
 
+#include "limits/limits.h"
 #include "ui/platform/message_boxes.h"
 
 namespace {
@@ -70,7 +71,7 @@ private:
     void TellIfRefused() {
         if (!refusalPending_) return;
         refusalPending_ = false;
-        ShowMessage(kMsgTextTooLong);
+        ShowMessage(limits::kMsgTextTooLong);
     }
 
     QLineEdit& editor_;

@@ -2,17 +2,18 @@
 
 #include <QtGlobal>
 
+#include "limits/limits.h"
+
 class QLineEdit;
 
 // Edit boxes and the grid's cell editor take texts of any content and, up to
 // this many characters, of any length. It is what a spreadsheet cell holds,
 // and what pasted blocks, roster files and the workbook export take
-// (roster_io/limits.h), so whatever is typed can be saved, opened again and
+// (limits/limits.h), so whatever is typed can be saved, opened again and
 // exported. An editor lays out its whole line on every keystroke: at this
 // length a keystroke takes a few tens of milliseconds, at a megabyte over
 // half a second (bench/editor_length_bench).
-inline constexpr qsizetype kMaxEditCharacters = 32767;
-inline constexpr const char* kMsgTextTooLong = "文本不能超过32767个字符!";
+inline constexpr qsizetype kMaxEditCharacters = static_cast<qsizetype>(limits::kMaxCellChars);
 
 // Lifts the editor's own limit (32767 UTF-16 units, which cuts what is typed,
 // pasted or set beyond it, and halves it for characters outside the basic

@@ -5,8 +5,9 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
-#include "ui/platform/application.h"
 #include "ui/platform/control.h"
+#include "ui/platform/event_handlers.h"
+#include "ui/platform/message_boxes.h"
 #include "ui/platform/screen_placement.h"
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -16,6 +17,7 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setPalette(face);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
+    MarkAsBoxOwner(this);
     focusTracking_ = connect(qApp, &QApplication::focusChanged, this,
                              [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
 }
@@ -70,7 +72,7 @@ void TForm::SetMenuBar(QMenuBar* bar) {
 
 void TForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
-        if (OnShow && Application != nullptr) Application->RunHandler([this] { OnShow(this); });
+        if (OnShow && EventHandlersLive()) RunGuarded([this] { OnShow(this); });
         if (!placedOnScreen_) {
             placedOnScreen_ = true;
             KeepOnScreen(this);
@@ -99,9 +101,7 @@ void TForm::FocusMoved(QWidget* from, QWidget* to) {
     for (TControl* control = losing; control != nullptr;) {
         QWidget* widget = control->Widget();
         if (widget == nullptr || widget == this || widget->isAncestorOf(receiving)) break;
-        if (control->OnExit && Application != nullptr) {
-            Application->RunHandler([control] { control->OnExit(control->Widget()); });
-        }
+        if (control->OnExit && EventHandlersLive()) RunGuarded([control] { control->OnExit(control->Widget()); });
         QWidget* parent = widget->parentWidget();
         control = parent != nullptr && parent != this ? OwningControl(parent) : nullptr;
     }

@@ -376,14 +376,14 @@ QList<QAccessibleInterface*> GridPartAccessible::rowHeaderCells() const {
 
 // The cell editor, presented as the editable cell it stands on: the table
 // is its parent and counts it among its cells.
-class CellEditorAccessible : public LineEditAccessible, public QAccessibleTableCellInterface {
+class CellEditorAccessible : public LineEditAccessible, public QAccessibleTableCellInterface, public CellEditorIdentity {
 public:
     CellEditorAccessible(QLineEdit* editor, TStringGrid* grid)
         : LineEditAccessible(editor, QAccessible::Cell), grid_(grid), col_(grid->Col()), row_(grid->Row()) {}
 
     // Whether the editor still stands on the cell it stood on when this
     // interface was made.
-    bool StandsOnItsCell() const { return grid_ != nullptr && grid_->Col() == col_ && grid_->Row() == row_; }
+    bool StandsOnItsCell() const override { return grid_ != nullptr && grid_->Col() == col_ && grid_->Row() == row_; }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TableCellInterface) return static_cast<QAccessibleTableCellInterface*>(this);
@@ -454,34 +454,7 @@ TStringGrid* GridOfEditor(const QWidget* editor) {
 namespace {
 
 // The cell editor whose own events are held back while it swaps texts.
-QObject* quietEditor = nullptr;
-QAccessible::UpdateHandler handlerBeforeQuiet = nullptr;
-
-void UpdateExceptQuietEditor(QAccessibleEvent* event) {
-    if (event->object() == quietEditor) return;
-    // Passed on as if no handler were installed.
-    QAccessible::installUpdateHandler(handlerBeforeQuiet);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(UpdateExceptQuietEditor);
-}
-
 }  // namespace
-
-CellEditorMove::CellEditorMove(QLineEdit* editor) {
-    if (!QAccessible::isActive() || quietEditor != nullptr) return;
-    auto* known = dynamic_cast<CellEditorAccessible*>(QAccessible::queryAccessibleInterface(editor));
-    if (known == nullptr || known->StandsOnItsCell()) return;
-    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
-    quietEditor = editor;
-    handlerBeforeQuiet = QAccessible::installUpdateHandler(UpdateExceptQuietEditor);
-    quieted_ = true;
-}
-
-CellEditorMove::~CellEditorMove() {
-    if (!quieted_) return;
-    QAccessible::installUpdateHandler(handlerBeforeQuiet);
-    quietEditor = nullptr;
-}
 
 void AnnounceCurrentCell(TStringGrid* grid) {
     if (!QAccessible::isActive() || !grid->hasFocus()) return;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui/platform/cell_editor_move.h"
+
 class QAccessibleInterface;
 class QLineEdit;
 class QWidget;
@@ -27,23 +29,6 @@ QAccessibleInterface* NewCellEditorAccessible(QLineEdit* editor, TStringGrid* gr
 
 // The grid whose cell editor `editor` is, or nullptr.
 TStringGrid* GridOfEditor(const QWidget* editor);
-
-// Brackets the cell editor's taking the text of the cell it moved onto. A
-// screen reader knows an object by its identity and hears of a focus change
-// only when the focus goes to another object: the editor becomes a new
-// object for the new cell (told of by the focus event that follows), and
-// the swap of texts is not told as editing. Does nothing while the editor
-// stays on its cell.
-class CellEditorMove {
-public:
-    explicit CellEditorMove(QLineEdit* editor);
-    ~CellEditorMove();
-    CellEditorMove(const CellEditorMove&) = delete;
-    CellEditorMove& operator=(const CellEditorMove&) = delete;
-
-private:
-    bool quieted_ = false;
-};
 
 // Tells a screen reader that the current cell of `grid` has the focus: the
 // cell, not only the table, is spoken when the grid is entered.

@@ -18,7 +18,6 @@ public:
     // The control this label captions: a screen reader announces that control
     // by the label's caption.
     void SetFocusControl(QWidget* control);
-    QWidget* FocusControl() const { return buddy(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -13,11 +13,11 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "ui/platform/form.h"
 
 namespace {
 
 int boxesOpened = 0;
+constexpr char kBoxOwnerMark[] = "mayOwnBoxes";
 QString& BoxTitle() {
     static QString title;
     return title;
@@ -82,7 +82,7 @@ void RunBox(QMessageBox::Icon icon, const std::string& text) {
     if (owner == nullptr) owner = FallbackOwner();
     if (owner == nullptr) {  // a window made without the application object, as in tests
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (dynamic_cast<TForm*>(window) != nullptr && window->isVisible()) owner = window;
+            if (window->property(kBoxOwnerMark).toBool() && window->isVisible()) owner = window;
         }
     }
     if (owner != nullptr && owner->isMinimized()) owner->showNormal();
@@ -145,3 +145,5 @@ int BoxWidthForCaption(const QString& caption) {
 void SetBoxTitle(const QString& title) { BoxTitle() = title; }
 
 void SetBoxFallbackOwner(QWidget* owner) { FallbackOwner() = owner; }
+
+void MarkAsBoxOwner(QWidget* window) { window->setProperty(kBoxOwnerMark, true); }

@@ -33,3 +33,7 @@ int BoxWidthForCaption(const QString& caption);
 // when it is gone).
 void SetBoxTitle(const QString& title);
 void SetBoxFallbackOwner(QWidget* owner);
+
+// A window marked so may own a box when no window of the program is active and
+// there is no application object (as in tests): every form carries the mark.
+void MarkAsBoxOwner(QWidget* window);

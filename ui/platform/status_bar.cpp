@@ -5,7 +5,7 @@
 #include <QSizeGrip>
 #include <qdrawutil.h>
 
-#include "ui/platform/accessibility.h"
+#include "ui/platform/accessible_events.h"
 
 namespace {
 constexpr int kPanelGap = 2;

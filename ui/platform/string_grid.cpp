@@ -11,11 +11,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ui/platform/accessibility.h"
+#include "ui/platform/accessible_events.h"
 #include "ui/platform/cell_editor_selection.h"
 #include "ui/platform/column_border_drag.h"
 #include "ui/platform/edit_length_guard.h"
-#include "ui/platform/grid_accessible.h"
+#include "ui/platform/cell_editor_move.h"
 #include "ui/platform/grid_cell_delegate.h"
 #include "ui/platform/text_conversion.h"
 #include "ui/platform/text_fit.h"

@@ -13,18 +13,14 @@
 #include <filesystem>
 
 #include "digest/sha256.h"
+#include "limits/limits.h"
 #include "run_record/record_file.h"
 #include "run_record/verification_line.h"
-#include "ui/box_limits.h"
-
-static_assert(run_record::kMaxRecordSubjects == kMaxSubjects && run_record::kMaxRecordGroups == kMaxGroups,
-              "a record holds what the window's boxes accept");
+#include "ui/platform/text_conversion.h"
 
 namespace {
 
 std::string Sha256(std::string_view bytes) { return digest::Sha256(bytes); }
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // How often the waiting window looks at the verification's thread.
 constexpr int kPollMs = 20;
@@ -32,9 +28,9 @@ constexpr int kPollMs = 20;
 }  // namespace
 
 QString VerificationLine(const QString& path, const run_record::VerificationWatch& watch) {
-    return FromUtf8(run_record::VerifyRecordFileReport(QFile::encodeName(path).toStdString(),
-                                                       QFileInfo(path).fileName().toStdString(), watch, &Sha256)
-                        .line);
+    return QStringFromText(run_record::VerifyRecordFileReport(QFile::encodeName(path).toStdString(),
+                                                              QFileInfo(path).fileName().toStdString(), watch, &Sha256)
+                               .line);
 }
 
 // Shared by the window and the verification's thread, which outlives
@@ -67,7 +63,7 @@ std::optional<QString> RecordVerifier::Verify(const QString& path) {
         try {
             line = VerificationLine(path, {&job->attemptsMade, &job->attemptsRecorded, &job->cancel});
         } catch (const std::exception& failed) {  // nothing may escape the thread
-            line = FromUtf8(run_record::RefusalLine(QFileInfo(path).fileName().toStdString(), failed.what()));
+            line = QStringFromText(run_record::RefusalLine(QFileInfo(path).fileName().toStdString(), failed.what()));
         }
         if (job->cancel.load()) line = QString::fromUtf8(run_record::kVerificationCancelled);
         job->line = std::move(line);

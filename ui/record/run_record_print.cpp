@@ -12,6 +12,7 @@
 #include "run_record/record_tables.h"
 #include "run_record/record_text.h"
 #include "ui/platform/pdf_text_faces.h"
+#include "ui/platform/text_conversion.h"
 #include "ui/record/print_preview_toolbar.h"
 #include "ui/record/record_pages.h"
 #include "ui/platform/safe_file_device.h"
@@ -32,12 +33,8 @@ constexpr std::size_t kPartlyReadShown = 5;
 // so that it stays with the first rows of what it heads (in points).
 constexpr qreal kRoomBelowHeading = 48;
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Texts with their control bytes and stray bytes made visible.
-QString Shown(const RecordCell& cell) { return FromUtf8(run_record::PrintableText(cell.text)); }
+QString Shown(const RecordCell& cell) { return QStringFromText(run_record::PrintableText(cell.text)); }
 
 QFont RecordFont() {
     QFont font;
@@ -90,8 +87,8 @@ RecordPages::Cell PageCell(const RecordCell& cell, bool ruled) {
 RecordPages::Table PageTable(const RecordTable& table) {
     RecordPages::Table page;
     for (const run_record::ColumnGroup& group : table.headingGroups)
-        page.headingGroups.push_back({FromUtf8(group.caption), static_cast<int>(group.columns)});
-    for (const std::string& caption : table.heading) page.heading.push_back(FromUtf8(caption));
+        page.headingGroups.push_back({QStringFromText(group.caption), static_cast<int>(group.columns)});
+    for (const std::string& caption : table.heading) page.heading.push_back(QStringFromText(caption));
     page.rows.reserve(table.rows.size());
     for (const auto& row : table.rows) {
         std::vector<RecordPages::Cell> cells;
@@ -117,7 +114,7 @@ RecordPages::Table CaptionTable(const std::vector<run_record::CaptionedValue>& i
 template <typename Out>
 void BuildRecord(const run_record::RunRecord& record, Out& out) {
     const auto table = [&out](const RecordTable& part) {
-        if (!part.title.empty()) out.Heading(FromUtf8(part.title));
+        if (!part.title.empty()) out.Heading(QStringFromText(part.title));
         out.AddTable(PageTable(part));
     };
     out.Title(QString::fromUtf8(run_record::kRecordTitle));
@@ -127,13 +124,13 @@ void BuildRecord(const run_record::RunRecord& record, Out& out) {
     const RecordTable neighbours = run_record::NeighboursTable(record);
     if (!neighbours.rows.empty()) table(neighbours);
     if (const std::string largest = run_record::LargestDifferenceText(record); !largest.empty())
-        out.Paragraph(FromUtf8(largest));
+        out.Paragraph(QStringFromText(largest));
     out.Picture(record);
     // figure: weights per group; dots: each subject's weight as typed; bar: mean; whisker: mean ± 1 SD
     out.Paragraph(QStringLiteral("图：各组体重分布。点：每只按输入的体重；横线：平均；竖线：平均±1个标准差。"));
     if (const std::string partly = run_record::PartlyReadSummary(record, kPartlyReadShown); !partly.empty()) {
         out.Heading(QStringLiteral("未完整读成数字的体重"));  // weights not read whole as a number
-        out.Paragraph(FromUtf8(partly));
+        out.Paragraph(QStringFromText(partly));
     }
     for (const RecordTable& part : {run_record::NotNumbersTable(record), run_record::RepeatedIdsTable(record)}) {
         if (!part.rows.empty()) table(part);

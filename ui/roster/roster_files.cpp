@@ -5,13 +5,13 @@
 #include <map>
 
 #include "core/number_text.h"
+#include "limits/limits.h"
 #include "roster_io/block_reader.h"
 #include "roster_io/csv_writers.h"
 #include "roster_io/errors.h"
 #include "roster_io/file_io.h"
 #include "roster_io/xlsx_writer.h"
 #include "ui/Unit1.h"
-#include "ui/box_limits.h"
 #include "ui/roster/grid_clipboard.h"
 #include "ui/platform/message_boxes.h"
 
@@ -31,7 +31,7 @@ std::vector<roster_io::RosterEntry> RosterEntries(const TStringGrid& roster) {
 // Every subject row the roster may hold, also rows hidden below a lowered
 // total, so that an opened roster leaves none of the old one behind.
 void ClearOldRoster(const TStringGrid& roster, RosterChange& change) {
-    const std::int32_t lastRow = std::max(kMaxSubjects, roster.RowCount() - 1);
+    const std::int32_t lastRow = std::max(limits::kMaxSubjects, roster.RowCount() - 1);
     for (std::int32_t row = roster.FixedRows(); row <= lastRow; ++row) {
         for (std::int32_t col = 0; col < roster.ColCount(); ++col) {
             std::string text = roster.Cells(col, row);

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/number_text.h"
+#include "limits/limits.h"
 #include "roster_io/html_table_reader.h"
-#include "ui/box_limits.h"
 #include "ui/platform/string_grid.h"
 
 bool ClipboardHoldsText(const QMimeData* data) {
@@ -31,7 +31,7 @@ roster_io::Block ReadClipboardBlock(const QMimeData& data, std::size_t keptColum
 }
 
 bool PasteReachesBeyondLimit(const roster_io::Block& block, std::int32_t row) {
-    return static_cast<std::int64_t>(row) - 1 + static_cast<std::int64_t>(block.DataRowCount()) > kMaxSubjects;
+    return static_cast<std::int64_t>(row) - 1 + static_cast<std::int64_t>(block.DataRowCount()) > limits::kMaxSubjects;
 }
 
 std::optional<PastePlan> PlanPaste(const TStringGrid& roster, const roster_io::Block& block, std::int32_t col,

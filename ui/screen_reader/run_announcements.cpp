@@ -22,7 +22,7 @@ public:
     }
 
     void RunEnded(std::optional<core::GroupingOutcome> outcome) override {
-        const std::int32_t groups = outcome ? outcome->groupCount : 0;
+        const std::int32_t groups = outcome ? outcome->parameters.groupCount : 0;
         if (inner_ != nullptr) inner_->RunEnded(std::move(outcome));
         if (groups > 0) Announce(form_, RunDoneAnnouncement(form_.StatusBar1->Panel(1)->Text(), groups));
     }
