@@ -35,6 +35,7 @@
 #include "roster_io/block_reader.h"
 #include "ui/Unit1.h"
 #include "ui/platform/application.h"
+#include "ui/roster/file_commands.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/window_features.h"
 
@@ -205,10 +206,10 @@ int main(int argc, char** argv) {
         const std::string xlsx = dir.filePath(QString("groups%1.xlsx").arg(r)).toStdString();
         const std::string csv = dir.filePath(QString("groups%1.csv").arg(r)).toStdString();
         xlsxMs.push_back(TimeMs([&] {
-            if (!window.commands->ExportXlsx(xlsx)) std::abort();
+            if (!window.commands->Files().ExportXlsx(xlsx)) std::abort();
         }));
         csvMs.push_back(TimeMs([&] {
-            if (!window.commands->ExportCsv(csv)) std::abort();
+            if (!window.commands->Files().ExportCsv(csv)) std::abort();
         }));
         Form1 = nullptr;
     }
@@ -219,7 +220,7 @@ int main(int argc, char** argv) {
         const std::string xlsx = dir.filePath(QStringLiteral("run.xlsx")).toStdString();
         for (int r = 0; r < repetitions; ++r) {
             runXlsxMs.push_back(TimeMs([&] {
-                if (!window.commands->ExportXlsx(xlsx)) std::abort();
+                if (!window.commands->Files().ExportXlsx(xlsx)) std::abort();
             }));
             const std::vector<std::string> parts = ZipParts(xlsx);
             xmlBytes = 0;

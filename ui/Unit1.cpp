@@ -8,7 +8,6 @@
 #include "limits/limits.h"
 #include "ui/frame_paced_repaint.h"
 #include "ui/grid_adapters.h"
-#include "ui/grouping_run_hooks.h"
 #include "ui/platform/message_boxes.h"
 
 TForm1* Form1 = nullptr;
@@ -81,23 +80,17 @@ void TForm1::Button1Click(TObject*) {
     sinks.progress = [&](const std::string& text) {
         if (StatusBar1->Panel(1)->SetText(text)) statusRepaint.Request();
     };
-    if (RunHooks == nullptr) {
-        core::GroupingRun(Edit3->Text(), Edit1->Text(), Edit2->Text(), roster, result, sinks);
-        return;
-    }
     std::optional<core::GroupingOutcome> outcome;
-    core::RunOptions options;
-    options.rule = RunHooks->Rule();
-    options.weights = RunHooks->Weights();
-    options.outcome = &outcome;
+    core::RunOptions options = RunFollowers.Options();
+    if (RunFollowers.HasListeners()) options.outcome = &outcome;
     try {
         core::GroupingRun(Edit3->Text(), Edit1->Text(), Edit2->Text(), roster, result, sinks,
                           core::ProcessRandom(), options);
     } catch (...) {
-        RunHooks->RunEnded(std::nullopt);
+        RunFollowers.TellRunEnded(std::nullopt);
         throw;
     }
-    RunHooks->RunEnded(std::move(outcome));
+    RunFollowers.TellRunEnded(outcome);
 }
 
 void TForm1::Button2Click(TObject*) { Close(); }

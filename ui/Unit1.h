@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/grouping_run_followers.h"
 #include "ui/platform/button.h"
 #include "ui/platform/edit.h"
 #include "ui/platform/form.h"
@@ -7,8 +8,6 @@
 #include "ui/platform/panel.h"
 #include "ui/platform/status_bar.h"
 #include "ui/platform/string_grid.h"
-
-class GroupingRunHooks;
 
 // The main window: three boxes and two buttons in the top band, the roster
 // grid on the left, the result grid on the right, a hidden third grid
@@ -43,9 +42,9 @@ public:
 
     TForm1();
 
-    // Set by features attached beside the window; not owned. Null: the
-    // grouping command runs the default test and reports to no one.
-    GroupingRunHooks* RunHooks = nullptr;
+    // Where features attached beside the window give the grouping command
+    // their options and hear how its runs end.
+    GroupingRunFollowers RunFollowers;
 };
 
 extern TForm1* Form1;

@@ -17,6 +17,7 @@ Control* Place(Control* control, int left, int top, int width, int height) {
 }  // namespace
 
 TForm1::TForm1() {
+    setObjectName(QStringLiteral("window.main"));
     SetCaption("随机分组");
     SetBounds(192, 114, 688, 446);
     setFont(SongStyleFont(13));

@@ -24,10 +24,12 @@ QString AboutText() {
 
 void AddAboutCommand(TForm1& form, const WindowMenus& menus) {
     QAction* about = menus.help->addAction(QStringLiteral("关于随机分组(&A)..."));
+    about->setObjectName(QStringLiteral("action.help.about"));
     about->setMenuRole(QAction::AboutRole);
     QObject::connect(about, &QAction::triggered, &form, [&form] {
         QMessageBox box(QMessageBox::Information, QStringLiteral("关于随机分组"), AboutText(), QMessageBox::Close,
                         &form);
+        box.setObjectName(QStringLiteral("dialog.about"));
         box.setTextFormat(Qt::PlainText);
         box.exec();
         // The keyboard goes back to the window, where a window manager would not send it.

@@ -4,6 +4,7 @@
 #include "ui/about_command.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/roster/column_width_command.h"
+#include "ui/roster/file_commands.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/screen_reader/run_announcements.h"
 #include "run_record/record_sheet.h"
@@ -18,10 +19,10 @@ void AttachWindowFeatures(TForm1& form) {
     RosterCommands& rosters = *RosterCommandsOf(form);
     AddColumnWidthCommand(form, menus, rosters.ResultGridMenu());
     AttachBalanceFeature(form, menus, rosters.ResultGridMenu());
-    AttachRunAnnouncements(form);  // around the run hooks attached so far
+    AttachRunAnnouncements(form);  // after the run listeners attached so far
     // The exported workbook's run-record sheet shows the latest run's record.
     BalanceFeature* balance = FindBalanceFeature(form);
-    rosters.SetRunRecordSource([balance] {
+    rosters.Files().SetRunRecordSource([balance] {
         const run_record::RunRecord* record = balance->LatestRecord();
         return record != nullptr ? RecordSheet(*record) : roster_io::Sheet();
     });

@@ -17,6 +17,8 @@
 #include "ui/Unit1.h"
 #include "ui/roster/grid_clipboard.h"
 #include "ui/platform/application.h"
+#include "ui/roster/edit_commands.h"
+#include "ui/roster/file_commands.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/window_features.h"
 
@@ -82,10 +84,10 @@ int main(int argc, char** argv) {
 
     RosterCommands& commands = *RosterCommandsOf(form);
     nlohmann::json expected;
-    commands.Copy(*form.StringGrid2);
+    commands.Edits().Copy(commands.Edits().ForKeyIn(*form.StringGrid2));
     const QByteArray gridHtml = ClipboardHtmlBytes();
     expected["grid"] = Cells(GridCells(*form.StringGrid2, WholeGrid(*form.StringGrid2)));
-    commands.CopyLongForm();
+    commands.Files().CopyLongForm();
     const QByteArray longFormHtml = ClipboardHtmlBytes();
     roster_io::TextTable longForm{{"组别", "编号", "体重"}};
     for (const roster_io::LongFormRow& row : ResultLongForm(*form.StringGrid2)) {

@@ -87,22 +87,22 @@ TEST_F(Announcements, ARunThatEndsWithGroupsIsAnnouncedWithTheStatusTextAndTheGr
 
 TEST_F(Announcements, FilesOpenedSavedAndExportedAndAPasteAreAnnouncedAndAFailureIsNot) {
     SetRoster({{"A1", "25"}, {"A2", "26"}});
-    ASSERT_TRUE(Commands().SaveRoster(PathOf("名单.csv")));
+    ASSERT_TRUE(Files().SaveRoster(PathOf("名单.csv")));
     EXPECT_EQ(LastAnnouncement(*Form1), QStringLiteral("已保存名单：名单.csv"));
-    ASSERT_TRUE(Commands().OpenRoster(PathOf("名单.csv")));
+    ASSERT_TRUE(Files().OpenRoster(PathOf("名单.csv")));
     EXPECT_EQ(LastAnnouncement(*Form1), QStringLiteral("已打开名单：名单.csv"));
 
     {
         BoxWatcher watcher;
-        EXPECT_FALSE(Commands().SaveRoster(PathOf("没有的文件夹/名单.csv")));
+        EXPECT_FALSE(Files().SaveRoster(PathOf("没有的文件夹/名单.csv")));
         EXPECT_EQ(watcher.Boxes().size(), 1u);
         EXPECT_EQ(LastAnnouncement(*Form1), QStringLiteral("已打开名单：名单.csv"));
     }
 
     Run("4", "2", {"1", "2", "3", "4"}, {"150", "250", "150", "250"});
-    ASSERT_TRUE(Commands().ExportCsv(PathOf("分组结果.csv")));
+    ASSERT_TRUE(Files().ExportCsv(PathOf("分组结果.csv")));
     EXPECT_EQ(LastAnnouncement(*Form1), QStringLiteral("已导出分组：分组结果.csv"));
-    ASSERT_TRUE(Commands().ExportXlsx(PathOf("分组结果.xlsx")));
+    ASSERT_TRUE(Files().ExportXlsx(PathOf("分组结果.xlsx")));
     EXPECT_EQ(LastAnnouncement(*Form1), QStringLiteral("已导出分组：分组结果.xlsx"));
 
     SetClipboardText(QStringLiteral("R1\t21\nR2\t22\nR3\t23\n"));

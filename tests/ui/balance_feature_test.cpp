@@ -115,7 +115,7 @@ protected:
         return nullptr;
     }
 
-    // Opens a menu of the bar with the mouse and clicks one of its items.
+    // Opens a menu of the bar with the mouse and clicks one of its items, as the user sees them.
     void ClickMenuItem(const QString& menuTitle, const QString& item) const {
         QMenuBar* bar = Form1->MenuBar();
         QMenu* menu = MenuNamed(menuTitle);
@@ -128,9 +128,9 @@ protected:
         ASSERT_TRUE(WaitFor([menu] { return !menu->isVisible(); }));
     }
 
-    QAction* Command(const QString& text) const {
-        QAction* action = feature_->findChild<QAction*>(text);
-        EXPECT_NE(action, nullptr) << text.toStdString();
+    QAction* Command(const QString& name) const {
+        QAction* action = feature_->findChild<QAction*>(name);
+        EXPECT_NE(action, nullptr) << name.toStdString();
         return action;
     }
 
@@ -215,7 +215,7 @@ TEST_F(BalanceFeatureTest, TheViewAfterTheWorkedRunShowsTheFiguresTheRunCounted)
 
 TEST_F(BalanceFeatureTest, AnOpenViewFollowsTheNextRunAndTheFocusStaysOnTheButton) {
     RunWorkedExample();
-    Command(QStringLiteral("分组统计(&S)..."))->trigger();
+    Command(QStringLiteral("action.grouping.figures"))->trigger();
     BalanceView* view = feature_->View();
     ASSERT_TRUE(WaitFor([view] { return view->isActiveWindow(); }));
     BackToTheWindow();
@@ -234,7 +234,7 @@ TEST_F(BalanceFeatureTest, AnOpenViewFollowsTheNextRunAndTheFocusStaysOnTheButto
 
 TEST_F(BalanceFeatureTest, WeightsNotReadWholeAreListedWithTheValueCounted) {
     Run("4", "2", "1", {"a", "b", "c", "d"}, {"25kg", "2,5", "3O", "30"});
-    Command(QStringLiteral("分组统计(&S)..."))->trigger();
+    Command(QStringLiteral("action.grouping.figures"))->trigger();
     BalanceView* view = feature_->View();
     ASSERT_NE(view, nullptr);
     const TextTableModel& readings = view->ReadingTable();
@@ -270,7 +270,7 @@ TEST_F(BalanceFeatureTest, AGroupWhoseSumIsZeroShowsTheDifferenceThatCannotBeCom
     Run("2", "2", "5", {"a", "b"}, {"10", "0"});
     ASSERT_EQ(watcher.Texts(), Texts{"误差不能＞1!"});  // from leaving the tolerance box
     ASSERT_NE(feature_->LatestRun(), nullptr);
-    Command(QStringLiteral("分组统计(&S)..."))->trigger();
+    Command(QStringLiteral("action.grouping.figures"))->trigger();
     BalanceView* view = feature_->View();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Row(view->GroupTable(), 0), (Texts{"1组", "1", "0", "0.00", "—", "0", "0", "0"}));
@@ -288,7 +288,7 @@ TEST_F(BalanceFeatureTest, OnlyNeighboursComparedPassesSumsOf100_96_92WithAWarni
     ASSERT_TRUE(watcher.Boxes().empty());
     ASSERT_NE(feature_->LatestRecord(), nullptr);
     EXPECT_EQ(feature_->LatestRecord()->parameters.rule, core::BalanceRule::kNeighbouringGroups);
-    Command(QStringLiteral("分组统计(&S)..."))->trigger();
+    Command(QStringLiteral("action.grouping.figures"))->trigger();
     const BalanceFeature& feature = *feature_;
     ASSERT_NE(feature.View(), nullptr);
     const QString verdict = feature.View()->Verdict();
@@ -305,7 +305,7 @@ TEST_F(BalanceFeatureTest, OnlyNeighboursComparedPassesSumsOf100_96_92WithAWarni
     EXPECT_EQ(feature_->LatestRecord(), nullptr);
     // ... the figures on screen belonged to the run before: they are gone ...
     EXPECT_FALSE(feature.View()->isVisible());
-    Command(QStringLiteral("分组统计(&S)..."))->trigger();
+    Command(QStringLiteral("action.grouping.figures"))->trigger();
     EXPECT_EQ(watcher.Texts().back(), kMsgLastRunWithoutGroups);
 
     // ... and passes at 0.1, the record saying which test it used.
@@ -327,13 +327,13 @@ TEST_F(BalanceFeatureTest, TheStricterTestIsOffInEveryNewWindow) {
 
 TEST_F(BalanceFeatureTest, CommandsSayWhenThereIsNoRunWithGroups) {
     BoxWatcher watcher;
-    Command(QStringLiteral("分组统计(&S)..."))->trigger();
-    Command(QStringLiteral("运行记录另存为PDF(&D)..."))->trigger();
+    Command(QStringLiteral("action.grouping.figures"))->trigger();
+    Command(QStringLiteral("action.file.save-record-pdf"))->trigger();
     EXPECT_EQ(watcher.Texts(), (Texts{kMsgNoRunYet, kMsgNoRunYet}));
     BackToTheWindow();
 
     RunWorkedExample();
-    Command(QStringLiteral("分组统计(&S)..."))->trigger();
+    Command(QStringLiteral("action.grouping.figures"))->trigger();
     ASSERT_NE(feature_->View(), nullptr);
     ASSERT_TRUE(feature_->View()->isVisible());
     BackToTheWindow();
@@ -344,7 +344,7 @@ TEST_F(BalanceFeatureTest, CommandsSayWhenThereIsNoRunWithGroups) {
     ASSERT_EQ(watcher.Texts().back(), "Invalid floating point operation.");
     EXPECT_FALSE(feature_->View()->isVisible());
     EXPECT_EQ(feature_->LatestRun(), nullptr);
-    for (const char* command : {"分组统计(&S)...", "保存运行记录(&R)...", "打印运行记录(&P)..."}) {
+    for (const char* command : {"action.grouping.figures", "action.file.save-record", "action.file.print-record"}) {
         Command(QString::fromUtf8(command))->trigger();
         EXPECT_EQ(watcher.Texts().back(), kMsgLastRunWithoutGroups) << command;
     }
@@ -355,7 +355,7 @@ TEST_F(BalanceFeatureTest, TheRecordSavedAsPdfIsAPdfOfAtLeastOnePage) {
     RunWorkedExample();
     BoxWatcher watcher;
     paths_.savePath = InFolder(QStringLiteral("记录"));  // no suffix: .pdf is added
-    Command(QStringLiteral("运行记录另存为PDF(&D)..."))->trigger();
+    Command(QStringLiteral("action.file.save-record-pdf"))->trigger();
     EXPECT_TRUE(watcher.Boxes().empty());
     const QString pdf = InFolder(QStringLiteral("记录.pdf"));
     EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF-"));
@@ -363,7 +363,7 @@ TEST_F(BalanceFeatureTest, TheRecordSavedAsPdfIsAPdfOfAtLeastOnePage) {
 
     // A folder that does not exist: a message names the file, nothing crashes.
     paths_.savePath = InFolder(QStringLiteral("无此目录/记录.pdf"));
-    Command(QStringLiteral("运行记录另存为PDF(&D)..."))->trigger();
+    Command(QStringLiteral("action.file.save-record-pdf"))->trigger();
     ASSERT_EQ(watcher.Texts().size(), 1u);
     EXPECT_EQ(watcher.Texts()[0], ("无法写入文件“" + paths_.savePath + "”：文件或文件夹不存在。").toStdString());
 }
@@ -432,7 +432,7 @@ TEST_F(BalanceFeatureTest, TheRecordSheetShowsIdsThatAreNotUtf8AsBytes) {
 TEST_F(BalanceFeatureTest, TheExportedWorkbookCarriesTheLatestRecordCellForCell) {
     Run("6", "2", "0.5", {"M001", "007", "3", "4", "5", "6"}, {"20.50", "23.1", "25kg", "21", "22", "19"});
     const QString path = InFolder(QStringLiteral("groups.xlsx"));
-    ASSERT_TRUE(Commands().ExportXlsx(path.toStdString()));
+    ASSERT_TRUE(Files().ExportXlsx(path.toStdString()));
     // Every cell of the record sheet as openpyxl reads it: row, column, s(tring)
     // or n(umber) shown with the decimals of its format, bold or not.
     const char* script =
@@ -533,7 +533,7 @@ TEST_F(BalanceFeatureTest, ThePrintButtonOfThePreviewIsInViewOnA1024By768Screen)
         preview->reject();
     });
     poll.start();
-    Command(QStringLiteral("打印运行记录(&P)..."))->trigger();
+    Command(QStringLiteral("action.file.print-record"))->trigger();
     EXPECT_TRUE(checked);
 }
 
@@ -541,20 +541,20 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsRefusedOrReported
     RunWorkedExample();
     BoxWatcher watcher;
     paths_.savePath = InFolder(QStringLiteral("run.json"));
-    Command(QStringLiteral("保存运行记录(&R)..."))->trigger();
+    Command(QStringLiteral("action.file.save-record"))->trigger();
     ASSERT_TRUE(watcher.Boxes().empty());
     const QByteArray saved = ReadAll(paths_.savePath);
     ASSERT_FALSE(saved.isEmpty());
 
     paths_.openPath = paths_.savePath;
-    Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
+    Command(QStringLiteral("action.file.verify-record"))->trigger();
     ASSERT_EQ(watcher.Texts().size(), 1u);
     EXPECT_EQ(watcher.Texts()[0], "记录与重算结果一致");
 
     auto verify = [&](const char* name, const QByteArray& bytes) {
         paths_.openPath = InFolder(QString::fromUtf8(name));
         WriteAll(paths_.openPath, bytes);
-        Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
+        Command(QStringLiteral("action.file.verify-record"))->trigger();
         return QString::fromStdString(watcher.Texts().back());
     };
 
@@ -586,7 +586,7 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsRefusedOrReported
         EXPECT_FALSE(line.contains(QLatin1Char('\n'))) << line.toStdString();
     }
     paths_.openPath = InFolder(QStringLiteral("none.json"));
-    Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
+    Command(QStringLiteral("action.file.verify-record"))->trigger();
     EXPECT_TRUE(QString::fromStdString(watcher.Texts().back()).startsWith(QStringLiteral("无法核对“none.json”：无法打开文件")))
         << watcher.Texts().back();
 
@@ -605,7 +605,7 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsRefusedOrReported
     };
     for (const auto& c : noFiles) {
         paths_.openPath = InFolder(QString::fromUtf8(c.name));
-        Command(QStringLiteral("核对运行记录(&V)..."))->trigger();
+        Command(QStringLiteral("action.file.verify-record"))->trigger();
         EXPECT_EQ(QString::fromStdString(watcher.Texts().back()),
                   QStringLiteral("无法核对“%1”：无法打开文件“%2”：%3。")
                       .arg(QString::fromUtf8(c.name), paths_.openPath, QString::fromUtf8(c.reason)));
@@ -631,7 +631,7 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsRefusedOrReported
 
 TEST_F(BalanceFeatureTest, ThePlotIsSavedAsPngAndSvgFromItsButton) {
     RunWorkedExample();
-    Command(QStringLiteral("分组统计(&S)..."))->trigger();
+    Command(QStringLiteral("action.grouping.figures"))->trigger();
     BalanceView* view = feature_->View();
     ASSERT_TRUE(WaitFor([view] { return view->isVisible(); }));
     auto* save = view->findChild<QPushButton*>(QStringLiteral("savePicture"));
@@ -671,7 +671,7 @@ TEST_F(BalanceFeatureTest, AThousandGroupsScrollInThePlotAndFillTheTables) {
         weights.push_back(std::to_string(180 + (s * 37) % 81));
     }
     Run("10000", "1000", "1", ids, weights);
-    Command(QStringLiteral("分组统计(&S)..."))->trigger();
+    Command(QStringLiteral("action.grouping.figures"))->trigger();
     BalanceView* view = feature_->View();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GroupTable().rowCount(), 1000);

@@ -13,6 +13,8 @@
 #include <functional>
 
 #include "form_fixture.h"
+#include "ui/roster/edit_commands.h"
+#include "ui/roster/file_commands.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/window_features.h"
 
@@ -23,6 +25,14 @@ protected:
     void BeforeShow() override { AttachWindowFeatures(*Form1); }
 
     static RosterCommands& Commands() { return *RosterCommandsOf(*Form1); }
+    static EditCommands& Edits() { return Commands().Edits(); }
+    static FileCommands& Files() { return Commands().Files(); }
+    // An action of the window by its object name (window_menus.h).
+    static QAction* ActionNamed(const char* name) {
+        QAction* action = Form1->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(action, nullptr) << name;
+        return action;
+    }
     static TStringGrid* Roster() { return Form1->StringGrid1; }
     static TStringGrid* Result() { return Form1->StringGrid2; }
 

@@ -32,7 +32,7 @@ protected:
         FillRoster({"1", "2", "3", "4", "5", "6"}, {"180", "220", "200", "200", "210", "190"});
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         BalanceFeature* feature = FindBalanceFeature(*Form1);
-        auto* figures = feature->findChild<QAction*>(QStringLiteral("分组统计(&S)..."));
+        auto* figures = feature->findChild<QAction*>(QStringLiteral("action.grouping.figures"));
         EXPECT_NE(figures, nullptr);
         if (figures == nullptr) return nullptr;
         figures->trigger();
@@ -98,12 +98,12 @@ TEST_F(FiguresWindowKeyboard, OpenedAgainItStartsOnThePictureAndShownWhileOpenTh
     ASSERT_NE(view, nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_TRUE(WaitFor([view] { return view->Tabs().tabBar()->hasFocus(); }));
-    FindBalanceFeature(*Form1)->findChild<QAction*>(QStringLiteral("分组统计(&S)..."))->trigger();
+    FindBalanceFeature(*Form1)->findChild<QAction*>(QStringLiteral("action.grouping.figures"))->trigger();
     EXPECT_TRUE(view->Tabs().tabBar()->hasFocus());  // still open: left where it was
 
     QTest::keyClick(view->Tabs().tabBar(), Qt::Key_Escape);
     ASSERT_TRUE(WaitFor([view] { return !view->isVisible(); }));
-    FindBalanceFeature(*Form1)->findChild<QAction*>(QStringLiteral("分组统计(&S)..."))->trigger();
+    FindBalanceFeature(*Form1)->findChild<QAction*>(QStringLiteral("action.grouping.figures"))->trigger();
     ASSERT_TRUE(WaitFor([view] { return view->isActiveWindow(); }));
     EXPECT_TRUE(view->Plot().hasFocus());
     QTest::keyClick(&view->Plot(), Qt::Key_Escape);

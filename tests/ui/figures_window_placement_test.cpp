@@ -53,10 +53,7 @@ TEST_F(FeaturedFormTest, OnAWideScreenTheFiguresOpenBesideTheMainWindow) {
     Form1->Edit3->SetText("1");
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     ASSERT_FALSE(Result()->Cells(1, 1).empty());
-    QAction* figures = nullptr;
-    for (QAction* action : Form1->findChildren<QAction*>()) {
-        if (action->text() == QStringLiteral("分组统计(&S)...")) figures = action;
-    }
+    auto* figures = Form1->findChild<QAction*>(QStringLiteral("action.grouping.figures"));
     ASSERT_NE(figures, nullptr);
     figures->trigger();
     BalanceView* view = FindBalanceFeature(*Form1)->View();

@@ -94,11 +94,11 @@ TEST_F(GridCopy, TheCopyItemSaysCopyAllWhenOneCellIsMarked) {
     QMenu* edit = BarMenu("编辑");
     ASSERT_NE(edit, nullptr);
     emit edit->aboutToShow();
-    EXPECT_EQ(Commands().copyAction->text(), QString("复制全部(&C)"));
+    EXPECT_EQ(ActionNamed("action.edit.copy")->text(), QString("复制全部(&C)"));
     emit edit->aboutToHide();
     Result()->SetSelection({1, 1, 2, 2});
     emit edit->aboutToShow();
-    EXPECT_EQ(Commands().copyAction->text(), QString("复制(&C)"));
+    EXPECT_EQ(ActionNamed("action.edit.copy")->text(), QString("复制(&C)"));
     emit edit->aboutToHide();
 }
 
@@ -126,7 +126,7 @@ TEST_F(GridCopy, TheRosterCopiesWithItsHeadingAndPastesBackUnchanged) {
 TEST_F(GridCopy, TheLongFormListsEverySubjectWithItsGroupIdAndWeight) {
     {
         BoxWatcher watcher;
-        Commands().copyLongFormAction->trigger();
+        ActionNamed("action.edit.copy-long-form")->trigger();
         EXPECT_EQ(watcher.Texts(), std::vector<std::string>{kMsgNoResultYet});
     }
     GroupSixSubjects();
@@ -161,7 +161,7 @@ TEST_F(GridCopy, ASixtyRowSpreadsheetRosterIsPastedGroupedAndCopiedBackWithoutTy
     QTest::keyClick(Result(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(ClipboardTsv(), Shown(*Result()));
     QTemporaryDir dir;
-    EXPECT_TRUE(Commands().ExportXlsx(dir.filePath("groups.xlsx").toStdString()));
+    EXPECT_TRUE(Files().ExportXlsx(dir.filePath("groups.xlsx").toStdString()));
 }
 
 }  // namespace

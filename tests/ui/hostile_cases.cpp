@@ -16,6 +16,7 @@
 #include "ui/Unit1.h"
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/text_conversion.h"
+#include "ui/roster/file_commands.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/roster/roster_paste.h"
 
@@ -604,7 +605,7 @@ public:
                     file.write(input.text.data(), static_cast<qint64>(input.text.size()));
                     file.close();
                 }
-                clock_.Hold([&] { RosterCommandsOf(*Form1)->OpenRoster(path.toStdString()); });
+                clock_.Hold([&] { RosterCommandsOf(*Form1)->Files().OpenRoster(path.toStdString()); });
                 Land(input, model, true);
                 break;
             }

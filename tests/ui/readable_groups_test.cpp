@@ -22,7 +22,7 @@ using ui_testing::WaitFor;
 
 class ReadableGroups : public FeaturedFormTest {
 protected:
-    static QAction* FitCommand() { return Form1->findChild<QAction*>(QStringLiteral("fitColumnWidths")); }
+    static QAction* FitCommand() { return Form1->findChild<QAction*>(QStringLiteral("action.edit.fit-column-widths")); }
 
     // The pixels of a cell, inside its grid lines, `width` wide from its left.
     static QImage CellPixels(TStringGrid* grid, const QModelIndex& index, int width) {

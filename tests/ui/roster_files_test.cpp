@@ -72,7 +72,7 @@ TEST_F(RosterFiles, OpeningReplacesTheRosterInEveryEncodingASpreadsheetSaves) {
         SetRoster({{"old1", "1"}, {"old2", "2"}, {"old3", "3"}, {"old4", "4"}, {"old5", "5"}});
         Form1->Edit1->SetText("5");
         BoxWatcher watcher;
-        EXPECT_TRUE(Commands().OpenRoster(Write(file.name, file.bytes))) << file.name;
+        EXPECT_TRUE(Files().OpenRoster(Write(file.name, file.bytes))) << file.name;
         EXPECT_TRUE(watcher.Boxes().empty()) << file.name;
         EXPECT_EQ(RosterRows(), (Rows{{"大鼠1", "25.5"}, {"大鼠2", "26"}, {"大鼠3", "27"}})) << file.name;
         EXPECT_EQ(Form1->Edit1->Text(), "3") << file.name;
@@ -82,7 +82,7 @@ TEST_F(RosterFiles, OpeningReplacesTheRosterInEveryEncodingASpreadsheetSaves) {
         Roster()->SetRowCount(4);
     }
     // One undo brings the old roster back.
-    Commands().Undo();
+    Edits().History().Undo();
     EXPECT_EQ(RosterRows(), (Rows{{"old1", "1"}, {"old2", "2"}, {"old3", "3"}, {"old4", "4"}, {"old5", "5"}}));
     EXPECT_EQ(Form1->Edit1->Text(), "5");
 }
@@ -114,12 +114,12 @@ TEST_F(RosterFiles, AFileThatCannotBeReadIsNamedWithItsLineAndChangesNothing) {
     };
     for (const auto& c : cases) {
         BoxWatcher watcher;
-        EXPECT_FALSE(Commands().OpenRoster(c.path));
+        EXPECT_FALSE(Files().OpenRoster(c.path));
         EXPECT_EQ(watcher.Texts(), std::vector<std::string>{c.message});
         EXPECT_EQ(RosterRows(), (Rows{{"A1", "25"}, {"A2", "26"}}));
         EXPECT_EQ(Form1->Edit1->Text(), "2");
     }
-    EXPECT_FALSE(Commands().History().CanUndo());
+    EXPECT_FALSE(Edits().History().CanUndo());
 }
 
 TEST_F(RosterFiles, ASavedRosterIsUtf8CsvThatOpensAsTheSameRoster) {
@@ -129,27 +129,27 @@ TEST_F(RosterFiles, ASavedRosterIsUtf8CsvThatOpensAsTheSameRoster) {
                            {"=cmd|' /C calc'!A0", "-20.5"}, {"'=1+1", "+5"}, {"@SUM(A1)", "-2+3"}};
     SetRoster(subjects);
     const std::string path = PathOf("roster.csv");
-    ASSERT_TRUE(Commands().SaveRoster(path));
+    ASSERT_TRUE(Files().SaveRoster(path));
     const std::string bytes = Read(path);
     EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(bytes.substr(3, 15), "编号,体重\r\n");
     EXPECT_NE(bytes.find("\r\n'=cmd|' /C calc'!A0,-20.5\r\n''=1+1,+5\r\n'@SUM(A1),'-2+3\r\n"), std::string::npos)
         << bytes;
     SetRoster({{"", ""}});
-    ASSERT_TRUE(Commands().OpenRoster(path));
+    ASSERT_TRUE(Files().OpenRoster(path));
     EXPECT_EQ(RosterRows(), subjects);
 }
 
 TEST_F(RosterFiles, TheGroupsExportAsLongFormCsv) {
     {
         BoxWatcher watcher;
-        EXPECT_FALSE(Commands().ExportCsv(PathOf("none.csv")));
+        EXPECT_FALSE(Files().ExportCsv(PathOf("none.csv")));
         EXPECT_EQ(watcher.Texts(), std::vector<std::string>{kMsgNoResultYet});
         EXPECT_FALSE(QFile::exists(QString::fromStdString(PathOf("none.csv"))));
     }
     GroupFourSubjects();
     const std::string path = PathOf("groups.csv");
-    ASSERT_TRUE(Commands().ExportCsv(path));
+    ASSERT_TRUE(Files().ExportCsv(path));
     const roster_io::Block block = roster_io::ReadBlockFromBytes(Read(path));
     ASSERT_EQ(block.rows.size(), 5u);
     EXPECT_EQ(block.rows[0], (roster_io::Row{"组别", "编号", "体重"}));
@@ -191,7 +191,7 @@ std::vector<std::vector<std::string>> ReadWorkbook(const std::string& path) {
 TEST_F(RosterFiles, TheGroupsExportAsAWorkbookWithTheScreenAndTheLongForm) {
     GroupFourSubjects();
     const std::string path = PathOf("groups.xlsx");
-    ASSERT_TRUE(Commands().ExportXlsx(path));
+    ASSERT_TRUE(Files().ExportXlsx(path));
     // What each sheet should hold, cell by cell: sheet, row, column, text.
     std::vector<std::vector<std::string>> expected;
     auto expect = [&](const char* sheet, int row, int col, const std::string& text) {
@@ -234,13 +234,13 @@ TEST_F(RosterFiles, TheGroupsExportAsAWorkbookWithTheScreenAndTheLongForm) {
 
 TEST_F(RosterFiles, TheRunRecordSheetComesFromItsSourceWhenOneIsSet) {
     GroupFourSubjects();
-    Commands().SetRunRecordSource([] {
+    Files().SetRunRecordSource([] {
         roster_io::Sheet sheet;
         sheet.rows.push_back({{{"失败次数", roster_io::SheetCell::Kind::kText}, {"3", roster_io::SheetCell::Kind::kDecimal}}});
         return sheet;
     });
     const std::string path = PathOf("record.xlsx");
-    ASSERT_TRUE(Commands().ExportXlsx(path));
+    ASSERT_TRUE(Files().ExportXlsx(path));
     const auto cells = ReadWorkbook(path);
     ASSERT_FALSE(cells.empty());
     EXPECT_EQ(cells.back()[0], "运行记录");
@@ -253,7 +253,10 @@ TEST_F(RosterFiles, TheOpenMenuItemAsksForTheFileInAChineseFileDialog) {
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible() || seen) return;
+        if (dialog == nullptr || dialog->objectName() != QStringLiteral("dialog.roster-file") || !dialog->isVisible() ||
+            seen) {
+            return;
+        }
         seen = true;
         EXPECT_EQ(dialog->windowTitle(), QString("打开名单"));
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
@@ -264,7 +267,7 @@ TEST_F(RosterFiles, TheOpenMenuItemAsksForTheFileInAChineseFileDialog) {
         dialog->reject();
     });
     poll.start();
-    Commands().openAction->trigger();
+    ActionNamed("action.file.open-roster")->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(RosterRows(), (Rows{{"A1", "25"}}));
 }

@@ -126,7 +126,7 @@ TEST_F(RosterPaste, AClipboardWithoutUsableTextChangesNothing) {
         EXPECT_EQ(RosterRows(), (Rows{{"A1", "25"}, {"A2", "26"}}));
         EXPECT_EQ(Form1->Edit1->Text(), "2");
     }
-    EXPECT_FALSE(Commands().History().CanUndo());
+    EXPECT_FALSE(Edits().History().CanUndo());
 }
 
 TEST_F(RosterPaste, AFailedPasteShowsWhyAndChangesNothing) {
@@ -163,7 +163,7 @@ TEST_F(RosterPaste, AFailedPasteShowsWhyAndChangesNothing) {
         EXPECT_EQ(Form1->Edit1->Text(), "2");
         EXPECT_EQ(Roster()->RowCount(), 3);
     }
-    EXPECT_FALSE(Commands().History().CanUndo());
+    EXPECT_FALSE(Edits().History().CanUndo());
 }
 
 TEST_F(RosterPaste, OneUndoTakesBackAWholePasteAlsoWithTheFocusInTheCellEditor) {
@@ -212,15 +212,15 @@ TEST_F(RosterPaste, ThePasteMenuItemPastesIntoTheRosterAlsoWithTheFocusOnAButton
     Form1->Button1->setFocus();
     ASSERT_TRUE(WaitFor([] { return Form1->Button1->hasFocus(); }));
     SetClipboardText("A1\t25\nA2\t26\n");
-    Commands().pasteAction->trigger();
+    ActionNamed("action.edit.paste")->trigger();
     EXPECT_EQ(RosterRows(), (Rows{{"A1", "25"}, {"A2", "26"}}));
-    Commands().undoAction->trigger();
+    ActionNamed("action.edit.undo")->trigger();
     EXPECT_EQ(RosterRows(), (Rows{{"", ""}}));
     // With the focus in an edit box of the band the items act on its text.
     Form1->Edit2->setFocus();
     ASSERT_TRUE(WaitFor([] { return Form1->Edit2->hasFocus(); }));
     SetClipboardText("3");
-    Commands().pasteAction->trigger();
+    ActionNamed("action.edit.paste")->trigger();
     EXPECT_EQ(Form1->Edit2->Text(), "3");
     EXPECT_EQ(RosterRows(), (Rows{{"", ""}}));
 }

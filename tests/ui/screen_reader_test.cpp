@@ -31,13 +31,6 @@ QAccessibleInterface* ItemOf(QMenu* menu, QAction* action) {
     return menuInterface->child(static_cast<int>(menu->actions().indexOf(action)));
 }
 
-QAction* ActionNamed(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) return action;
-    }
-    return nullptr;
-}
-
 TEST(KeyBindingTextTest, TellsMnemonicAndAcceleratorAsTheDesktopsToolkitsWriteThem) {
     const struct {
         const char* caption;
@@ -83,7 +76,7 @@ TEST_F(FeaturedFormTest, EveryBoxAndTheRosterEditorReadTheirWholeTextAsOneRun) {
 
 TEST_F(FeaturedFormTest, MenuItemsTellTheirShortcutAndACheckItemItsState) {
     QMenu* file = Form1->MenuBar()->actions().at(0)->menu();
-    QAccessibleInterface* open = ItemOf(file, ActionNamed(file, "打开名单(&O)..."));
+    QAccessibleInterface* open = ItemOf(file, ActionNamed("action.file.open-roster"));
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->role(), QAccessible::MenuItem);
     EXPECT_EQ(Name(open), QString("打开名单(O)..."));

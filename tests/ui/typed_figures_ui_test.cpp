@@ -92,7 +92,7 @@ protected:
     }
 
     BalanceView* OpenView() const {
-        feature_->findChild<QAction*>(QStringLiteral("分组统计(&S)..."))->trigger();
+        feature_->findChild<QAction*>(QStringLiteral("action.grouping.figures"))->trigger();
         BalanceView* view = feature_->View();
         EXPECT_NE(view, nullptr);
         EXPECT_TRUE(view != nullptr && WaitFor([view] { return view->isVisible(); }));

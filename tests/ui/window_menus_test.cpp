@@ -8,7 +8,10 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
+#include <map>
 
 #include "box_watcher.h"
 #include "featured_form_fixture.h"
@@ -87,7 +90,7 @@ TEST_F(FeaturedFormTest, EveryCommandSitsInAMenuWithItsKey) {
     EXPECT_EQ(Texts(editItems), editTexts);
     EXPECT_EQ(editItems[0].keys, QKeySequence(QKeySequence::Undo));
     EXPECT_EQ(editItems[1].keys, QKeySequence(QKeySequence::Redo));
-    EXPECT_TRUE(Commands().redoAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+    EXPECT_TRUE(ActionNamed("action.edit.redo")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
     EXPECT_EQ(editItems[2].keys, QKeySequence(QKeySequence::Copy));
     EXPECT_EQ(editItems[4].keys, QKeySequence(QKeySequence::Paste));
     EXPECT_EQ(editItems[5].keys, QKeySequence(QKeySequence::Delete));
@@ -119,7 +122,7 @@ TEST_F(FeaturedFormTest, BothGridsOpenTheirContextMenuAlsoOverTheCellEditor) {
         EXPECT_TRUE(watcher.Seen());
         EXPECT_EQ(shown, c.texts);
     }
-    EXPECT_TRUE(Commands().copyAction->isEnabled());  // every key works again once the menu is closed
+    EXPECT_TRUE(ActionNamed("action.edit.copy")->isEnabled());  // every key works again once the menu is closed
 }
 
 TEST_F(FeaturedFormTest, QtsOwnTextsAreChineseButTheMessageBoxKeepsItsOkButton) {
@@ -133,6 +136,43 @@ TEST_F(FeaturedFormTest, QtsOwnTextsAreChineseButTheMessageBoxKeepsItsOkButton) 
     ShowMessage("x");
     ASSERT_EQ(watcher.Boxes().size(), 1u);
     EXPECT_EQ(watcher.Boxes()[0].okText, "OK");
+}
+
+TEST_F(FeaturedFormTest, EveryItemMenuAndBoxHasAStableAsciiNameApartFromItsCaption) {
+    EXPECT_EQ(Form1->objectName(), QString("window.main"));
+    const QRegularExpression menuName("^menu\\.[a-z]+(-[a-z]+)*$");
+    const QRegularExpression itemName("^action\\.(file|edit|grouping|help)\\.[a-z]+(-[a-z]+)*$");
+    std::map<QString, const QAction*> named;
+    // The bar's menus and the grids' context menus (not Qt's own overflow menu of the bar).
+    std::vector<const QMenu*> menus;
+    for (const QAction* action : Form1->MenuBar()->actions()) menus.push_back(action->menu());
+    for (const QMenu* menu : Form1->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) menus.push_back(menu);
+    EXPECT_EQ(menus.size(), 6u);
+    for (const QMenu* menu : menus) {
+        const QString name = menu->objectName();
+        EXPECT_TRUE(menuName.match(name).hasMatch()) << name.toStdString() << " " << menu->title().toStdString();
+        const bool inBar = menu->menuAction()->associatedObjects().contains(Form1->MenuBar());
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            const QString item = action->objectName();
+            EXPECT_TRUE(itemName.match(item).hasMatch()) << item.toStdString() << " " << action->text().toStdString();
+            // An item of the bar's menu `menu.x` is named action.x.*; context menus show the same items.
+            if (inBar) {
+                EXPECT_TRUE(item.startsWith("action." + name.mid(5) + ".")) << item.toStdString();
+            }
+            const auto [at, added] = named.emplace(item, action);
+            EXPECT_TRUE(added || at->second == action) << "two items named " << item.toStdString();
+        }
+    }
+    EXPECT_GE(named.size(), 20u);
+
+    std::vector<std::string> boxNames;
+    BoxWatcher watcher;
+    watcher.whileOpen = [&](QMessageBox* box) { boxNames.push_back(box->objectName().toStdString()); };
+    ShowMessage("x");
+    ShowErrorBox("y");
+    ActionNamed("action.help.about")->trigger();
+    EXPECT_EQ(boxNames, (std::vector<std::string>{"dialog.message", "dialog.error", "dialog.about"}));
 }
 
 TEST_F(FeaturedFormTest, TheExitItemClosesTheWindow) {

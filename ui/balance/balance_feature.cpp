@@ -54,11 +54,12 @@ BalanceFeature::BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& re
     setObjectName(QStringLiteral("balanceFeature"));
 
     everyPair_ = new QAction(QStringLiteral("所有组两两比较"), this);
+    everyPair_->setObjectName(QStringLiteral("action.grouping.every-pair"));
     everyPair_->setCheckable(true);
     everyPair_->setChecked(false);  // off at every start; nothing is kept between starts
     // "Test on the actual weights, decimals included": the sums count 20.5 as 20.5, not 20.
     decimalWeights_ = new QAction(QStringLiteral("按实际体重（含小数）检验"), this);
-    decimalWeights_->setObjectName(decimalWeights_->text());
+    decimalWeights_->setObjectName(QStringLiteral("action.grouping.decimal-weights"));
     decimalWeights_->setCheckable(true);
     decimalWeights_->setChecked(false);  // off at every start, like the stricter test
     auto* figures = new QAction(QStringLiteral("分组统计(&S)..."), this);
@@ -76,7 +77,11 @@ BalanceFeature::BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& re
     auto* verify = new QAction(QStringLiteral("核对运行记录(&V)..."), this);
     verify->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     connect(verify, &QAction::triggered, this, [this] { VerifyRecordFile(); });
-    for (QAction* action : {figures, print, pdf, save, verify}) action->setObjectName(action->text());
+    figures->setObjectName(QStringLiteral("action.grouping.figures"));
+    print->setObjectName(QStringLiteral("action.file.print-record"));
+    pdf->setObjectName(QStringLiteral("action.file.save-record-pdf"));
+    save->setObjectName(QStringLiteral("action.file.save-record"));
+    verify->setObjectName(QStringLiteral("action.file.verify-record"));
 
     menus.grouping->addAction(everyPair_);
     menus.grouping->addAction(decimalWeights_);
@@ -89,7 +94,12 @@ BalanceFeature::BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& re
     resultGridMenu.addSeparator();
     resultGridMenu.addActions({figures, save, pdf, print});
 
-    form.RunHooks = this;
+    form.RunFollowers.AddOptionsPart(*this, [this](core::RunOptions& options) {
+        options.rule = Rule();
+        options.weights = Weights();
+    });
+    form.RunFollowers.AddListener(*this,
+                                  [this](const std::optional<core::GroupingOutcome>& outcome) { RunEnded(outcome); });
 }
 
 core::BalanceRule BalanceFeature::Rule() const {
@@ -100,7 +110,7 @@ core::WeightReading BalanceFeature::Weights() const {
     return decimalWeights_->isChecked() ? core::WeightReading::kDecimal : core::WeightReading::kWholeNumber;
 }
 
-void BalanceFeature::RunEnded(std::optional<core::GroupingOutcome> outcome) {
+void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcome) {
     ++runs_;
     latest_.reset();
     if (!outcome) {
@@ -113,7 +123,7 @@ void BalanceFeature::RunEnded(std::optional<core::GroupingOutcome> outcome) {
     context.programVersion = ProgramVersion();
     context.runNumber = runs_;
     run_record::RunRecord record = run_record::MakeRecord(*outcome, context, &Sha256);
-    latest_.emplace(KeptRun{std::move(*outcome), std::move(record)});
+    latest_.emplace(KeptRun{*outcome, std::move(record)});
     // An open view follows the runs; the focus stays where the run left it.
     if (view_ != nullptr && view_->isVisible()) view_->ShowRun(*latest_);
 }

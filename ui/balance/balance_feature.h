@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "ui/grouping_run_hooks.h"
+#include "core/run_outcome.h"
 #include "ui/balance/kept_run.h"
 #include "ui/record/record_verification.h"
 
@@ -25,15 +25,18 @@ inline constexpr const char* kMsgLastRunWithoutGroups =
 // test as a menu option, the figures view, and the run record to print, to
 // save as PDF or as a file, and to verify later. Lives as long as the window,
 // as its child; FindBalanceFeature finds it.
-class BalanceFeature : public QObject, public GroupingRunHooks {
+class BalanceFeature : public QObject {
 public:
     // Puts the commands into the menus and the result grid's context menu and
-    // hooks itself into the grouping command.
+    // gives the grouping command its rule and weight reading, and hears how
+    // every run ends.
     BalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& resultGridMenu);
 
-    core::BalanceRule Rule() const override;
-    core::WeightReading Weights() const override;
-    void RunEnded(std::optional<core::GroupingOutcome> outcome) override;
+    core::BalanceRule Rule() const;
+    core::WeightReading Weights() const;
+    // Keeps the run and its record when it ended with groups, forgets the
+    // latest otherwise.
+    void RunEnded(const std::optional<core::GroupingOutcome>& outcome);
 
     // The commands as their menu items run them; each says in a message box
     // when there is nothing to act on.

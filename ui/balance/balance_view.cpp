@@ -144,7 +144,7 @@ std::vector<QStringList> ReadingRows(const KeptRun& run) {
 }  // namespace
 
 BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(parent), fileDialogs_(fileDialogs) {
-    setObjectName(QStringLiteral("balanceView"));
+    setObjectName(QStringLiteral("dialog.figures"));
     setWindowTitle(QStringLiteral("分组统计"));
     setModal(false);
     if (parent != nullptr) setFont(parent->font());  // the window's fonts, like its own controls

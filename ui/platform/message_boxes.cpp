@@ -89,6 +89,7 @@ void RunBox(QMessageBox::Icon icon, const std::string& text) {
 
     const QString title = BoxTitle();
     CentredMessageBox box(icon, title, QString::fromStdString(text), QMessageBox::Ok, owner);
+    box.setObjectName(icon == QMessageBox::NoIcon ? QStringLiteral("dialog.message") : QStringLiteral("dialog.error"));
     // A title bar with the caption and the close button only.
     box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                        Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -99,6 +99,7 @@ std::optional<QString> RecordVerifier::Verify(const QString& path) {
                      [&] { return done() || elapsed.elapsed() >= kVerificationProgressDelayMs; });
     if (!quitting && !done()) {
         QProgressDialog dialog(&window_);
+        dialog.setObjectName(QStringLiteral("dialog.verify-progress"));
         dialog_ = &dialog;
         dialog.setWindowTitle(QStringLiteral("核对运行记录"));
         dialog.setAccessibleName(QStringLiteral("核对运行记录"));

@@ -261,6 +261,7 @@ void PrintRecordWithPreview(const run_record::RunRecord& record, QWidget* parent
     printer.setPageLayout(RecordPageLayout());
     printer.setDocName(QStringLiteral("随机分组运行记录"));
     QPrintPreviewDialog preview(&printer, parent);
+    preview.setObjectName(QStringLiteral("dialog.print-preview"));
     preview.setWindowTitle(QStringLiteral("打印运行记录"));
     KeepPrintButtonInView(preview);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,

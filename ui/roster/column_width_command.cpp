@@ -5,32 +5,22 @@
 #include <algorithm>
 
 #include "ui/Unit1.h"
+#include "ui/roster/edit_commands.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/window_menus.h"
-
-namespace {
-
-// Right after `anchor` in `menu`, or at its end.
-void InsertAfter(QMenu& menu, QAction* anchor, QAction* action) {
-    const QList<QAction*> actions = menu.actions();
-    const qsizetype at = actions.indexOf(anchor);
-    menu.insertAction(at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr, action);
-}
-
-}  // namespace
 
 void AddColumnWidthCommand(TForm1& form, const WindowMenus& menus, QMenu& resultMenu) {
     TStringGrid& result = *form.StringGrid2;
     result.SetOptions(result.Options() | goColSizing);
 
     auto* fit = new QAction(QStringLiteral("调整列宽以适应内容(&W)"), &form);
-    fit->setObjectName(QStringLiteral("fitColumnWidths"));
+    fit->setObjectName(QStringLiteral("action.edit.fit-column-widths"));
     fit->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
     QObject::connect(fit, &QAction::triggered, &form, [&result] {
         // A column no wider than the grid shows at once; a longer text keeps its tooltip.
         result.FitColWidthsToTexts(result.viewport()->width());
     });
-    QAction* selectAll = RosterCommandsOf(form) != nullptr ? RosterCommandsOf(form)->selectAllAction : nullptr;
+    QAction* selectAll = RosterCommandsOf(form) != nullptr ? RosterCommandsOf(form)->Edits().SelectAllAction() : nullptr;
     InsertAfter(*menus.edit, selectAll, fit);
     InsertAfter(resultMenu, selectAll, fit);
 

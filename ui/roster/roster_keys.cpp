@@ -1,14 +1,10 @@
 #include "ui/roster/roster_keys.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
 
 #include "ui/platform/string_grid.h"
-#include "ui/roster/roster_commands.h"
-#include "ui/roster/roster_paste.h"
+#include "ui/roster/edit_commands.h"
 
 namespace {
 
@@ -33,45 +29,14 @@ bool IsCaretKey(const QKeyEvent* event) {
 
 }  // namespace
 
-bool HandleRosterKey(RosterCommands& commands, TStringGrid& roster, QKeyEvent* event) {
-    QLineEdit* editor = roster.CellEditor();
-    if (event->matches(QKeySequence::Undo)) {
-        if (editor != nullptr && editor->isUndoAvailable()) return false;  // the typing in this cell first
-        commands.Undo();
-        return true;
-    }
-    if (event->matches(QKeySequence::Redo)) {
-        if (editor != nullptr && editor->isRedoAvailable()) return false;
-        commands.Redo();
-        return true;
-    }
-    if (event->matches(QKeySequence::Paste)) {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        if (!ClipboardHoldsText(data)) return true;  // nothing usable: nothing changes
-        if (!ClipboardHoldsBlock(data)) {
-            // One value goes into the cell editor, as typed.
-            roster.SetSelection({roster.Col(), roster.Row(), roster.Col(), roster.Row()});
-            return false;
-        }
-        commands.PasteBlock();
-        return true;
-    }
-    if (event->matches(QKeySequence::Copy)) {
-        // Part of the cell's text marked: the editor copies it, as an edit box does.
-        if (editor != nullptr && editor->hasSelectedText() && editor->selectedText() != editor->text()) return false;
-        commands.Copy(roster);
-        return true;
-    }
-    if (event->matches(QKeySequence::SelectAll)) {
-        commands.SelectAll(roster);
-        return true;
-    }
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        // One cell: the editor deletes characters; a marked block is emptied.
-        if (roster.Selection().IsSingleCell()) return false;
-        commands.ClearMarkedCells();
-        return true;
-    }
+bool HandleRosterKey(EditCommands& commands, TStringGrid& roster, QKeyEvent* event) {
+    const EditCommands::Place here = commands.ForKeyIn(roster);
+    if (event->matches(QKeySequence::Undo)) return commands.Undo(here);
+    if (event->matches(QKeySequence::Redo)) return commands.Redo(here);
+    if (event->matches(QKeySequence::Paste)) return commands.Paste(here);
+    if (event->matches(QKeySequence::Copy)) return commands.Copy(here);
+    if (event->matches(QKeySequence::SelectAll)) return commands.SelectAll(here);
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) return commands.Delete(here);
     if (IsCaretKey(event) && !HasCommandModifier(event) && !roster.Selection().IsSingleCell()) {
         // Working in the text now: the marked block (a paste, say) is let go,
         // so that Delete deletes characters, not the block.
@@ -91,15 +56,9 @@ bool HandleRosterKey(RosterCommands& commands, TStringGrid& roster, QKeyEvent* e
     return false;
 }
 
-bool HandleResultKey(RosterCommands& commands, TStringGrid& result, QKeyEvent* event) {
-    if (event->matches(QKeySequence::Copy)) {
-        commands.Copy(result);
-        return true;
-    }
-    if (event->matches(QKeySequence::SelectAll)) {
-        commands.SelectAll(result);
-        return true;
-    }
+bool HandleResultKey(EditCommands& commands, TStringGrid& result, QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) return commands.Copy(commands.ForKeyIn(result));
+    if (event->matches(QKeySequence::SelectAll)) return commands.SelectAll(commands.ForKeyIn(result));
     return false;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 class QKeyEvent;
-class RosterCommands;
+class EditCommands;
 class TStringGrid;
 
-// The keys of the two grids, each the way a spreadsheet user expects it.
+// The keys of the two grids, each the way a spreadsheet user expects it. The
+// edit keys run the edit commands, as the menu items do (edit_commands.h).
 //
 // Roster (keys reaching its cell editor or the grid itself):
 //   Ctrl+Z / Ctrl+Y  the editor's own undo while it holds typing in this cell,
@@ -23,8 +24,8 @@ class TStringGrid;
 //                    then act as in an edit box (or move between cells).
 // Result grid: Ctrl+C copies the marked block or the whole grid, Ctrl+A marks it all.
 // Both return true when they took the key.
-bool HandleRosterKey(RosterCommands& commands, TStringGrid& roster, QKeyEvent* event);
-bool HandleResultKey(RosterCommands& commands, TStringGrid& result, QKeyEvent* event);
+bool HandleRosterKey(EditCommands& commands, TStringGrid& roster, QKeyEvent* event);
+bool HandleResultKey(EditCommands& commands, TStringGrid& result, QKeyEvent* event);
 
 // Enter in the roster: to the next cell in reading order, or back with
 // Shift; the last cell stays, its text marked to be typed over.

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
-
-#include "ui/grouping_run_hooks.h"
 
 class TForm1;
 
@@ -15,6 +14,6 @@ QString RunDoneAnnouncement(const std::string& statusText, std::int32_t groupCou
 // ends with a message or an error shows a box, which screen readers read out
 // anyway). Its progress is not told: the run holds the window's thread, so a
 // screen reader, which asks the window about every event, would hear it only
-// after the run, late and over the outcome. Sits between the window's command
-// and the hooks it had, passing every call on, so the run itself is unchanged.
+// after the run, late and over the outcome. Listens to the window's grouping
+// command; attached after the features it should follow, it speaks after them.
 void AttachRunAnnouncements(TForm1& form);

@@ -1,0 +1,42 @@
+#include "ui/grouping_run_followers.h"
+
+#include <QObject>
+#include <algorithm>
+#include <utility>
+
+void GroupingRunFollowers::AddOptionsPart(QObject& owner, OptionsPart part) {
+    optionsParts_.push_back({&owner, std::move(part)});
+}
+
+void GroupingRunFollowers::AddListener(QObject& owner, Listener listener) {
+    listeners_.push_back({&owner, std::move(listener)});
+}
+
+void GroupingRunFollowers::DropGone() {
+    const auto gone = [](const auto& entry) { return entry.owner.isNull(); };
+    std::erase_if(optionsParts_, gone);
+    std::erase_if(listeners_, gone);
+}
+
+core::RunOptions GroupingRunFollowers::Options() {
+    DropGone();
+    core::RunOptions options;
+    for (const Entry<OptionsPart>& part : optionsParts_) part.function(options);
+    options.outcome = nullptr;
+    return options;
+}
+
+bool GroupingRunFollowers::HasListeners() {
+    DropGone();
+    return !listeners_.empty();
+}
+
+void GroupingRunFollowers::TellRunEnded(const std::optional<core::GroupingOutcome>& outcome) {
+    DropGone();
+    // A copy: a listener may open a box whose events add or remove listeners;
+    // one whose owner goes meanwhile is not told.
+    const std::vector<Entry<Listener>> listeners = listeners_;
+    for (const Entry<Listener>& listener : listeners) {
+        if (!listener.owner.isNull()) listener.function(outcome);
+    }
+}

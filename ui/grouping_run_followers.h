@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/grouping_run.h"
+
+class QObject;
+
+// What the features attached beside the window add to its grouping command:
+// their part of the run's options, and their wish to hear how each run ended.
+// Any number of features may do both; each entry belongs to a QObject (its
+// feature) and is dropped when that object goes. Without entries the command
+// runs the default test and tells no one.
+class GroupingRunFollowers {
+public:
+    // Sets the members of the options its feature decides (the rule, the weight
+    // reading, …) and leaves the others alone.
+    using OptionsPart = std::function<void(core::RunOptions& options)>;
+    // Hears how a run ended: with its outcome when it ended with groups, empty
+    // when it ended with a message or an error (then before the error leaves
+    // the click handler). Must not throw on an empty outcome.
+    using Listener = std::function<void(const std::optional<core::GroupingOutcome>& outcome)>;
+
+    // Asked once at the start of every run, in the order added.
+    void AddOptionsPart(QObject& owner, OptionsPart part);
+    // Told once at the end of every run, in the order added.
+    void AddListener(QObject& owner, Listener listener);
+
+    // The run's options: the defaults, then every part in turn. The outcome
+    // is the command's own to ask for.
+    core::RunOptions Options();
+    // Whether anyone will hear how the run ends, so that the command asks for
+    // an outcome only then.
+    bool HasListeners();
+    void TellRunEnded(const std::optional<core::GroupingOutcome>& outcome);
+
+private:
+    template <class Function>
+    struct Entry {
+        QPointer<QObject> owner;
+        Function function;
+    };
+
+    // Entries whose owner has gone are dropped here, before anything is asked.
+    void DropGone();
+
+    std::vector<Entry<OptionsPart>> optionsParts_;
+    std::vector<Entry<Listener>> listeners_;
+};
