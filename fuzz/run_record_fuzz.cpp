@@ -38,6 +38,8 @@
 #include "core/grouping_run.h"
 #include "core/run_error.h"
 #include "fuzz/fuzz_check.h"
+#include "run_record/design_file.h"
+#include "run_record/record_design.h"
 #include "fuzz/roster_block_model.h"
 #include "fuzz/run_input.h"
 #include "fuzz/run_input_roster.h"
@@ -90,7 +92,8 @@ std::optional<std::string> Difference(const RunRecord& a, const RunRecord& b) {
         return "format version or weight reading";
     if (a.roster.size() != b.roster.size()) return "roster size";
     for (std::size_t r = 0; r < a.roster.size(); ++r) {
-        if (a.roster[r].id != b.roster[r].id || a.roster[r].weight != b.roster[r].weight)
+        if (a.roster[r].id != b.roster[r].id || a.roster[r].weight != b.roster[r].weight ||
+            a.roster[r].cells != b.roster[r].cells)
             return "roster row " + std::to_string(r + 1);
     }
     if (a.groups.size() != b.groups.size()) return "group count of groups";
@@ -104,6 +107,13 @@ std::optional<std::string> Difference(const RunRecord& a, const RunRecord& b) {
         }
     }
     if (a.rosterSha256 != b.rosterSha256 || a.contentSha256 != b.contentSha256) return "digests";
+    // The design and its figures as written: every member, every value's digits.
+    if (a.design.has_value() != b.design.has_value() ||
+        (a.design && run_record::SaveDesign(*a.design) != run_record::SaveDesign(*b.design)))
+        return "design";
+    if (a.design && run_record::detail::WriteDesignFiguresText(a.designFigures) !=
+                        run_record::detail::WriteDesignFiguresText(b.designFigures))
+        return "design figures";
     const auto& f = a.figures;
     const auto& h = b.figures;
     if (!SameBits(f.tolerance, h.tolerance) || f.rule != h.rule || f.groups.size() != h.groups.size() ||

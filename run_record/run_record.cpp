@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "core/number_text.h"
+#include "run_record/record_design.h"
+#include "run_record/record_file.h"
 
 namespace run_record {
 
@@ -32,12 +34,16 @@ std::string Hex(std::string_view bytes) {
 
 std::string RosterHashInput(const std::vector<RecordedRow>& roster) {
     std::size_t size = 0;
-    for (const RecordedRow& row : roster) size += row.id.size() + row.weight.size() + 24;
+    for (const RecordedRow& row : roster) {
+        size += row.id.size() + row.weight.size() + 24;
+        for (const std::string& cell : row.cells) size += cell.size() + 12;
+    }
     std::string bytes;
     bytes.reserve(size);
     for (const RecordedRow& row : roster) {
         AppendNetstring(bytes, row.id);
         AppendNetstring(bytes, row.weight);
+        for (const std::string& cell : row.cells) AppendNetstring(bytes, cell);
     }
     return bytes;
 }
@@ -68,6 +74,7 @@ RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& 
         const core::RosterRowReading& shown = outcome.roster[outcome.roster[drawn - 1].countedRow - 1];
         record.groups[n % groupCount].members.push_back({drawn, shown.idText, shown.weightText});
     }
+    if (outcome.design) AddDesign(record, outcome);
     record.rosterSha256 = RosterSha256(record.roster, sha256);
     record.contentSha256 = ContentSha256(record, sha256);
     return record;
@@ -103,6 +110,7 @@ core::GroupingOutcome OutcomeOf(const RunRecord& record) {
         }
     }
     if (placed != record.roster.size()) throw std::invalid_argument("record: members do not match roster rows");
+    if (record.design) outcome.design = DesignRunOf(record);
     return outcome;
 }
 

@@ -5,11 +5,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "balance/balance_figures.h"
+#include "balance/design_figures.h"
+#include "core/design.h"
 #include "core/run_outcome.h"
 
 namespace run_record {
@@ -28,8 +32,15 @@ struct RecordContext {
 
 // A roster row exactly as the run read it.
 struct RecordedRow {
+    RecordedRow() = default;
+    RecordedRow(std::string idText, std::string weightText, std::vector<std::string> designCells = {})
+        : id(std::move(idText)), weight(std::move(weightText)), cells(std::move(designCells)) {}
+
     std::string id;
     std::string weight;
+    // A record of a designed run (format version 3): the texts of the
+    // design's columns, cells[i] of design column i (roster column 2 + i).
+    std::vector<std::string> cells;
 };
 
 // One placement: the roster row drawn and the texts the run showed for it
@@ -45,9 +56,10 @@ struct RecordedGroup {
 };
 
 struct RunRecord {
-    // The file format the record was made in or read from: 2 for records made
-    // now; 1 for records saved before the weights as typed were kept (those
-    // counted whole numbers only). SaveRecord writes a record in its own format.
+    // The file format the record was made in or read from: 3 for a run made
+    // with a design, 2 for any other run made now; 1 for records saved before
+    // the weights as typed were kept (those counted whole numbers only).
+    // SaveRecord writes a record in its own format.
     std::int32_t formatVersion = 2;
     std::string dateTime;
     std::string programVersion;
@@ -57,12 +69,16 @@ struct RunRecord {
     std::vector<RecordedRow> roster;     // roster[r - 1] is row r
     std::vector<RecordedGroup> groups;   // groups[g - 1] is group g
     balance::BalanceFigures figures;
+    // Format version 3 only: the design the run was made with, and its figures.
+    std::optional<core::Design> design;
+    balance::DesignFigures designFigures;
     std::string rosterSha256;  // 64 lowercase hexadecimal digits of the digest of RosterHashInput
     std::string contentSha256;  // ContentSha256 (below) of everything above
 };
 
 // The bytes whose SHA-256 the record keeps: for every roster row in order, the
-// ID text and then the weight text, each as a netstring — its byte length in
+// ID text, the weight text and then the design's cells (format version 3),
+// each as a netstring — its byte length in
 // ASCII decimal digits, ":", its bytes unchanged, "," — so that no text can be
 // mistaken for another whatever bytes it holds. Two rows {"1","180"}, {"2","220"}
 // give "1:1,3:180,1:2,3:220,".

@@ -3,28 +3,15 @@
 #include <limits>
 #include <optional>
 
+#include "core/design_run.h"
 #include "core/grouping_run.h"
 #include "core/run_error.h"
 #include "run_record/record_text.h"
+#include "run_record/recorded_roster.h"
 
 namespace run_record {
 
 namespace {
-
-// The record's roster as the run reads a grid: row 0 is the heading row.
-class RecordedRoster : public core::Roster {
-public:
-    explicit RecordedRoster(const std::vector<RecordedRow>& rows) : rows_(rows) {}
-    std::int32_t RowCount() const override { return static_cast<std::int32_t>(rows_.size()) + 1; }
-    std::string Cell(std::int32_t col, std::int32_t row) const override {
-        if (row < 1 || static_cast<std::size_t>(row) > rows_.size()) return {};
-        const RecordedRow& r = rows_[static_cast<std::size_t>(row - 1)];
-        return col == 0 ? r.id : r.weight;
-    }
-
-private:
-    const std::vector<RecordedRow>& rows_;
-};
 
 // The recomputation compares picks, not cells: nothing needs to be kept.
 class DiscardingTable : public core::ResultTable {
@@ -50,7 +37,7 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
     if (record.roster.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return {false, kDiffers + "名单过长，无法重算。"};
     }
-    const RecordedRoster roster(record.roster);
+    const RecordedRoster roster(record.roster, record.design ? &*record.design : nullptr);
     DiscardingTable table;
     std::string message;
     // Progress comes after every attempt: once the attempts exceed the
@@ -76,10 +63,19 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
     if (watch.cancel != nullptr && watch.cancel->load()) return {false, kVerificationCancelled, true};
     core::RandomSource random(record.parameters.seedAtStart);
     std::optional<core::GroupingOutcome> outcome;
+    // A designed run starts from the recorded seed whichever source gave it.
+    std::optional<core::Design> design;
+    if (record.design) {
+        core::DesignRunRecord recorded;
+        recorded.design = *record.design;
+        recorded.seed = record.parameters.seedAtStart;
+        design = core::ReproducingDesign(recorded);
+    }
+    core::RunOptions options{record.parameters.rule, &outcome, record.parameters.weights};
+    options.design = design ? &*design : nullptr;
     try {
         core::GroupingRun(record.parameters.toleranceText, record.parameters.totalText,
-                          record.parameters.groupCountText, roster, table, sinks, random,
-                          core::RunOptions{record.parameters.rule, &outcome, record.parameters.weights});
+                          record.parameters.groupCountText, roster, table, sinks, random, options);
     } catch (const core::RunError& e) {
         return {false, kDiffers + "重算时出现错误“" + e.what() + "”。"};
     } catch (const Cancelled&) {
