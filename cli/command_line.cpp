@@ -98,6 +98,11 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
                            Help("所有组两两比较（默认只比较相邻组）", "compare every pair of groups (default: neighbours)"))
         ->disable_flag_override()
         ->group(kOptions);
+    groupCommand->add_option("-d,--design", group.design.designPath,
+                             Help("按设计文件分组（“分组设计”保存的 JSON）；以下选项可覆盖其中的设定",
+                                  "group by a design file (JSON saved by 分组设计); the options below override it"))
+        ->type_name("FILE")
+        ->group(kOptions);
     groupCommand->add_option("-s,--stratify", group.design.strata,
                              Help("按此列分层：每组该列每个取值的只数相同（可多次给出）",
                                   "stratify on this column: every group gets as many of each value (repeatable)"))

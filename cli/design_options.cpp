@@ -22,7 +22,8 @@ std::string ColumnList(const std::vector<std::string>& otherHeadings) {
     return list;
 }
 
-std::size_t FindColumn(const std::string& name, const std::vector<std::string>& otherHeadings) {
+std::size_t FindColumn(const std::string& name, const std::vector<std::string>& otherHeadings,
+                       const char* whose = "") {
     const std::string wanted = core::TrimBlanks(name);
     std::optional<std::size_t> found;
     for (std::size_t i = 0; i < otherHeadings.size(); ++i) {
@@ -32,7 +33,7 @@ std::size_t FindColumn(const std::string& name, const std::vector<std::string>& 
         found = i;
     }
     // the roster has no such column
-    if (!found) throw DesignOptionError("名单中没有" + Quoted(wanted) + "列（" + ColumnList(otherHeadings) + "）");
+    if (!found) throw DesignOptionError("名单中没有" + std::string(whose) + Quoted(wanted) + "列（" + ColumnList(otherHeadings) + "）");
     return *found;
 }
 
@@ -51,18 +52,41 @@ std::optional<core::SeedChoice> ParseSeed(const std::string& text) {
     return core::SeedChoice{core::SeedSource::kTyped, value};
 }
 
-core::Design DesignFromOptions(const DesignOptions& options, const std::vector<std::string>& otherHeadings) {
+core::Design DesignFromOptions(const DesignOptions& options, const std::vector<std::string>& otherHeadings,
+                               const core::Design* designFile) {
     core::Design design;
     for (const std::string& heading : otherHeadings) design.columns.push_back({heading, core::ColumnRole::kNote, "", core::WeightReading::kDecimal});
+    if (designFile != nullptr) {
+        std::vector<bool> taken(otherHeadings.size(), false);
+        for (const core::DesignColumn& from : designFile->columns) {
+            // the roster lacks a column of the design
+            const std::size_t index = FindColumn(from.caption, otherHeadings, "设计文件中的");
+            if (taken[index]) {
+                throw DesignOptionError("设计文件中有不止一列叫" + Quoted(core::TrimBlanks(from.caption)));
+            }
+            taken[index] = true;
+            core::DesignColumn& column = design.columns[index];
+            column.role = from.role;
+            column.toleranceText = from.toleranceText;
+            column.reading = from.reading;
+        }
+        design.balanceWithinStrata = designFile->balanceWithinStrata;
+        design.weights = designFile->weights;
+        design.seed = designFile->seed;
+    }
+    std::vector<bool> given(otherHeadings.size(), false);  // by an option
     const auto give = [&](const std::string& name, core::ColumnRole role, const std::string& tolerance) {
-        core::DesignColumn& column = design.columns[FindColumn(name, otherHeadings)];
-        if (column.role != core::ColumnRole::kNote) {
+        const std::size_t index = FindColumn(name, otherHeadings);
+        core::DesignColumn& column = design.columns[index];
+        if (given[index]) {
             const std::string shown = Quoted(core::TrimBlanks(name));
             throw DesignOptionError(column.role == role ? shown + "列给了两次"  // given twice
                                                         : shown + "列不能既分层又作均衡指标");  // both stratum and measure
         }
+        given[index] = true;
         column.role = role;
         column.toleranceText = tolerance;
+        column.reading = core::WeightReading::kDecimal;
     };
     for (const std::string& name : options.strata) give(name, core::ColumnRole::kStratum, "");
     for (const std::string& measure : options.measures) {
@@ -73,8 +97,8 @@ core::Design DesignFromOptions(const DesignOptions& options, const std::vector<s
         }
         give(measure.substr(0, equals), core::ColumnRole::kMeasure, measure.substr(equals + 1));
     }
-    design.balanceWithinStrata = options.withinStrata;
-    design.weights = options.decimalWeights ? core::WeightReading::kDecimal : core::WeightReading::kWholeNumber;
+    if (options.withinStrata) design.balanceWithinStrata = true;
+    if (options.decimalWeights) design.weights = core::WeightReading::kDecimal;
     if (options.seed) design.seed = *options.seed;
     return design;
 }

@@ -20,6 +20,7 @@
 #include "roster_io/errors.h"
 #include "roster_io/file_io.h"
 #include "roster_io/xlsx_writer.h"
+#include "run_record/design_file.h"
 #include "run_record/record_file.h"
 #include "run_record/record_sheet.h"
 
@@ -147,9 +148,17 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
 
     const DesignOptions& chosen = request.design;
     std::optional<core::Design> design;
-    if (!chosen.strata.empty() || !chosen.measures.empty() || chosen.seed) {
+    if (chosen.designPath || !chosen.strata.empty() || !chosen.measures.empty() || chosen.seed) {
         try {
-            design = DesignFromOptions(chosen, roster.otherHeadings);
+            std::optional<core::Design> designFile;
+            if (chosen.designPath) designFile = run_record::LoadDesignFile(*chosen.designPath);
+            design = DesignFromOptions(chosen, roster.otherHeadings, designFile ? &*designFile : nullptr);
+        } catch (const run_record::DesignFileError& refused) {
+            // A fault in the file's text does not name the file; a failed open does.
+            const std::string message = refused.what();
+            if (message.find(*chosen.designPath) == std::string::npos) err << "设计文件“" << *chosen.designPath << "”：";
+            err << message << '\n';
+            return kExitUsage;
         } catch (const DesignOptionError& refused) {
             err << refused.what() << '\n';
             return kExitUsage;

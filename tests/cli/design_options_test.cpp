@@ -9,6 +9,7 @@
 #include "cli/design_options.h"
 #include "core/design.h"
 #include "program_run.h"
+#include "run_record/design_file.h"
 #include "scratch.h"
 #include "window_first_run.h"
 
@@ -138,6 +139,46 @@ TEST(Design, ATypedSeedRepeatsItsGroupsAndSeed0IsTheFirstRunAfterAStart) {
     EXPECT_EQ(again.result.out, typed.result.out);
     EXPECT_NE(typed.result.out, plain.result.out);
     EXPECT_EQ(Group(kRats, {"-g", "4", "--seed", "random"}).result.status, 0);
+}
+
+// A design file saved as 分组设计 saves it, with a typed seed.
+std::string SavedDesign(const ScratchFolder& folder, core::Design design) {
+    design.seed = {core::SeedSource::kTyped, 7};
+    const std::string path = (folder / "rats.design.json").string();
+    run_record::SaveDesignFile(path, design);
+    return path;
+}
+
+TEST(DesignFile, GroupsAsItsOptionsWouldAndTheOptionsOverrideIt) {
+    ScratchFolder folder;
+    const std::string path = SavedDesign(folder, RatsDesign());
+    const Grouped fromFile = Group(kRats, {"-g", "4", "--design", path, "--record", (folder / "run.json").string()});
+    ASSERT_EQ(fromFile.result.status, 0) << fromFile.result.err;
+    const Grouped fromOptions =
+        Group(kRats, {"-g", "4", "--stratify", "性别", "--measure", "肿瘤体积(mm3)=0.05", "--seed", "7"});
+    EXPECT_EQ(fromFile.result.out, fromOptions.result.out);
+    // The seed and a column's role given as options replace the file's.
+    const Grouped overridden = Group(kRats, {"-g", "4", "--design", path, "--seed", "0", "--measure", "性别=0.5"});
+    const Grouped sameByOptions = Group(kRats, {"-g", "4", "--measure", "性别=0.5", "--measure", "肿瘤体积(mm3)=0.05"});
+    ASSERT_EQ(overridden.result.status, 1) << "性别 is no number: " << overridden.result.err;
+    EXPECT_EQ(overridden.result.err, sameByOptions.result.err);
+    // And the run's record, with its design, verifies.
+    const auto verified = RunProgram(GROUPING_CLI, {"verify", (folder / "run.json").string()}, folder.Path());
+    EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+}
+
+TEST(DesignFile, OfAnotherProgramOrWithAColumnTheRosterLacksIsRefused) {
+    ScratchFolder folder;
+    core::Design design = RatsDesign();
+    design.columns[0].caption = "sex";
+    const std::string path = SavedDesign(folder, design);
+    const Grouped lacking = Group(kRats, {"-g", "4", "--design", path});
+    EXPECT_EQ(lacking.result.status, 2);
+    EXPECT_EQ(lacking.result.err, "名单中没有设计文件中的“sex”列（名单在编号和体重之后的列：性别、肿瘤体积(mm3)）\n");
+    WriteWhole(folder / "other.json", "{\"format\": \"x\", \"version\": 1}");
+    const Grouped other = Group(kRats, {"-g", "4", "--design", (folder / "other.json").string()});
+    EXPECT_EQ(other.result.status, 2);
+    EXPECT_EQ(other.result.err.rfind("设计文件“" + (folder / "other.json").string() + "”：", 0), 0u) << other.result.err;
 }
 
 struct RefusedCase {
