@@ -240,6 +240,11 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
         streams.out << FiguresText(record());
     }
     streams.out.flush();
+    if (!streams.out) {
+        // A full disk or a closed pipe behind standard output: the groups did not arrive.
+        err << "无法写入标准输出" << '\n';  // cannot write to standard output
+        return kExitUsage;
+    }
     return filesWritten ? kExitGroups : kExitUsage;
 }
 

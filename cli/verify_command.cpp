@@ -21,8 +21,8 @@ int RunVerifyCommand(const std::string& recordPath, const CommandStreams& stream
         run_record::VerifyRecordFileReport(path, path.filename().string(), {}, &Sha256);
     switch (report.verdict) {
         case run_record::VerificationVerdict::kAgrees:
-            streams.out << report.line << '\n';
-            return kExitGroups;
+            streams.out << report.line << '\n' << std::flush;
+            return streams.out ? kExitGroups : kExitUsage;
         case run_record::VerificationVerdict::kDiffers:
             streams.out << report.line << '\n';
             return kExitRunMessage;

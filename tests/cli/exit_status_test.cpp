@@ -83,6 +83,14 @@ TEST(ExitStatus, AMissingFileIsNamedWithItsReason) {
     EXPECT_EQ(result.err.rfind("无法打开名单文件“" + (folder / "none.csv").string() + "”：", 0), 0u) << result.err;
 }
 
+TEST(ExitStatus, GroupsThatCannotBeWrittenToStandardOutputAreNoSuccess) {
+    ScratchFolder folder;
+    WriteWhole(folder / "roster.csv", kSixSubjects);
+    const auto result = RunProgram(GROUPING_CLI, {"group", "roster.csv", "-g", "2"}, folder.Path(), {}, "/dev/full");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "无法写入标准输出\n");
+}
+
 struct UsageCase {
     friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
     const char* name;

@@ -39,9 +39,12 @@ inline void WriteWhole(const std::filesystem::path& path, const std::string& byt
 
 // `folder` holds the captured streams and the input text, and is the
 // program's working folder.
+// Standard output goes to `outputFile` instead when one is named (/dev/full).
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                                const std::filesystem::path& folder, const std::string& standardInput = {}) {
-    const std::filesystem::path in = folder / "stdin", out = folder / "stdout", err = folder / "stderr";
+                                const std::filesystem::path& folder, const std::string& standardInput = {},
+                                const std::filesystem::path& outputFile = {}) {
+    const std::filesystem::path in = folder / "stdin", err = folder / "stderr";
+    const std::filesystem::path out = outputFile.empty() ? folder / "stdout" : outputFile;
     WriteWhole(in, standardInput);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -62,7 +65,7 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     }
     ProgramResult result;
     result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    result.out = ReadWhole(out);
+    if (outputFile.empty()) result.out = ReadWhole(out);
     result.err = ReadWhole(err);
     return result;
 }
