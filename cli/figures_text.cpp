@@ -1,6 +1,7 @@
 #include "cli/figures_text.h"
 
 #include "roster_io/block_writers.h"
+#include "run_record/record_design_tables.h"
 #include "run_record/record_tables.h"
 
 namespace grouping_cli {
@@ -39,6 +40,8 @@ std::string FiguresText(const run_record::RunRecord& record) {
         // the largest difference between any two groups
         text += "\r\n" + roster_io::WriteTsv({{"任两组最大相差"}, {largest}});
     }
+    // A designed run's: its columns, each group's strata, each measure's figures.
+    for (const run_record::RecordTable& table : run_record::DesignTables(record)) AddTable(text, table);
     for (const run_record::RecordTable& table : {run_record::PartlyReadTable(record), run_record::NotNumbersTable(record),
                                                  run_record::RepeatedIdsTable(record)}) {
         if (!table.rows.empty()) AddTable(text, table);

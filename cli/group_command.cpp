@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "balance/design_figure_text.h"
 #include "cli/exit_status.h"
 #include "cli/figures_text.h"
 #include "cli/memory_tables.h"
@@ -186,7 +187,9 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     };
     sinks.progress = [](const std::string&) {};
     std::optional<core::GroupingOutcome> outcome;
+    std::optional<core::ClosestAttempt> closest;
     core::RunOptions options;
+    options.closestAtLimit = &closest;
     options.rule = request.rule;
     options.weights = chosen.decimalWeights ? core::WeightReading::kDecimal : core::WeightReading::kWholeNumber;
     options.design = design ? &*design : nullptr;
@@ -201,7 +204,13 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
         err << ErrorBoxText(core::kOutOfMemory) << '\n';
         return kExitRunTimeError;
     }
-    if (!outcome) return kExitRunMessage;
+    if (!outcome) {
+        // A designed run that gave up: how close it came, so that a reachable tolerance can be chosen.
+        if (closest && design) {
+            err << balance::ClosestAttemptText(*closest, *design, core::ParseReal(request.toleranceText).value) << '\n';
+        }
+        return kExitRunMessage;
+    }
 
     // Made only when something shows it: the figures and the digests cost
     // more than the run of a roster that passes at once.

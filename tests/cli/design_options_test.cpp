@@ -219,6 +219,13 @@ TEST(Design, TheRunsOwnDesignMessagesEndItWithStatus1) {
     const Grouped odd = Group("编号,体重,性别\n1,100,f\n2,101,f\n3,102,f\n4,103,m\n", {"-g", "2", "--stratify", "性别"});
     EXPECT_EQ(odd.result.status, 1);
     EXPECT_EQ(odd.result.err, "分层“f”有3个，不是组数的倍数，不能分组!\n");
+    // At the limit a designed run tells how close it came, quantity by quantity.
+    const Grouped limit = Group(kRats, {"-g", "4", "--stratify", "性别", "--measure", "肿瘤体积(mm3)=0.0001"});
+    EXPECT_EQ(limit.result.status, 1);
+    const std::string limitMessage = "分组超过100000次，没有满足指定误差范围内的分组！请增大误差范围或调整体重值。!\n第";
+    EXPECT_EQ(limit.result.err.rfind(limitMessage, 0), 0u) << limit.result.err;
+    EXPECT_NE(limit.result.err.find("次尝试最接近通过：体重最大相差"), std::string::npos) << limit.result.err;
+    EXPECT_NE(limit.result.err.find("肿瘤体积(mm3)最大相差"), std::string::npos) << limit.result.err;
     const Grouped empty = Group("编号,体重,性别\n1,100,f\n2,101, \n", {"-g", "2", "--stratify", "性别"});
     EXPECT_EQ(empty.result.status, 1);
     EXPECT_EQ(empty.result.err, "第2行的“性别”为空，不能分层!\n名单第2行（roster.csv第3行）\n");

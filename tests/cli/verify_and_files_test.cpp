@@ -164,6 +164,12 @@ TEST(Figures, FollowTheLongFormAfterAnEmptyLine) {
     }
     EXPECT_NE(figures.out.find("相邻组相差\r\n两组\t检验所用偏差\t超过误差范围\r\n第1组与第2组\t"), std::string::npos);
     EXPECT_NE(figures.out.find("任两组最大相差\r\n任意两组最大相差"), std::string::npos);
+    EXPECT_EQ(figures.out.find("各组各层只数"), std::string::npos) << "no design, no design tables";
+    // A designed run's figures add the design's tables: here each group's strata.
+    const auto designed = RunProgram(
+        GROUPING_CLI, {"group", (folder / "rats.csv").string(), "-g", "4", "--stratify", "性别", "--figures"}, folder.Path());
+    ASSERT_EQ(designed.status, 0) << designed.err;
+    EXPECT_NE(designed.out.find("各组各层只数\r\n组别\t雌\t雄\t合计\r\n1\t5\t5\t10\r\n"), std::string::npos) << designed.out;
 }
 
 }  // namespace
