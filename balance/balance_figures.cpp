@@ -204,11 +204,11 @@ BalanceFigures ComputeFigures(const core::GroupingOutcome& outcome) {
     std::vector<double> decimalOfRow(decimal ? outcome.roster.size() : 0);
     for (std::size_t r = 0; r < outcome.roster.size(); ++r) {
         if (outcome.roster[r].countedRow != r + 1) continue;
-        typedOfRow[r] = ReadTyped(outcome.roster[r].weightText);
+        typedOfRow[r] = ReadTyped(outcome.roster[r].texts.weight);
         if (typedOfRow[r].value) {
-            figures.typedDecimals = std::max(figures.typedDecimals, std::min(6, DecimalsTyped(outcome.roster[r].weightText)));
+            figures.typedDecimals = std::max(figures.typedDecimals, std::min(6, DecimalsTyped(outcome.roster[r].texts.weight)));
         }
-        if (decimal) decimalOfRow[r] = CountedDecimal(outcome.roster[r].weightText);
+        if (decimal) decimalOfRow[r] = CountedDecimal(outcome.roster[r].texts.weight);
     }
     std::vector<double> sums(groupCount, 0.0);      // whole-number readings
     std::vector<double> tested(groupCount, 0.0);    // what the test compared
@@ -271,9 +271,9 @@ BalanceFigures ComputeFigures(const core::GroupingOutcome& outcome) {
         // Counting decimals, every counted weight was read whole (CountedDecimal).
         if (!decimal && row.weightErrorPos != 0) {
             figures.partlyRead.push_back(
-                {number, row.weightText, row.weight, row.weightErrorPos, static_cast<double>(row.weight)});
+                {number, row.texts.weight, row.weight, row.weightErrorPos, static_cast<double>(row.weight)});
         }
-        if (!typed.value) figures.notNumbers.push_back({number, row.weightText, typed.errorPos, typed.outOfRange});
+        if (!typed.value) figures.notNumbers.push_back({number, row.texts.weight, typed.errorPos, typed.outOfRange});
     }
     return figures;
 }

@@ -85,8 +85,8 @@ core::GroupingOutcome MeasureOutcome(const core::GroupingOutcome& outcome, const
     measured.parameters.weights = measure.reading;
     for (std::size_t r = 0; r < measured.roster.size(); ++r) {
         core::RosterRowReading& row = measured.roster[r];
-        row.weightText = measure.texts[r];
-        const core::IntegerReading reading = core::ParseInteger(row.weightText);
+        row.texts.weight = measure.texts[r];
+        const core::IntegerReading reading = core::ParseInteger(row.texts.weight);
         row.weight = reading.value;
         row.weightErrorPos = reading.errorPos;
     }

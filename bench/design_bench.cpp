@@ -84,7 +84,7 @@ struct Sinks {
     }
 };
 
-void TimeRun(benchmark::State& state, const Case& c, const core::Design* design) {
+void TimeRun(benchmark::State& state, const Case& c, const core::Design* design, const std::string& tolerance) {
     const DesignRoster roster(c.subjects);
     bench::GridTable table(3 * c.groups);
     Sinks sinks;
@@ -92,7 +92,6 @@ void TimeRun(benchmark::State& state, const Case& c, const core::Design* design)
     core::RunOptions options;
     options.design = design;
     options.closestAtLimit = &closest;
-    const std::string tolerance = design ? "1e9" : "-1";
     for (auto _ : state) {
         sinks.attempts = 0;
         core::RandomSource random(0);
@@ -115,30 +114,34 @@ int main(int argc, char** argv) {
     static const core::Design within = TwoStrataTwoMeasures(true);
     static const std::vector<Case> cases = Cases();
     for (const Case& c : cases) {
-        benchmark::RegisterBenchmark(("Plain/" + c.name).c_str(), [&c](benchmark::State& s) { TimeRun(s, c, nullptr); })
+        benchmark::RegisterBenchmark(("Plain/" + c.name).c_str(), [&c](benchmark::State& s) { TimeRun(s, c, nullptr, "-1"); })
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Design/" + c.name).c_str(), [&c](benchmark::State& s) { TimeRun(s, c, &design); })
+        benchmark::RegisterBenchmark(("Design/" + c.name).c_str(), [&c](benchmark::State& s) { TimeRun(s, c, &design, "1e9"); })
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("DesignWithinStrata/" + c.name).c_str(),
-                                     [&c](benchmark::State& s) { TimeRun(s, c, &within); })
+                                     [&c](benchmark::State& s) { TimeRun(s, c, &within, "1e9"); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("DesignFailingOnWeight/" + c.name).c_str(),
+                                     [&c](benchmark::State& s) { TimeRun(s, c, &design, "-1"); })
             ->Unit(benchmark::kMillisecond);
     }
     bench::MedianCollector collector(1e-9);
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     std::printf("\nPer attempt (ns), medians of this run; target: design/plain <= 1.3\n");
-    std::printf("%-12s %12s %12s %14s %14s %18s\n", "case", "plain", "design", "within strata", "design/plain",
-                "within/plain");
+    std::printf("%-12s %10s %10s %14s %16s %13s %13s %15s\n", "case", "plain", "design", "within strata",
+                "fails on weight", "design/plain", "within/plain", "on weight/plain");
     const double attempts = core::kMaxFailedAttempts + 1;
     for (const Case& c : cases) {
         const auto find = [&](const std::string& family) {
             const auto it = collector.medians.find(family + "/" + c.name);
             return it == collector.medians.end() ? -1.0 : it->second / attempts;
         };
-        const double plain = find("Plain"), designed = find("Design"), inStrata = find("DesignWithinStrata");
-        if (plain <= 0 || designed <= 0 || inStrata <= 0) continue;
-        std::printf("%-12s %12.1f %12.1f %14.1f %13.2fx %17.2fx\n", c.name.c_str(), plain, designed, inStrata,
-                    designed / plain, inStrata / plain);
+        const double plain = find("Plain"), designed = find("Design"), inStrata = find("DesignWithinStrata"),
+                     onWeight = find("DesignFailingOnWeight");
+        if (plain <= 0 || designed <= 0 || inStrata <= 0 || onWeight <= 0) continue;
+        std::printf("%-12s %10.1f %10.1f %14.1f %16.1f %12.2fx %12.2fx %14.2fx\n", c.name.c_str(), plain, designed,
+                    inStrata, onWeight, designed / plain, inStrata / plain, onWeight / plain);
     }
     benchmark::Shutdown();
     return collector.failed ? 1 : 0;

@@ -1,8 +1,9 @@
 #pragma once
 
-// Roster and result table held like the window's string grids hold them: one
-// text per cell, addressed by column and row, cells outside the shown counts
-// kept as well. Both runs of a benchmark work on the same ones.
+// A result table held like the window's string grid holds it: one text per
+// cell, addressed by column and row, cells outside the shown counts kept as
+// well; and a roster of made-up subjects (a core::MemoryRoster). Both runs of
+// a benchmark work on the same ones.
 
 #include <cstdint>
 #include <random>
@@ -11,25 +12,9 @@
 #include <vector>
 
 #include "core/grouping_run.h"
+#include "core/roster.h"
 
 namespace bench {
-
-class GridRoster : public core::Roster {
-public:
-    // Row 0 is the heading row; subject s is row s.
-    void AddSubject(std::string id, std::string weight) {
-        ids_.push_back(std::move(id));
-        weights_.push_back(std::move(weight));
-    }
-    std::int32_t RowCount() const override { return static_cast<std::int32_t>(ids_.size()); }
-    std::string Cell(std::int32_t col, std::int32_t row) const override {
-        return (col == 0 ? ids_ : weights_)[static_cast<std::size_t>(row)];
-    }
-
-private:
-    std::vector<std::string> ids_{"编号"};
-    std::vector<std::string> weights_{"体重"};
-};
 
 class GridTable : public core::ResultTable {
 public:
@@ -53,13 +38,13 @@ private:
 };
 
 // Subjects "S1", "S2", ... weighing 180 to 260 g, the same for every run.
-inline GridRoster RealisticRoster(int subjects, std::uint32_t weightSeed = 7u) {
+inline core::MemoryRoster RealisticRoster(int subjects, std::uint32_t weightSeed = 7u) {
     std::mt19937 gen(weightSeed);
-    GridRoster roster;
+    core::MemoryRoster roster;
     for (int s = 1; s <= subjects; ++s) {
         std::string id = "S";
         id += std::to_string(s);
-        roster.AddSubject(std::move(id), std::to_string(180 + gen() % 81));
+        roster.Add({std::move(id), std::to_string(180 + gen() % 81)});
     }
     return roster;
 }

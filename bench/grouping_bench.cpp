@@ -19,7 +19,7 @@
 #include "bench/benchmark_defaults.h"
 #include "bench/grid_tables.h"
 #include "bench/median_collector.h"
-#include "bench/step_by_step_run.h"
+#include "tests/support/step_by_step_run.h"
 #include "core/balance_test.h"
 #include "core/grouping_run.h"
 #include "core/number_text.h"
@@ -56,7 +56,7 @@ struct BenchCase {
 
 struct Inputs {
     BenchCase benchCase;
-    bench::GridRoster roster;
+    core::MemoryRoster roster;
     std::string total;
     std::string groups;
 };
@@ -103,7 +103,7 @@ Inputs MakeInputs(const BenchCase& benchCase) {
         inputs.roster = bench::RealisticRoster(benchCase.subjects);
     } else {
         for (std::size_t s = 0; s < benchCase.weights.size(); ++s) {
-            inputs.roster.AddSubject(std::to_string(s + 1), benchCase.weights[s]);
+            inputs.roster.Add({std::to_string(s + 1), benchCase.weights[s]});
         }
     }
     return inputs;
@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
         if (in.benchCase.withStepByStep) {
             benchmark::RegisterBenchmark(
                 ("StepByStep/" + in.benchCase.name).c_str(),
-                [&in, &ref](benchmark::State& s) { TimeRun(s, in, ref, bench::StepByStepGroupingRun); })
+                [&in, &ref](benchmark::State& s) { TimeRun(s, in, ref, testing_support::StepByStepGroupingRun); })
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(("CoreDecimal/" + in.benchCase.name).c_str(),

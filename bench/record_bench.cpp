@@ -63,7 +63,7 @@ core::RunSinks QuietSinks() {
 
 struct Prepared {
     RecordCase recordCase;
-    bench::GridRoster roster;
+    core::MemoryRoster roster;
     core::GroupingOutcome outcome;
     run_record::RunRecord record;
     std::string saved;

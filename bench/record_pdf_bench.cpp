@@ -6,7 +6,6 @@
 //   build/default/bench/record_pdf_bench [--repetitions=N]
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
@@ -21,6 +20,7 @@
 
 #include "core/grouping_run.h"
 #include "run_record/record_text.h"
+#include "tests/support/qt_sha256.h"
 #include "tests/support/recording_run.h"
 #include "ui/platform/pdf_text_faces.h"
 #include "ui/record/run_record_print.h"
@@ -29,25 +29,20 @@ namespace {
 
 run_record::RunRecord RecordOf(int subjects) {
     const std::vector<std::string> stems = {"大鼠", "小鼠", "雌行", "雄日", "方比", "子", "M"};
-    std::vector<testing_support::Subject> roster;
+    std::vector<core::RosterRow> roster;
     for (int s = 0; s < subjects; ++s) {
         roster.push_back({stems[s % stems.size()] + std::to_string(1000 + s),
                           std::to_string(18 + s % 9) + "." + std::to_string(s % 10) + "5"});
     }
     const int groups = subjects >= 1000 ? 10 : 4;
     const auto run = testing_support::RecordGroupingRunWith({"1", std::to_string(subjects), std::to_string(groups)},
-                                                            testing_support::MemoryRoster(roster),
+                                                            core::MemoryRoster(roster),
                                                             core::BalanceRule::kNeighbouringGroups, 0);
     if (!run.outcome) {
         std::fprintf(stderr, "the run of %d subjects ended without groups\n", subjects);
         std::exit(1);
     }
-    const auto sha256 = [](std::string_view bytes) {
-        return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                        QCryptographicHash::Sha256)
-            .toStdString();
-    };
-    return run_record::MakeRecord(*run.outcome, {"2026-12-24 12:00:00", "1.0", 1}, sha256);
+    return run_record::MakeRecord(*run.outcome, {"2026-12-24 12:00:00", "1.0", 1}, &testing_support::QtSha256);
 }
 
 int Pages(const QString& pdf) {

@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
 
     const roster_io::TextTable grid = ResultGrid(kSubjects, kGroups);
     const auto longForm = LongForm(kSubjects, kGroups);
-    std::vector<roster_io::RosterEntry> entries;
+    std::vector<core::RosterRow> entries;
     for (const auto& row : longForm) entries.push_back({row.id, row.weight});
 
     figures.push_back(Measure("write result grid TSV (clipboard)", roster_io::WriteTsv(grid).size(), repetitions,

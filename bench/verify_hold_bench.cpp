@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
@@ -30,27 +29,16 @@
 #include <memory>
 
 #include "run_record/record_file.h"
+#include "tests/support/given_file_paths.h"
 #include "tests/support/made_records.h"
+#include "tests/support/qt_sha256.h"
 #include "ui/Unit1.h"
 #include "ui/balance/balance_feature.h"
-#include "ui/platform/file_dialogs.h"
 #include "ui/platform/application.h"
+#include "ui/platform/file_dialogs.h"
 #include "ui/window_features.h"
 
 namespace {
-
-std::string Sha256OfQt(std::string_view bytes) {
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                    QCryptographicHash::Sha256)
-        .toStdString();
-}
-
-class GivenOpenPath : public FileDialogs {
-public:
-    QString openPath;
-    QString SavePath(QWidget*, const QString&, const QString&, const QString&, QString*) override { return {}; }
-    QString OpenPath(QWidget*, const QString&, const QString&) override { return openPath; }
-};
 
 // The longest gap between two ticks of a 5 ms timer.
 class HoldMeter {
@@ -112,7 +100,7 @@ int main(int argc, char** argv) {
     Form1->activateWindow();
     if (!QTest::qWaitForWindowActive(Form1)) return 1;
     BalanceFeature* feature = FindBalanceFeature(*Form1);
-    GivenOpenPath paths;
+    testing_support::GivenFilePaths paths;
     feature->SetFileDialogs(paths);
     QAction* command = feature->findChild<QAction*>(QStringLiteral("核对运行记录(&V)..."));
     if (command == nullptr) return 1;
@@ -121,8 +109,8 @@ int main(int argc, char** argv) {
     testing_support::MadeRecordShape shape;
     shape.subjects = 10000;
     shape.groups = 2;
-    const auto forged =
-        testing_support::LongestRunForgery(testing_support::MadeRecord(shape, &Sha256OfQt), &Sha256OfQt);
+    const auto forged = testing_support::LongestRunForgery(
+        testing_support::MadeRecord(shape, &testing_support::QtSha256), &testing_support::QtSha256);
     paths.openPath = folder.filePath(QStringLiteral("longest.json"));
     run_record::SaveRecordFile(QFile::encodeName(paths.openPath).toStdString(), forged);
     std::printf("record: %.2f MB, %d subjects, %d attempts claimed; platform %s\n\n",

@@ -46,7 +46,7 @@ WindowCase LimitCase() {
 }
 
 WindowCase Case600() {
-    const bench::GridRoster roster = bench::RealisticRoster(600);
+    const core::MemoryRoster roster = bench::RealisticRoster(600);
     WindowCase c{"n600_g6", {}, {}, "6", "0.005", false};
     for (std::int32_t row = 1; row < roster.RowCount(); ++row) {
         c.ids.push_back(roster.Cell(0, row));
@@ -141,7 +141,7 @@ Timing WindowRun(TForm1& form, bool endsWithMessage) {
 // The core's run alone: the roster's texts in memory, a status text that is
 // only assigned, a message that only stops the clock.
 struct CoreAlone {
-    bench::GridRoster roster;
+    core::MemoryRoster roster;
     bench::GridTable table{0};
     std::string status;
     std::string tolerance, total, groups;
@@ -169,7 +169,7 @@ struct CoreAlone {
 CoreAlone CoreOn(const TForm1& form) {
     CoreAlone core;
     for (std::int32_t row = 1; row < form.StringGrid1->RowCount(); ++row) {
-        core.roster.AddSubject(form.StringGrid1->Cells(0, row), form.StringGrid1->Cells(1, row));
+        core.roster.Add({form.StringGrid1->Cells(0, row), form.StringGrid1->Cells(1, row)});
     }
     core.tolerance = form.Edit3->Text();
     core.total = form.Edit1->Text();

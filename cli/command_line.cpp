@@ -78,10 +78,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
     groupCommand->group("命令");
     groupCommand->set_help_flag("-h,--help", Help("显示本说明", "show this help"))->group(kOptions);
     groupCommand->add_option("ROSTER", group.rosterPath,
-                             Help("名单文件（CSV/TSV，与“打开名单”读法相同）；- 表示标准输入",
-                                  "the roster file (CSV/TSV, read as 打开名单 reads it); - for standard input"))
+                             Help("名单文件（CSV、TSV、XLSX 或 ODS，与“打开名单”读法相同）；- 表示标准输入",
+                                  "the roster file (CSV, TSV, XLSX or ODS, read as 打开名单 reads it); - for standard input"))
         ->required()
         ->type_name("");
+    groupCommand->add_option("--sheet", group.sheet,
+                             Help("工作簿（XLSX、ODS）中作为名单的工作表：名称，或从1起的序号；默认第一个",
+                                  "the workbook's sheet (XLSX, ODS) to read: its name, or its place from 1; default: the first"))
+        ->type_name("NAME|N")
+        ->group(kOptions);
     groupCommand->add_option("-g,--groups", group.groupCountText, Help("分组数（必需）", "the number of groups (required)"))
         ->required()
         ->type_name("G")

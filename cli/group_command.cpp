@@ -77,7 +77,7 @@ std::vector<std::vector<std::string>> OthersByPlacement(const core::GroupingOutc
     placed.reserve(outcome.picks.size());
     for (const std::uint32_t pick : outcome.picks) {
         const std::size_t shown = outcome.roster[pick - 1].countedRow - 1;
-        placed.push_back(shown < roster.others.size() ? roster.others[shown] : std::vector<std::string>());
+        placed.push_back(shown < roster.rows.size() ? roster.rows[shown].further : std::vector<std::string>());
     }
     return placed;
 }
@@ -126,7 +126,7 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     }
     RosterInput roster;
     try {
-        roster = ReadRosterInput(request.rosterPath, streams.in);
+        roster = ReadRosterInput(request.rosterPath, streams.in, request.sheet);
     } catch (const RosterInputError& refused) {
         err << refused.what() << '\n';
         return kExitUsage;
@@ -136,16 +136,13 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     // given as well is typed over it. Leaving the box sizes the roster to a
     // total above 1: rows beyond it are not read, rows added are empty.
     const std::string totalText =
-        request.totalText ? *request.totalText : core::FormatInteger(static_cast<std::int32_t>(roster.entries.size()));
+        request.totalText ? *request.totalText : core::FormatInteger(static_cast<std::int32_t>(roster.rows.size()));
     const std::int32_t total = core::ParseInteger(totalText).value;
     if (total > limits::kMaxSubjects) {
         err << limits::kMsgTotalTooLarge << '\n';
         return kExitUsage;
     }
-    if (total > 1) {
-        roster.entries.resize(static_cast<std::size_t>(total));
-        roster.others.resize(static_cast<std::size_t>(total));
-    }
+    if (total > 1) roster.rows.resize(static_cast<std::size_t>(total));
 
     const DesignOptions& chosen = request.design;
     std::optional<core::Design> design;
@@ -175,7 +172,7 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     ResultGrid result(groupCount);
     WarnAboutTolerance(request.toleranceText, err);
 
-    const RosterRows rosterRows(roster.entries, roster.others, roster.otherHeadings);
+    const core::MemoryRoster rosterRows = core::MemoryRoster::Reading(roster.rows);
     core::RunSinks sinks;
     sinks.message = [&err](const std::string& text) { err << text << '\n'; };
     // The window selects the row; here it is named, with its line in the file.

@@ -7,22 +7,6 @@
 
 namespace grouping_cli {
 
-std::int32_t RosterRows::RowCount() const { return static_cast<std::int32_t>(entries_.size()) + 1; }
-
-std::string RosterRows::Cell(std::int32_t col, std::int32_t row) const {
-    if (col < 0 || row < 0 || row >= RowCount()) return {};
-    const auto other = static_cast<std::size_t>(col - 2);
-    if (row == 0) {
-        if (col < 2) return col == 0 ? roster_io::kIdHeading : roster_io::kWeightHeading;
-        return other < otherHeadings_.size() ? otherHeadings_[other] : std::string();
-    }
-    const auto index = static_cast<std::size_t>(row - 1);
-    if (col < 2) return col == 0 ? entries_[index].id : entries_[index].weight;
-    // Rows added by a total above the roster's have no further cells.
-    if (index >= others_.size() || other >= others_[index].size()) return {};
-    return others_[index][other];
-}
-
 ResultGrid::ResultGrid(std::int32_t groupCount) : groupCount_(groupCount) {
     if (groupCount < 1) {
         rows_.resize(1);

@@ -1,8 +1,7 @@
 #pragma once
 
-// The roster and the result grid of a run kept in memory, with the grids'
-// rules of the window: the command line's run reads and writes exactly what
-// the window's run would.
+// The result grid of a run kept in memory, with the grid's rules of the
+// window: the command line's run writes exactly what the window's run would.
 
 #include <cstdint>
 #include <string>
@@ -13,22 +12,6 @@
 #include "roster_io/text_table.h"
 
 namespace grouping_cli {
-
-// Row 0 is the heading 编号 / 体重 and the further columns' headings; row r
-// (from 1) is entries[r - 1] with others[r - 1] in columns 2, 3, ….
-class RosterRows : public core::Roster {
-public:
-    RosterRows(const std::vector<roster_io::RosterEntry>& entries, const std::vector<std::vector<std::string>>& others,
-               const std::vector<std::string>& otherHeadings)
-        : entries_(entries), others_(others), otherHeadings_(otherHeadings) {}
-    std::int32_t RowCount() const override;
-    std::string Cell(std::int32_t col, std::int32_t row) const override;
-
-private:
-    const std::vector<roster_io::RosterEntry>& entries_;
-    const std::vector<std::vector<std::string>>& others_;
-    const std::vector<std::string>& otherHeadings_;
-};
 
 // The result grid: three labelled rows per group as leaving the group-count
 // box lays them out, a column count below 1 taken as 1, and cells written

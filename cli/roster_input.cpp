@@ -5,9 +5,12 @@
 #include "roster_io/block_reader.h"
 #include "roster_io/errors.h"
 #include "roster_io/file_io.h"
+#include "roster_io/workbook_reader.h"
 #include "limits/limits.h"
 
 namespace grouping_cli {
+
+std::string ShownRosterName(const std::string& path) { return path == kStandardInputName ? "标准输入" : path; }
 
 namespace {
 
@@ -33,16 +36,38 @@ std::string ReadAll(std::istream& in) {
     return bytes;
 }
 
+// A sheet given by name, or else by its place from 1.
+roster_io::Block ReadSheet(const std::string& bytes, const std::string& fileName, const std::string& sheet,
+                           const roster_io::ReadOptions& options) {
+    try {
+        return roster_io::ReadRosterBytes(bytes, fileName, roster_io::SheetChoice::ByName(sheet), options);
+    } catch (const roster_io::ReadError& error) {
+        const bool place = !sheet.empty() && sheet.size() <= 5 && sheet.find_first_not_of("0123456789") == std::string::npos;
+        if (error.code() != roster_io::ReadErrorCode::kNoSuchSheet || !place || std::stoul(sheet) == 0) throw;
+        return roster_io::ReadRosterBytes(bytes, fileName, roster_io::SheetChoice::ByIndex(std::stoul(sheet) - 1),
+                                          options);
+    }
+}
+
 }  // namespace
 
-std::string ShownRosterName(const std::string& path) { return path == kStandardInputName ? "标准输入" : path; }
-
-RosterInput ReadRosterInput(const std::string& path, std::istream& standardInput) {
+RosterInput ReadRosterInput(const std::string& path, std::istream& standardInput,
+                            const std::optional<std::string>& sheet) {
     roster_io::Block block;
     try {
         const roster_io::ReadOptions options;  // every column kept
-        const std::string bytes = path == kStandardInputName ? ReadAll(standardInput) : roster_io::ReadFileBytes(path);
-        block = roster_io::ReadBlockFromBytes(bytes, options);
+        const bool fromInput = path == kStandardInputName;
+        const std::string bytes = fromInput ? ReadAll(standardInput) : roster_io::ReadFileBytes(path);
+        // Standard input has no name: its bytes alone tell a workbook.
+        const std::string fileName = fromInput ? std::string() : path;
+        if (!sheet) {
+            block = roster_io::ReadRosterBytes(bytes, fileName, roster_io::SheetChoice::First(), options);
+        } else if (roster_io::KindOfRosterFile(bytes, fileName) != roster_io::FileKind::kWorkbook) {
+            // --sheet names a worksheet, and a text file has none
+            throw Refusal(path, "不是工作簿，没有工作表“" + *sheet + "”（--sheet 只用于 XLSX、ODS 文件）");
+        } else {
+            block = ReadSheet(bytes, fileName, *sheet, options);
+        }
     } catch (const roster_io::ReadError& error) {
         throw Refusal(path, error.what());
     }
@@ -57,16 +82,14 @@ RosterInput ReadRosterInput(const std::string& path, std::istream& standardInput
             for (std::size_t c = 2; c < heading.size(); ++c) roster.otherHeadings[c - 2] = std::move(heading[c]);
         }
     }
-    roster.entries.reserve(block.DataRowCount());
-    roster.others.reserve(block.DataRowCount());
+    roster.rows.reserve(block.DataRowCount());
     roster.fileLines.reserve(block.DataRowCount());
     for (std::size_t i = first; i < block.rows.size(); ++i) {
         roster_io::Row& fields = block.rows[i];
-        roster_io::RosterEntry& entry = roster.entries.emplace_back();
-        if (!fields.empty()) entry.id = std::move(fields[0]);
-        if (fields.size() > 1) entry.weight = std::move(fields[1]);
-        std::vector<std::string>& others = roster.others.emplace_back();
-        for (std::size_t c = 2; c < fields.size(); ++c) others.push_back(std::move(fields[c]));
+        core::RosterRow& row = roster.rows.emplace_back();
+        if (!fields.empty()) row.id = std::move(fields[0]);
+        if (fields.size() > 1) row.weight = std::move(fields[1]);
+        for (std::size_t c = 2; c < fields.size(); ++c) row.further.push_back(std::move(fields[c]));
         roster.fileLines.push_back(block.firstLines[i]);
     }
     return roster;

@@ -232,10 +232,6 @@ std::string ProgressText(std::int32_t shownCount) {
     return text;
 }
 
-std::string NotADecimalWeightMessage(std::int32_t row) {
-    return "第" + FormatInteger(row) + "行的体重不是完整的数字，不能按实际体重检验!";
-}
-
 void GroupingRun(const std::string& toleranceText, const std::string& totalText,
                  const std::string& groupCountText, const Roster& roster, ResultTable& result,
                  const RunSinks& sinks, RandomSource& random) {
@@ -249,7 +245,7 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
     // ends otherwise leaves no outcome.
     if (options.outcome) options.outcome->reset();
     const bool designed = options.design != nullptr && !options.design->IsPlain();
-    if (designed && options.closestAtLimit) options.closestAtLimit->reset();
+    if (options.closestAtLimit) options.closestAtLimit->reset();  // filled only by a designed run at the limit
     const double tolerance = ParseReal(toleranceText).value;
     // The measures' tolerances are read as the tolerance is, right after it.
     const std::vector<double> measureTolerances = designed ? ReadMeasureTolerances(*options.design) : std::vector<double>{};

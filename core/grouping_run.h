@@ -1,24 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "core/design.h"
 #include "core/random_source.h"
+#include "core/roster.h"
+#include "core/run_messages.h"
 #include "core/run_outcome.h"
+#include "core/run_sinks.h"
 
 namespace core {
-
-// Read access to the roster grid. Row 0 is the heading row; rows 1 .. RowCount()-1
-// are subjects with the ID in column 0 and the weight in column 1.
-class Roster {
-public:
-    virtual ~Roster() = default;
-    virtual std::int32_t RowCount() const = 0;
-    virtual std::string Cell(std::int32_t col, std::int32_t row) const = 0;
-};
 
 // Where the groups are written: group g (from 1) owns rows 3(g-1) (its label,
 // not written by the run), 3(g-1)+1 (member IDs) and 3(g-1)+2 (member weights);
@@ -30,29 +23,11 @@ public:
     virtual void SetCell(std::int32_t col, std::int32_t row, const std::string& text) = 0;
 };
 
-struct RunSinks {
-    std::function<void(const std::string&)> message;  // modal: returns when dismissed
-    std::function<void(std::int32_t)> selectRosterRow;
-    std::function<void(const std::string&)> progress;  // after every attempt
-};
-
 // More failed attempts than this end the run with the limit message.
 inline constexpr std::int32_t kMaxFailedAttempts = 100000;
 
-inline constexpr const char* kMsgEnterGroupCount = "请输入分组数";
-inline constexpr const char* kMsgTotalNotMultiple = "总数不是组数的倍数!,不能分组";
-inline constexpr const char* kMsgEmptyId = "编号不能为空!";
-inline constexpr const char* kMsgEmptyWeight = "体重不能为空!";
-inline constexpr const char* kMsgTooManyAttempts =
-    "分组超过100000次，没有满足指定误差范围内的分组！请增大误差范围或调整体重值。!";
-
 // "第" + count + "次分组"
 std::string ProgressText(std::int32_t shownCount);
-
-// "第" + row + "行的体重不是完整的数字，不能按实际体重检验!" (the weight in row N is not a
-// complete number; the groups cannot be tested on the actual weights): a run
-// counting decimals refuses a weight text that ParseReal does not read whole.
-std::string NotADecimalWeightMessage(std::int32_t row);
 
 // Deals the roster's subjects at random, one per group in turn, until an attempt
 // passes the balance test of neighbouring group sums or more than
@@ -80,11 +55,13 @@ struct RunOptions {
     // attempt that adds it. Otherwise the draws, dealing, texts and messages
     // are those of the run.
     WeightReading weights = WeightReading::kWholeNumber;
-    // Strata, further measures and the seed's source. Null, or a design for
-    // which IsPlain() holds, gives the run above event for event.
+    // Strata, further measures and the seed's source (core/design_run.h
+    // defines the dealing). Null, or a design for which IsPlain() holds,
+    // gives the run above event for event. With a design the weights are
+    // read as decimals when either `weights` or the design's own says so.
     const Design* design = nullptr;
-    // When set (and the design is not plain), the run empties it first and
-    // fills it when the run ends with the limit message.
+    // When set, the run empties it first; a run with a design that is not
+    // plain fills it when it ends with the limit message.
     std::optional<ClosestAttempt>* closestAtLimit = nullptr;
 };
 

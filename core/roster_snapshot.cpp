@@ -7,6 +7,7 @@
 
 #include "core/number_text.h"
 #include "core/run_error.h"
+#include "core/run_messages.h"
 
 namespace core {
 
@@ -84,9 +85,9 @@ void FillRosterReadings(GroupingOutcome& outcome, const RosterSnapshot& roster) 
     outcome.roster.resize(roster.Count());
     for (std::uint32_t subject = 1; subject <= roster.Count(); ++subject) {
         RosterRowReading& row = outcome.roster[subject - 1];
-        row.idText = roster.OwnIdText(subject);
-        row.weightText = roster.OwnWeightText(subject);
-        const IntegerReading reading = ParseInteger(row.weightText);
+        row.texts.id = roster.OwnIdText(subject);
+        row.texts.weight = roster.OwnWeightText(subject);
+        const IntegerReading reading = ParseInteger(row.texts.weight);
         row.weight = reading.value;
         row.weightErrorPos = reading.errorPos;
         row.countedRow = roster.CountedRow(subject);

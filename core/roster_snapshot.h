@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/grouping_run.h"
+#include "core/roster.h"
+#include "core/run_outcome.h"
+#include "core/run_sinks.h"
 
 namespace core {
 

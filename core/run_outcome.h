@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/design.h"
+#include "core/roster.h"
 #include "core/run_parameters.h"
 
 namespace core {
@@ -56,9 +57,8 @@ struct ClosestAttempt {
 
 // One roster row as the run read it.
 struct RosterRowReading {
-    std::string idText;      // column 0, exactly as read (not trimmed)
-    std::string weightText;  // column 1, exactly as read
-    // ParseInteger(weightText) of this row's own text. errorPos != 0 means the
+    RosterRow texts;  // exactly as read (not trimmed)
+    // ParseInteger(texts.weight) of this row's own text. errorPos != 0 means the
     // text was not read whole ("25kg" gives 25 at position 3).
     std::int32_t weight = 0;
     std::int32_t weightErrorPos = 0;

@@ -37,6 +37,17 @@ std::size_t Utf8CharacterBytes(std::string_view text, std::size_t at) {
     return lead.length;
 }
 
+bool IsCutUtf8Character(std::string_view rest) {
+    if (rest.empty()) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(rest.data());
+    const Lead lead = LeadOf(p[0]);
+    if (lead.length == 0 || rest.size() >= lead.length) return false;
+    for (std::size_t k = 1; k < rest.size(); ++k) {
+        if (k == 1 ? (p[k] < lead.low || p[k] > lead.high) : (p[k] & 0xC0) != 0x80) return false;
+    }
+    return true;
+}
+
 std::size_t FirstInvalidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();

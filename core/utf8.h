@@ -13,6 +13,10 @@ namespace core {
 // character cut short by a wrong byte or by the end). `at` < text.size().
 std::size_t Utf8CharacterBytes(std::string_view text, std::size_t at);
 
+// True when `rest` is the well-formed start of a character that the end of
+// the text cuts short (a file cut in its last character).
+bool IsCutUtf8Character(std::string_view rest);
+
 // Index of the first byte that breaks UTF-8, or bytes.size().
 std::size_t FirstInvalidUtf8(std::string_view bytes);
 

@@ -22,6 +22,9 @@
 //   the count so far (at least 1); the limit message comes after attempt
 //   100001.
 //
+// With a design (run_input.h) the run is held equal to a step-by-step
+// stratified dealer instead (designed_run_check.h).
+//
 // A run on its way to the limit takes about 0.1 s here, so only inputs that ask
 // for it (run_input.h) and have up to kFullLimitSubjects subjects go on to the
 // real limit of failures; every other run is stopped after a number of
@@ -41,10 +44,11 @@
 
 #include "core/grouping_run.h"
 #include "core/number_text.h"
+#include "core/roster.h"
 #include "core/run_error.h"
+#include "fuzz/designed_run_check.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/run_input.h"
-#include "fuzz/run_input_roster.h"
 
 namespace {
 
@@ -312,6 +316,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.toTheLimit && input.subjects.size() <= kFullLimitSubjects
             ? std::numeric_limits<std::int64_t>::max()
             : std::max(kMinAttempts, kDrawBudget / std::max<std::int64_t>(1, std::ssize(input.subjects)));
+    if (input.design) {
+        fuzz::CheckDesignedRun(input, attemptCap);
+        return 0;
+    }
 
     const bool everyPair = input.everyPair && expected.groups <= kEveryPairMaxGroups;
     std::optional<core::GroupingOutcome> outcome;
@@ -337,7 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (static_cast<std::int64_t>(seen.shown.size()) >= attemptCap) throw EnoughAttempts{};
     };
 
-    fuzz::RunInputRoster roster(input.subjects);
+    const core::MemoryRoster roster = core::MemoryRoster::Reading(input.subjects);
     core::RandomSource random(input.seed);
     try {
         core::GroupingRun(input.tolerance, input.total, input.groupCount, roster, table, sinks, random, options);

@@ -19,7 +19,7 @@
 
 namespace {
 
-using testing_support::MemoryRoster;
+using core::MemoryRoster;
 using testing_support::RunInputs;
 
 struct SeedRun {

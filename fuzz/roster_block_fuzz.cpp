@@ -290,7 +290,7 @@ void CheckRoundTrips(const Block& block, const ReadOptions& options, const std::
         FUZZ_REQUIRE(back->hasHeading == block.hasHeading, reader + ": WriteTsv changed the heading");
     }
 
-    std::vector<roster_io::RosterEntry> roster;
+    std::vector<core::RosterRow> roster;
     roster.reserve(twoColumns.size());
     for (const Row& row : twoColumns) roster.push_back({row[0], row.size() > 1 ? row[1] : std::string()});
     const std::string csv = roster_io::WriteRosterCsv(roster);

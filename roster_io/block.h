@@ -12,8 +12,8 @@
 namespace roster_io {
 
 enum class Separator {
-    kNone,       // one column: no separator outside quotes on any line
-    kTab,        // as spreadsheets put cells on the clipboard
+    kNone,  // one column: no separator outside quotes on any line
+    kTab,   // as spreadsheets put cells on the clipboard
     kComma,
     kSemicolon,  // as spreadsheets with a decimal comma save CSV
 };

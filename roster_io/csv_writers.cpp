@@ -42,11 +42,11 @@ using Line3 = std::initializer_list<std::string_view>;
 
 }  // namespace
 
-std::string WriteRosterCsv(std::span<const RosterEntry> roster) {
+std::string WriteRosterCsv(std::span<const core::RosterRow> roster) {
     std::string out(kUtf8Bom);
     out.reserve(out.size() + 16 + roster.size() * 16);
     AppendCsvLine(out, Line3{kIdHeading, kWeightHeading}, true);
-    for (const RosterEntry& entry : roster) AppendCsvLine(out, Line3{entry.id, entry.weight}, false);
+    for (const core::RosterRow& entry : roster) AppendCsvLine(out, Line3{entry.id, entry.weight}, false);
     return out;
 }
 

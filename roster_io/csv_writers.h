@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "core/roster.h"
 #include "roster_io/text_table.h"
 
 namespace roster_io {
@@ -19,7 +20,7 @@ inline constexpr const char* kGroupHeading = "组别";
 // that a spreadsheet would run as a formula (=, +, -, @, tab or CR first,
 // unless the cell is a signed plain number; see formula_guard.h).
 // ReadBlockFromBytes gives the same texts back with the heading recognised.
-std::string WriteRosterCsv(std::span<const RosterEntry> roster);
+std::string WriteRosterCsv(std::span<const core::RosterRow> roster);
 
 // The allocation in long form, one subject a line after the heading
 // 组别 / 编号 / 体重 and then `otherHeadings`, the captions of the roster's

@@ -21,6 +21,20 @@ enum class ReadErrorCode {
     kTooManyCells,       // more than limits::kMaxCells fields kept in all
     kCellTooLong,        // one field of more than limits::kMaxCellChars characters
     kUnclosedHtmlMarkup, // HTML that breaks off inside a tag or comment
+    // Workbooks (XLSX, ODS). detail names the part or sheet where one applies;
+    // line and column are the sheet's row and column where a cell is at fault.
+    kNotAWorkbook,        // named as a workbook, or a ZIP archive, but no workbook (detail: what it is)
+    kDamagedWorkbook,     // the archive or one of its parts cannot be read (detail: what and where)
+    kEncryptedWorkbook,   // protected by a password (an encrypted entry, or encrypted OOXML)
+    kLegacyWorkbook,      // a compound file without encryption: an old .xls or similar
+    kNoSheet,             // a workbook without a worksheet
+    kNoSuchSheet,         // the chosen sheet is not there (detail: its name; else column: its number)
+    kMissingSheetPart,    // the workbook names a sheet whose part is missing (detail: the part)
+    kXmlDoctype,          // a part with a document type declaration (entities) (detail: the part)
+    kUnpackedTooLarge,    // more than kMaxInputBytes uncompressed in all (limit)
+    kTooManyParts,        // an archive of more entries than a workbook has (limit)
+    kMergedCell,          // a cell covered by a merged range
+    kFormulaWithoutValue, // a formula whose result was never saved
 };
 
 // Thrown by every reader. what() is the complete Chinese message, beginning
@@ -32,20 +46,29 @@ enum class ReadErrorCode {
 class ReadError : public std::runtime_error {
 public:
     ReadError(ReadErrorCode code, std::int64_t line, std::int64_t column = 0,
-              std::int64_t limit = 0, int sysError = 0);
+              std::int64_t limit = 0, int sysError = 0, std::string detail = {});
+    // The same error placed in a worksheet: the message begins with
+    // "工作表“name”" before its row and column.
+    ReadError InSheet(const std::string& sheetName) const;
 
     ReadErrorCode code() const { return code_; }
     std::int64_t line() const { return line_; }      // 0: not tied to a line
     std::int64_t column() const { return column_; }  // 0: not tied to a column (or byte)
     std::int64_t limit() const { return limit_; }    // the limit exceeded, if any
     int sysError() const { return sysError_; }       // errno for kCannotOpenFile, the type for kNotARegularFile
+    const std::string& detail() const { return detail_; }  // workbook errors: the part or sheet
+    const std::string& sheet() const { return sheet_; }    // the worksheet, empty outside workbooks
 
 private:
+    ReadError(const ReadError& error, const std::string& sheetName, std::string message);
+
     ReadErrorCode code_;
     std::int64_t line_;
     std::int64_t column_;
     std::int64_t limit_;
     int sysError_;
+    std::string detail_;
+    std::string sheet_;
 };
 
 // Why an export could not be written.
@@ -82,7 +105,7 @@ private:
 
 // The Chinese messages, as what() gives them.
 std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t column,
-                            std::int64_t limit, int sysError);
+                            std::int64_t limit, int sysError, const std::string& detail = {});
 std::string RenderWriteError(WriteErrorCode code, int sysError, std::int64_t row,
                              std::int64_t column, const std::string& detail);
 

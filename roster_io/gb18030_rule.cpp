@@ -16,29 +16,6 @@ struct Utf8Tally {
     bool onlyCutAtEnd = false;   // the one fault is a character cut by the end
 };
 
-// Whether rest is the well-formed start of a UTF-8 character that the end of
-// the file cuts short.
-bool IsCutCharacter(std::string_view rest) {
-    if (rest.empty()) return false;
-    const auto lead = static_cast<unsigned char>(rest[0]);
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead == 0xE0) { length = 3; low = 0xA0; }
-    else if (lead == 0xED) { length = 3; high = 0x9F; }
-    else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
-    else if (lead == 0xF0) { length = 4; low = 0x90; }
-    else if (lead == 0xF4) { length = 4; high = 0x8F; }
-    else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
-    else return false;
-    if (rest.size() >= length) return false;
-    for (std::size_t k = 1; k < rest.size(); ++k) {
-        const auto c = static_cast<unsigned char>(rest[k]);
-        if (k == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return false;
-    }
-    return true;
-}
-
 // Walks the bytes as UTF-8, stepping one byte past each that breaks it.
 Utf8Tally TallyUtf8(std::string_view bytes) {
     Utf8Tally tally;
@@ -54,7 +31,7 @@ Utf8Tally TallyUtf8(std::string_view bytes) {
         }
         i += good;
         if (i >= bytes.size()) break;
-        if (IsCutCharacter(bytes.substr(i))) {
+        if (core::IsCutUtf8Character(bytes.substr(i))) {
             tally.badBytes += bytes.size() - i;
             tally.onlyCutAtEnd = !faultBefore;
             break;

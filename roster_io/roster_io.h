@@ -13,4 +13,5 @@
 #include "roster_io/result_long_form.h"
 #include "roster_io/text_decoding.h"
 #include "roster_io/text_table.h"
+#include "roster_io/workbook_reader.h"
 #include "roster_io/xlsx_writer.h"

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/roster.h"
+
 namespace roster_io {
 
 // Texts are UTF-8 byte strings, kept exactly as they were typed or read.
@@ -11,12 +13,6 @@ using Row = std::vector<std::string>;
 
 // Rows of cell texts, top to bottom; rows may differ in length.
 using TextTable = std::vector<Row>;
-
-// One roster line: the texts of the ID and weight cells.
-struct RosterEntry {
-    std::string id;
-    std::string weight;
-};
 
 // One subject of an allocation in long form: the group it was drawn into
 // (as the caller names it, e.g. "1"), its ID and its weight text, and the

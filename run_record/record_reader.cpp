@@ -84,7 +84,7 @@ void CheckMemberTexts(const RunRecord& record, const core::GroupingOutcome& outc
         const auto& members = record.groups[g].members;
         for (std::size_t m = 0; m < members.size(); ++m) {
             const core::RosterRowReading& shown = outcome.roster[outcome.roster[members[m].row - 1].countedRow - 1];
-            if (members[m].id != shown.idText || members[m].weight != shown.weightText) {
+            if (members[m].id != shown.texts.id || members[m].weight != shown.texts.weight) {
                 Refuse("第" + std::to_string(g + 1) + "组第" + std::to_string(m + 1) + "个成员的编号或体重与名单第" +
                        std::to_string(members[m].row) + "行不符。");
             }
@@ -223,9 +223,9 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         if (in.IntegerMember(row, "row", where, 1, kInt32Max) != static_cast<std::int64_t>(r) + 1) {
             BadValue(Name(where, "row").Text());
         }
-        RecordedRow recorded{in.TextMember(row, "id", where), in.TextMember(row, "weight", where), {}};
+        core::RosterRow recorded{in.TextMember(row, "id", where), in.TextMember(row, "weight", where)};
         if (record.design) {
-            detail::ReadRowCells(in, row, where, record, recorded);
+            detail::ReadRowCells(in, row, where, record);
             in.NoOtherMembers(row, {"row", "id", "weight", "cells"}, where);
         } else {
             in.NoOtherMembers(row, {"row", "id", "weight"}, where);
@@ -233,7 +233,7 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         record.roster.push_back(std::move(recorded));
     }
     detail::RefuseTotalNotMatchingRoster(record);
-    if (RosterSha256(record.roster, sha256) != record.rosterSha256) {
+    if (RecordRosterSha256(record, sha256) != record.rosterSha256) {
         Refuse("名单的SHA-256校验值与记录不符：名单或校验值被改动过。");
     }
 

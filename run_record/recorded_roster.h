@@ -14,7 +14,9 @@ namespace run_record {
 // 2 + i the design's column i.
 class RecordedRoster : public core::Roster {
 public:
-    RecordedRoster(const std::vector<RecordedRow>& rows, const core::Design* design) : rows_(rows), design_(design) {}
+    RecordedRoster(const std::vector<core::RosterRow>& rows, const core::Design* design,
+                   const std::vector<std::vector<std::string>>* designCells)
+        : rows_(rows), design_(design), cells_(designCells) {}
     std::int32_t RowCount() const override { return static_cast<std::int32_t>(rows_.size()) + 1; }
     std::string Cell(std::int32_t col, std::int32_t row) const override {
         if (col < 0) return {};
@@ -25,14 +27,17 @@ public:
             return {};
         }
         if (row < 1 || static_cast<std::size_t>(row) > rows_.size()) return {};
-        const RecordedRow& r = rows_[static_cast<std::size_t>(row - 1)];
-        if (column < 2) return column == 0 ? r.id : r.weight;
-        return column - 2 < r.cells.size() ? r.cells[column - 2] : std::string();
+        const auto index = static_cast<std::size_t>(row - 1);
+        if (column < 2) return column == 0 ? rows_[index].id : rows_[index].weight;
+        if (cells_ == nullptr || index >= cells_->size()) return {};
+        const std::vector<std::string>& cells = (*cells_)[index];
+        return column - 2 < cells.size() ? cells[column - 2] : std::string();
     }
 
 private:
-    const std::vector<RecordedRow>& rows_;
+    const std::vector<core::RosterRow>& rows_;
     const core::Design* design_;
+    const std::vector<std::vector<std::string>>* cells_;
 };
 
 }  // namespace run_record

@@ -32,24 +32,34 @@ std::string Hex(std::string_view bytes) {
 
 }  // namespace
 
-std::string RosterHashInput(const std::vector<RecordedRow>& roster) {
+std::string RosterHashInput(const std::vector<core::RosterRow>& roster) { return RosterHashInput(roster, {}); }
+
+std::string RosterHashInput(const std::vector<core::RosterRow>& roster,
+                            const std::vector<std::vector<std::string>>& designCells) {
     std::size_t size = 0;
-    for (const RecordedRow& row : roster) {
-        size += row.id.size() + row.weight.size() + 24;
-        for (const std::string& cell : row.cells) size += cell.size() + 12;
+    for (const core::RosterRow& row : roster) size += row.id.size() + row.weight.size() + 24;
+    for (const std::vector<std::string>& cells : designCells) {
+        for (const std::string& cell : cells) size += cell.size() + 12;
     }
     std::string bytes;
     bytes.reserve(size);
-    for (const RecordedRow& row : roster) {
-        AppendNetstring(bytes, row.id);
-        AppendNetstring(bytes, row.weight);
-        for (const std::string& cell : row.cells) AppendNetstring(bytes, cell);
+    for (std::size_t r = 0; r < roster.size(); ++r) {
+        AppendNetstring(bytes, roster[r].id);
+        AppendNetstring(bytes, roster[r].weight);
+        if (r >= designCells.size()) continue;
+        for (const std::string& cell : designCells[r]) AppendNetstring(bytes, cell);
     }
     return bytes;
 }
 
-std::string RosterSha256(const std::vector<RecordedRow>& roster, const Sha256Function& sha256) {
+std::string RosterSha256(const std::vector<core::RosterRow>& roster, const Sha256Function& sha256) {
     const std::string digest = sha256(RosterHashInput(roster));
+    if (digest.size() != 32) throw std::invalid_argument("the SHA-256 function must return 32 bytes");
+    return Hex(digest);
+}
+
+std::string RecordRosterSha256(const RunRecord& record, const Sha256Function& sha256) {
+    const std::string digest = sha256(RosterHashInput(record.roster, record.designCells));
     if (digest.size() != 32) throw std::invalid_argument("the SHA-256 function must return 32 bytes");
     return Hex(digest);
 }
@@ -63,7 +73,7 @@ RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& 
     record.runNumber = context.runNumber;
     record.parameters = outcome.parameters;
     record.roster.reserve(outcome.roster.size());
-    for (const core::RosterRowReading& row : outcome.roster) record.roster.push_back({row.idText, row.weightText});
+    for (const core::RosterRowReading& row : outcome.roster) record.roster.push_back(row.texts);
     const auto groupCount = static_cast<std::size_t>(outcome.parameters.groupCount);
     record.groups.resize(groupCount);
     for (std::size_t g = 0; g < groupCount; ++g) {
@@ -72,10 +82,10 @@ RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& 
     for (std::size_t n = 0; n < outcome.picks.size(); ++n) {
         const std::uint32_t drawn = outcome.picks[n];
         const core::RosterRowReading& shown = outcome.roster[outcome.roster[drawn - 1].countedRow - 1];
-        record.groups[n % groupCount].members.push_back({drawn, shown.idText, shown.weightText});
+        record.groups[n % groupCount].members.push_back({drawn, shown.texts.id, shown.texts.weight});
     }
     if (outcome.design) AddDesign(record, outcome);
-    record.rosterSha256 = RosterSha256(record.roster, sha256);
+    record.rosterSha256 = RecordRosterSha256(record, sha256);
     record.contentSha256 = ContentSha256(record, sha256);
     return record;
 }
@@ -87,11 +97,11 @@ core::GroupingOutcome OutcomeOf(const RunRecord& record) {
     std::unordered_map<std::string_view, std::uint32_t> firstWithId;
     firstWithId.reserve(record.roster.size());
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
-        const RecordedRow& row = record.roster[r];
+        const core::RosterRow& row = record.roster[r];
         const core::IntegerReading reading = core::ParseInteger(row.weight);
         const auto number = static_cast<std::uint32_t>(r + 1);
         const std::uint32_t counted = firstWithId.try_emplace(row.id, number).first->second;
-        outcome.roster.push_back({row.id, row.weight, reading.value, reading.errorPos, counted});
+        outcome.roster.push_back({row, reading.value, reading.errorPos, counted});
     }
     const std::size_t groupCount = record.groups.size();
     if (groupCount == 0 || record.parameters.groupCount < 1 ||

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "balance/balance_figures.h"
 #include "balance/design_figures.h"
 #include "core/design.h"
+#include "core/roster.h"
 #include "core/run_outcome.h"
 
 namespace run_record {
@@ -28,19 +28,6 @@ struct RecordContext {
     std::string dateTime;        // when the run ended, as the caller writes it
     std::string programVersion;  // e.g. "1.0"
     std::int64_t runNumber = 0;  // 1 for the first run since the program started
-};
-
-// A roster row exactly as the run read it.
-struct RecordedRow {
-    RecordedRow() = default;
-    RecordedRow(std::string idText, std::string weightText, std::vector<std::string> designCells = {})
-        : id(std::move(idText)), weight(std::move(weightText)), cells(std::move(designCells)) {}
-
-    std::string id;
-    std::string weight;
-    // A record of a designed run (format version 3): the texts of the
-    // design's columns, cells[i] of design column i (roster column 2 + i).
-    std::vector<std::string> cells;
 };
 
 // One placement: the roster row drawn and the texts the run showed for it
@@ -66,27 +53,37 @@ struct RunRecord {
     std::int64_t runNumber = 0;
     // The run's texts and values, rule, weight reading ("weightReading"), counts and seeds.
     core::RunParameters parameters;
-    std::vector<RecordedRow> roster;     // roster[r - 1] is row r
+    std::vector<core::RosterRow> roster;  // roster[r - 1] is row r
     std::vector<RecordedGroup> groups;   // groups[g - 1] is group g
     balance::BalanceFigures figures;
     // Format version 3 only: the design the run was made with, and its figures.
     std::optional<core::Design> design;
+    // designCells[r - 1][i]: roster row r's cell of design column i (roster
+    // column 2 + i), exactly as read, notes included.
+    std::vector<std::vector<std::string>> designCells;
     balance::DesignFigures designFigures;
     std::string rosterSha256;  // 64 lowercase hexadecimal digits of the digest of RosterHashInput
     std::string contentSha256;  // ContentSha256 (below) of everything above
 };
 
 // The bytes whose SHA-256 the record keeps: for every roster row in order, the
-// ID text, the weight text and then the design's cells (format version 3),
-// each as a netstring — its byte length in
+// ID text and then the weight text, each as a netstring — its byte length in
 // ASCII decimal digits, ":", its bytes unchanged, "," — so that no text can be
 // mistaken for another whatever bytes it holds. Two rows {"1","180"}, {"2","220"}
 // give "1:1,3:180,1:2,3:220,".
-std::string RosterHashInput(const std::vector<RecordedRow>& roster);
+std::string RosterHashInput(const std::vector<core::RosterRow>& roster);
 
 // Lowercase hexadecimal of the digest of RosterHashInput(roster). Throws
 // std::invalid_argument when the function does not return 32 bytes.
-std::string RosterSha256(const std::vector<RecordedRow>& roster, const Sha256Function& sha256);
+std::string RosterSha256(const std::vector<core::RosterRow>& roster, const Sha256Function& sha256);
+
+// A designed run's record (format version 3) hashes each row's design cells
+// too, as netstrings after its weight; `designCells` empty: RosterHashInput.
+std::string RosterHashInput(const std::vector<core::RosterRow>& roster,
+                            const std::vector<std::vector<std::string>>& designCells);
+
+// The digest the record keeps of its roster, design cells included.
+std::string RecordRosterSha256(const RunRecord& record, const Sha256Function& sha256);
 
 // Lowercase hexadecimal SHA-256 of the record's text as SaveRecord (record_file.h) writes it
 // without its "contentSha256" member (which is written last). Not a

@@ -5,6 +5,7 @@
 
 #include "core/design_run.h"
 #include "core/grouping_run.h"
+#include "core/roster.h"
 #include "core/run_error.h"
 #include "run_record/record_text.h"
 #include "run_record/recorded_roster.h"
@@ -37,7 +38,7 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
     if (record.roster.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return {false, kDiffers + "名单过长，无法重算。"};
     }
-    const RecordedRoster roster(record.roster, record.design ? &*record.design : nullptr);
+    const RecordedRoster roster(record.roster, record.design ? &*record.design : nullptr, &record.designCells);
     DiscardingTable table;
     std::string message;
     // Progress comes after every attempt: once the attempts exceed the
@@ -103,10 +104,10 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
             if (!recomputed) return {false, kDiffers + where() + "在记录中有，重算中没有。"};
             const std::uint32_t row = outcome->picks[n];
             const core::RosterRowReading& shown = outcome->roster[outcome->roster[row - 1].countedRow - 1];
-            if (!recorded) return {false, kDiffers + where() + "在记录中没有，重算为" + MemberText(shown.idText, row) + "。"};
-            if (members[m].row != row || members[m].id != shown.idText || members[m].weight != shown.weightText) {
+            if (!recorded) return {false, kDiffers + where() + "在记录中没有，重算为" + MemberText(shown.texts.id, row) + "。"};
+            if (members[m].row != row || members[m].id != shown.texts.id || members[m].weight != shown.texts.weight) {
                 return {false, kDiffers + where() + "记录为" + MemberText(members[m].id, members[m].row) + "，重算为" +
-                                   MemberText(shown.idText, row) + "。"};
+                                   MemberText(shown.texts.id, row) + "。"};
             }
         }
     }

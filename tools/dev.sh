@@ -32,6 +32,10 @@ packages=(
     libicu-dev
     # the command line grouping-cli: its options and help (header only)
     libcli11-dev
+    # rosters opened from XLSX and ODS workbooks: their ZIP archive and
+    # their XML parts
+    libzip-dev
+    libexpat1-dev
     # a real spreadsheet (headless) in the tests: the CSV files opened
     # (formulas arrive as text), and the copied groups' HTML pasted in (IDs
     # and weights as typed), read back with python3-openpyxl

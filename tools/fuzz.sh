@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-45}
-targets=(number_readers draw_pool grouping_run roster_block run_record design_file)
+targets=(number_readers draw_pool grouping_run roster_block run_record workbook_reader design_file)
 work=build/fuzz/runs
 
 # Input length and memory bounds. The draw pool and grouping run targets start
@@ -21,13 +21,16 @@ work=build/fuzz/runs
 # record input is a saved file of a few kilobytes or a run of up to 4000
 # made-up subjects. Their largest single allocations stay below 2 MB; more
 # than 16 MB (256 times the longest block) fails the run, as does a process
-# beyond 2 GB (most of which is AddressSanitizer's quarantine).
+# beyond 2 GB (most of which is AddressSanitizer's quarantine). A workbook of
+# 64 KB may inflate to the reader's limit of 64 MB, which one shared-strings
+# table may hold: up to 160 MB in one allocation is allowed there.
 declare -A limits=(
     [number_readers]="-max_len=16384 -rss_limit_mb=2048"
     [draw_pool]="-max_len=4096 -len_control=0 -rss_limit_mb=2048"
     [grouping_run]="-max_len=4096 -len_control=0 -rss_limit_mb=2048"
     [roster_block]="-max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=16"
     [run_record]="-max_len=32768 -rss_limit_mb=2048 -malloc_limit_mb=16"
+    [workbook_reader]="-max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=160"
     [design_file]="-max_len=8192 -rss_limit_mb=2048 -malloc_limit_mb=16"
 )
 

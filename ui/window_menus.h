@@ -24,7 +24,8 @@ class TForm1;
 //   menu.<name>              a menu: menu.file ... menu.help, and the grids'
 //                            context menus menu.roster-grid, menu.result-grid
 //   dialog.<name>            every dialog and window beside the main window:
-//                            dialog.figures, dialog.about, dialog.message ...
+//                            dialog.figures, dialog.about, dialog.message,
+//                            dialog.sheet-choice (its list: list.sheets) ...
 //   window.main              the main window
 struct WindowMenus {
     QMenu* file = nullptr;      // 文件: rosters in and out, records, print, exit

@@ -15,7 +15,7 @@ namespace {
 
 using balance::DeviationKind;
 using core::BalanceRule;
-using testing_support::MemoryRoster;
+using core::MemoryRoster;
 using testing_support::NumberedRoster;
 using testing_support::RecordGroupingRunWith;
 using Rows = std::vector<std::uint32_t>;
@@ -129,7 +129,7 @@ core::GroupingOutcome HandMadeOutcome(std::vector<std::int32_t> weights, std::in
     outcome.parameters.tolerance = tolerance;
     for (std::size_t i = 0; i < weights.size(); ++i) {
         const auto row = static_cast<std::uint32_t>(i + 1);
-        outcome.roster.push_back({std::to_string(row), std::to_string(weights[i]), weights[i], 0, row});
+        outcome.roster.push_back({{std::to_string(row), std::to_string(weights[i])}, weights[i], 0, row});
         outcome.picks.push_back(row);
     }
     return outcome;

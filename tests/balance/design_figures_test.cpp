@@ -84,7 +84,7 @@ core::GroupingOutcome DesignedOutcome() {
     outcome.parameters.attempts = 1;
     const char* weights[] = {"20", "21", "22", "23", "24", "25", "26", "27"};
     for (std::uint32_t r = 1; r <= 8; ++r) {
-        outcome.roster.push_back({std::to_string(r), weights[r - 1], static_cast<std::int32_t>(19 + r), 0, r});
+        outcome.roster.push_back({{std::to_string(r), weights[r - 1]}, static_cast<std::int32_t>(19 + r), 0, r});
     }
     outcome.picks = {1, 2, 3, 4, 5, 6, 7, 8};
     core::DesignRunRecord design;

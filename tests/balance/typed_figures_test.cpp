@@ -18,7 +18,7 @@
 namespace {
 
 using core::WeightReading;
-using testing_support::MemoryRoster;
+using core::MemoryRoster;
 using testing_support::RecordGroupingRunCounting;
 
 balance::BalanceFigures FiguresOf(const testing_support::RunInputs& inputs, const core::Roster& roster,

@@ -12,6 +12,7 @@
 #include "core/grouping_run.h"
 #include "digest/sha256.h"
 #include "roster_io/block_reader.h"
+#include "roster_io/workbook_reader.h"
 #include "run_record/run_record.h"
 #include "tests/support/recording_run.h"
 
@@ -31,15 +32,18 @@ struct WindowRun {
 inline WindowRun WindowFirstRun(const std::string& rosterFile, const WindowBoxes& boxes,
                                 core::BalanceRule rule = core::BalanceRule::kNeighbouringGroups,
                                 core::WeightReading weights = core::WeightReading::kWholeNumber) {
+    // 打开名单: the ID and weight columns of the file (its first sheet).
     roster_io::ReadOptions reading;
     reading.keptColumns = 2;
-    const roster_io::Block block = roster_io::ReadBlockFromBytes(rosterFile, reading);
-    std::vector<testing_support::Subject> subjects;
+    const roster_io::Block block =
+        roster_io::ReadRosterBytes(rosterFile, "roster.csv", roster_io::SheetChoice::First(), reading);
+    std::vector<core::RosterRow> rows;
     for (std::size_t i = block.hasHeading ? 1 : 0; i < block.rows.size(); ++i) {
         const roster_io::Row& fields = block.rows[i];
-        subjects.push_back({fields.empty() ? "" : fields[0], fields.size() > 1 ? fields[1] : ""});
+        rows.push_back({fields.empty() ? "" : fields[0], fields.size() > 1 ? fields[1] : ""});
     }
-    const testing_support::MemoryRoster roster(subjects);
+    const std::size_t subjects = rows.size();
+    const core::MemoryRoster roster(std::move(rows));
     testing_support::RecordingTable table;
     core::RunSinks sinks{[](const std::string&) {}, [](std::int32_t) {}, [](const std::string&) {}};
     core::RandomSource firstAfterStart(0);
@@ -49,14 +53,14 @@ inline WindowRun WindowFirstRun(const std::string& rosterFile, const WindowBoxes
     options.weights = weights;
     options.outcome = &run.outcome;
     // Opening the roster typed its subject count into the total box.
-    core::GroupingRun(boxes.tolerance, std::to_string(subjects.size()), boxes.groupCount, roster, table, sinks,
+    core::GroupingRun(boxes.tolerance, std::to_string(subjects), boxes.groupCount, roster, table, sinks,
                       firstAfterStart, options);
     if (!run.outcome) return run;
     for (std::size_t n = 0; n < run.outcome->picks.size(); ++n) {
         const std::uint32_t counted = run.outcome->roster[run.outcome->picks[n] - 1].countedRow;
         const core::RosterRowReading& row = run.outcome->roster[counted - 1];
-        run.longForm.push_back({std::to_string(n % static_cast<std::size_t>(run.outcome->parameters.groupCount) + 1), row.idText,
-                                row.weightText});
+        run.longForm.push_back({std::to_string(n % static_cast<std::size_t>(run.outcome->parameters.groupCount) + 1), row.texts.id,
+                                row.texts.weight});
     }
     // Group by group, each in member order: the dealing order within a group.
     std::stable_sort(run.longForm.begin(), run.longForm.end(),

@@ -18,7 +18,7 @@ namespace {
 
 using core::BalanceRule;
 using core::WeightReading;
-using testing_support::MemoryRoster;
+using core::MemoryRoster;
 using testing_support::NumberedRoster;
 using testing_support::RecordGroupingRunCounting;
 using testing_support::RunInputs;
@@ -32,7 +32,7 @@ std::vector<double> DecimalSumsOf(const core::GroupingOutcome& o) {
         const auto& shown = o.roster[o.roster[o.picks[n] - 1].countedRow - 1];
         auto& sum = sums[n % sums.size()];
         sum = static_cast<double>(static_cast<long double>(sum) +
-                                  static_cast<long double>(core::ParseReal(shown.weightText).value));
+                                  static_cast<long double>(core::ParseReal(shown.texts.weight).value));
     }
     return sums;
 }
@@ -104,7 +104,7 @@ TEST(DecimalWeights, MouseRosterPassesOnTheSumsOfTheWeightsAsTyped) {
 TEST(DecimalWeights, OutOfRangeWeightsAndSumsAreOverflowErrors) {
     struct Case {
         const char* name;
-        std::vector<testing_support::Subject> subjects;
+        std::vector<core::RosterRow> subjects;
         RunInputs inputs;
         bool beforeAnyDraw;
     };
@@ -142,7 +142,7 @@ TEST(DecimalWeights, OutOfRangeWeightsAndSumsAreOverflowErrors) {
 // before anything is drawn. Rows are checked in order, whichever fault comes first.
 TEST(DecimalWeights, AWeightNotReadWholeIsNamedBeforeAnyDraw) {
     struct Case {
-        std::vector<testing_support::Subject> subjects;
+        std::vector<core::RosterRow> subjects;
         std::vector<std::string> events;
         std::optional<std::string> error;
     };

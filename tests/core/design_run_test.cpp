@@ -110,6 +110,37 @@ TEST(StratifiedDealing, OneStratumIsDealtExactlyAsARunWithoutADesign) {
     }
 }
 
+TEST(StratifiedDealing, ADesignOfNotesOnlyIsTheRunWithoutADesign) {
+    const auto plainRoster = testing_support::NumberedRoster({"150", "250", "150", "250", "150", "250"});
+    Rows rows;
+    for (std::int32_t r = 1; r <= 6; ++r) rows.push_back({plainRoster.Cell(0, r), plainRoster.Cell(1, r), "", "笼1"});
+    const TableRoster roster({"编号", "体重", "备注", "笼位"}, rows);
+    Design design;
+    design.columns = {NoteColumn("备注"), NoteColumn("笼位")};
+    design.balanceWithinStrata = true;  // nothing to balance within
+    ASSERT_TRUE(design.IsPlain());
+    for (const RunInputs& inputs : {RunInputs{"0.5", "6", "2"}, RunInputs{"0.05", "6", "2"}}) {
+        const auto plain = RecordGroupingRun(inputs, plainRoster, 5);
+        const auto designed = RecordDesignedRun(inputs, roster, design, BalanceRule::kNeighbouringGroups, 5);
+        EXPECT_EQ(designed.run.events, plain.events);
+        EXPECT_EQ(designed.run.table.cells, plain.table.cells);
+        EXPECT_EQ(designed.run.seedAfter, plain.seedAfter);
+        if (designed.outcome) {
+            EXPECT_FALSE(designed.outcome->design);
+        }
+        EXPECT_FALSE(designed.closest);  // the plain run keeps no closest attempt
+    }
+    Design notPlain = design;
+    for (auto change : {+[](Design& d) { d.columns[0].role = ColumnRole::kStratum; },
+                        +[](Design& d) { d.columns[1].role = ColumnRole::kMeasure; },
+                        +[](Design& d) { d.weights = WeightReading::kDecimal; },
+                        +[](Design& d) { d.seed.source = SeedSource::kTyped; }}) {
+        notPlain = design;
+        change(notPlain);
+        EXPECT_FALSE(notPlain.IsPlain());
+    }
+}
+
 TEST(StratifiedDealing, RefusedBeforeAnyDraw) {
     struct Case {
         std::string name;
@@ -312,6 +343,32 @@ TEST(DesignSeed, TypedAndSystemSeedsAreRecordedAndReproduceTheGroups) {
     }
 }
 
+TEST(DesignSeed, FortyRatsInFourGroupsOfFiveFemalesAndFiveMalesFromASystemSeed) {
+    Rows rows;
+    std::mt19937 generator(40);
+    for (int r = 1; r <= 40; ++r) {
+        std::string id("R");
+        id.append(std::to_string(r));
+        std::string volume = std::to_string(100 + generator() % 300);
+        volume.append(".").append(std::to_string(generator() % 10));
+        rows.push_back({id, std::to_string(180 + generator() % 60), r <= 20 ? "雌" : "雄", volume});
+    }
+    const TableRoster roster({"编号", "体重", "性别", "瘤体积"}, rows);
+    Design design;
+    design.columns = {StratumColumn("性别"), MeasureColumn("瘤体积", "0.1")};
+    design.seed.source = SeedSource::kOperatingSystem;
+    const auto run = RecordDesignedRun({"0.05", "40", "4"}, roster, design);
+    ASSERT_TRUE(run.outcome) << testing::PrintToString(run.run.NonProgressEvents());
+    for (const auto& members : StrataOfMembers(*run.outcome)) {
+        EXPECT_EQ(members, (std::vector<std::uint32_t>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1}));
+    }
+    const auto again = RecordDesignedRun({"0.05", "40", "4"}, roster, core::ReproducingDesign(*run.outcome->design),
+                                         BalanceRule::kNeighbouringGroups, 12345);
+    ASSERT_TRUE(again.outcome);
+    EXPECT_EQ(again.outcome->picks, run.outcome->picks);
+    EXPECT_EQ(again.run.events, run.run.events);
+}
+
 TEST(DesignSeed, SystemSeedsDiffer) {
     // Two fresh 32-bit values agree with chance 2^-32 per pair; three runs.
     const TableRoster roster = TwelveRats();
@@ -354,6 +411,68 @@ TEST(DesignClosestAttempt, ARunAtTheLimitKeepsTheAttemptThatCameClosest) {
 
 // ---- Held equal to the step-by-step dealer --------------------------------------
 
+// Edges where the dealing stops part way or the tests divide by zero: the
+// same events, cells, error and draws as the step-by-step dealer.
+TEST(StratifiedDealing, EqualsTheStepByStepDealerAtItsEdges) {
+    struct Case {
+        std::string name;
+        Rows rows;
+        std::vector<core::DesignColumn> columns;
+        RunInputs inputs;
+        bool within = false;
+        WeightReading weights = WeightReading::kWholeNumber;
+    };
+    const Case cases[] = {
+        // Rows 1 and 3 together overflow; 1 and 2 fail on the weight; 1 and 4 pass.
+        {"a decimal measure's sum may overflow after failed attempts",
+         {{"1", "100", "1e308"}, {"2", "100", "1"}, {"3", "300", "1e308"}, {"4", "300", "2"}},
+         {MeasureColumn("体积", "1e9")}, {"0.1", "4", "2"}},
+        {"only a stratum's own sum overflows",
+         {{"1", "100", "A", "-1.7e308"}, {"2", "100", "A", "-1.7e308"}, {"3", "100", "B", "1.7e308"},
+          {"4", "100", "B", "1.7e308"}, {"5", "100", "B", "1.7e308"}, {"6", "100", "B", "1.7e308"}},
+         {StratumColumn("批次"), MeasureColumn("体积", "1e9")}, {"1", "6", "2"}, true},
+        {"a stratum's measure is 0 in every group",
+         {{"1", "100", "F", "0"}, {"2", "100", "F", "0"}, {"3", "100", "M", "4"}, {"4", "100", "M", "4"}},
+         {StratumColumn("性别"), MeasureColumn("体积", "1")}, {"1", "4", "2"}, true},
+        {"more groups than subjects, no stratum",
+         {{"1", "100", "5"}, {"2", "100", "5"}},
+         {MeasureColumn("体积", "1")}, {"1", "0", "4"}},
+        {"an ID repeated across strata counts its first row",
+         {{"A", "100", "F", "1"}, {"B", "120", "M", "2"}, {"A", "140", "M", "3"}, {"C", "110", "F", "4"}},
+         {StratumColumn("性别"), MeasureColumn("体积", "3", WeightReading::kWholeNumber)}, {"0.3", "4", "2"}, true,
+         WeightReading::kDecimal},
+    };
+    bool overflowAfterFailures = false;
+    for (const Case& c : cases) {
+        Texts headings{"编号", "体重"};
+        headings.resize(2 + c.columns.size(), "列");
+        const TableRoster roster(headings, c.rows);
+        Design design;
+        design.columns = c.columns;
+        design.balanceWithinStrata = c.within;
+        design.weights = c.weights;
+      for (std::uint32_t seed = 0; seed < 40; ++seed) {
+        const auto core = RecordDesignedRun(c.inputs, roster, design, BalanceRule::kNeighbouringGroups, seed);
+        const auto oracle = testing_support::RecordRun(
+            [&](const std::string& t, const std::string& n, const std::string& g, const core::Roster& rs,
+                core::ResultTable& table, const core::RunSinks& sinks, core::RandomSource& random) {
+                testing_support::OracleDesignedRun(t, n, g, rs, table, sinks, random, design,
+                                                   BalanceRule::kNeighbouringGroups);
+            },
+            c.inputs, roster, seed);
+        EXPECT_EQ(core.run.events, oracle.events) << c.name << ", seed " << seed;
+        EXPECT_EQ(core.run.error, oracle.error) << c.name << ", seed " << seed;
+        EXPECT_EQ(core.run.table.cells, oracle.table.cells) << c.name << ", seed " << seed;
+        EXPECT_EQ(core.run.seedAfter, oracle.seedAfter) << c.name << ", seed " << seed;
+        if (c.name.find("overflows") != std::string::npos) {
+            EXPECT_EQ(core.run.error, std::optional<std::string>(core::kFloatOverflow)) << c.name << ", seed " << seed;
+        }
+        overflowAfterFailures |= core.run.error == std::optional<std::string>(core::kFloatOverflow) && !core.run.events.empty();
+      }
+    }
+    EXPECT_TRUE(overflowAfterFailures);  // the table then holds cells of two attempts
+}
+
 TEST(StratifiedDealing, EqualsTheStepByStepDealerOnRandomRosters) {
     std::mt19937 generator(20261224);
     auto below = [&](int n) { return static_cast<int>(generator() % static_cast<unsigned>(n)); };
@@ -366,8 +485,8 @@ TEST(StratifiedDealing, EqualsTheStepByStepDealerOnRandomRosters) {
     for (int trial = 0; trial < 400; ++trial) {
         const int groups = 1 + below(4);
         const int strataColumns = below(3);
-        const int measures = below(3);
-        const int subjects = 1 + below(14);
+        const int measures = below(5);
+        const int subjects = below(6) == 0 ? 30 + below(50) : 1 + below(14);  // both sides of 64
         Design design;
         Texts headings{"编号", "体重"};
         for (int s = 0; s < strataColumns; ++s) design.columns.push_back(StratumColumn("层" + std::to_string(s)));
@@ -419,7 +538,7 @@ TEST(StratifiedDealing, EqualsTheStepByStepDealerOnRandomRosters) {
                 testing_support::OracleDesignedRun(t, n, g, rs, table, sinks, random, design, rule);
             },
             inputs, roster, seed);
-        ASSERT_EQ(core.run.events, oracle.events) << "trial " << trial;
+        ASSERT_EQ(core.run.events, oracle.events) << "trial " << trial << " " << core.run.error.value_or("");
         ASSERT_EQ(core.run.error, oracle.error) << "trial " << trial;
         ASSERT_EQ(core.run.table.cells, oracle.table.cells) << "trial " << trial;
         ASSERT_EQ(core.run.seedAfter, oracle.seedAfter) << "trial " << trial;

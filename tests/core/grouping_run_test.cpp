@@ -11,7 +11,7 @@
 
 namespace {
 
-using testing_support::MemoryRoster;
+using core::MemoryRoster;
 using testing_support::NumberedRoster;
 using testing_support::RecordGroupingRun;
 using testing_support::RunInputs;
@@ -83,7 +83,7 @@ TEST(GroupingRunWorked, GivesUpAfterMoreThanTheLimitOfFailures) {
 struct CheckCase {
     const char* name;
     RunInputs inputs;
-    std::vector<testing_support::Subject> subjects;
+    std::vector<core::RosterRow> subjects;
     Texts events;
     std::optional<std::int32_t> colCount;  // nullopt: never set
 };
@@ -102,7 +102,7 @@ TEST_P(GroupingRunChecks, MessageSelectionAndColumnCount) {
     EXPECT_FALSE(outcome.error);
 }
 
-const std::vector<testing_support::Subject> kTwoSubjects = {{"1", "10"}, {"2", "10"}};
+const std::vector<core::RosterRow> kTwoSubjects = {{"1", "10"}, {"2", "10"}};
 const std::string kEnterGroups = std::string("message: ") + core::kMsgEnterGroupCount;
 const std::string kNotMultiple = std::string("message: ") + core::kMsgTotalNotMultiple;
 const std::string kEmptyId = std::string("message: ") + core::kMsgEmptyId;

@@ -12,7 +12,7 @@
 namespace {
 
 using core::BalanceRule;
-using testing_support::MemoryRoster;
+using core::MemoryRoster;
 using testing_support::NumberedRoster;
 using testing_support::RecordGroupingRun;
 using testing_support::RecordGroupingRunWith;
@@ -41,8 +41,8 @@ TEST(RunOutcome, FirstWorkedRun) {
     // Dealing order: group 1 receives 6, 2, 3 and group 2 receives 1, 4, 5.
     EXPECT_EQ(o.picks, (Rows{6, 1, 2, 4, 3, 5}));
     ASSERT_EQ(o.roster.size(), 6u);
-    EXPECT_EQ(o.roster[5].idText, "6");
-    EXPECT_EQ(o.roster[5].weightText, "190");
+    EXPECT_EQ(o.roster[5].texts.id, "6");
+    EXPECT_EQ(o.roster[5].texts.weight, "190");
     EXPECT_EQ(o.roster[5].weight, 190);
     EXPECT_EQ(o.roster[5].countedRow, 6u);
 }
@@ -69,7 +69,7 @@ TEST(RunOutcome, RowReadingsKeepTextsExactlyAndNameTheCountedRow) {
     ASSERT_TRUE(result.outcome);
     const auto& rows = result.outcome->roster;
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[1].weightText, " 120");
+    EXPECT_EQ(rows[1].texts.weight, " 120");
     EXPECT_EQ(rows[1].weightErrorPos, 0);
     EXPECT_EQ(rows[2].countedRow, 1u);  // the second "A" shows and counts row 1
     EXPECT_EQ(rows[2].weight, 140);     // its own reading is kept beside

@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "bench/step_by_step_run.h"
+#include "tests/support/step_by_step_run.h"
 #include "core/grouping_run.h"
 #include "tests/support/recording_run.h"
 
 namespace {
 
-using testing_support::MemoryRoster;
+using core::MemoryRoster;
 using testing_support::NumberedRoster;
 using testing_support::RecordGroupingRun;
 using testing_support::RecordRun;
 using testing_support::RunInputs;
 using testing_support::RunOutcome;
-using testing_support::Subject;
+using core::RosterRow;
 
 RunOutcome RecordStepByStepRun(const RunInputs& inputs, const core::Roster& roster, std::uint32_t seed) {
-    return RecordRun(bench::StepByStepGroupingRun, inputs, roster, seed);
+    return RecordRun(testing_support::StepByStepGroupingRun, inputs, roster, seed);
 }
 
 // Event logs can hold 100001 progress texts: report the first difference only.
@@ -65,13 +65,13 @@ const std::uint32_t kSeeds[] = {0u, 0x12345678u, 987654321u, 0x80000000u, 0xFFFF
 struct EquivalenceCase {
     const char* name;
     RunInputs inputs;
-    std::vector<Subject> subjects;
+    std::vector<RosterRow> subjects;
 };
 
 void PrintTo(const EquivalenceCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<Subject> Numbered(const std::vector<std::string>& weights) {
-    std::vector<Subject> subjects;
+std::vector<RosterRow> Numbered(const std::vector<std::string>& weights) {
+    std::vector<RosterRow> subjects;
     for (std::size_t i = 0; i < weights.size(); ++i) subjects.push_back({std::to_string(i + 1), weights[i]});
     return subjects;
 }
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameOutcome, ::testing::Values(
 // readers accept, now and then a blank cell; run from several seeds.
 struct GeneratedRun {
     RunInputs inputs;
-    std::vector<Subject> subjects;
+    std::vector<RosterRow> subjects;
 };
 
 GeneratedRun Generate(std::mt19937& gen) {
@@ -200,7 +200,7 @@ TEST(SameOutcomeDecimal, RandomDecimalRostersFromSeveralSeeds) {
     int withGroups = 0, errorBeforeDrawing = 0, errorWhileDealing = 0;
     for (int n = 0; n < 60; ++n) {
         const int count = 1 + below(14);
-        std::vector<Subject> subjects;
+        std::vector<RosterRow> subjects;
         bool special = false;
         for (int s = 0; s < count; ++s) {
             std::string weight = std::to_string(190 + below(20)) + "." + std::to_string(below(100));
@@ -231,7 +231,7 @@ TEST(SameOutcomeDecimal, RandomDecimalRostersFromSeveralSeeds) {
             const RunOutcome steps = RecordRun(
                 [](const std::string& t, const std::string& total, const std::string& g, const core::Roster& r,
                    core::ResultTable& table, const core::RunSinks& sinks, core::RandomSource& random) {
-                    bench::StepByStepGroupingRunCounting(t, total, g, r, table, sinks, random,
+                    testing_support::StepByStepGroupingRunCounting(t, total, g, r, table, sinks, random,
                                                          core::WeightReading::kDecimal);
                 },
                 inputs, roster, seed);
@@ -266,7 +266,7 @@ TEST(SameOutcomeDecimal, ASumOverflowingAfterFailedAttemptsLeavesTheSameCells) {
         const RunOutcome steps = RecordRun(
             [](const std::string& t, const std::string& total, const std::string& g, const core::Roster& r,
                core::ResultTable& table, const core::RunSinks& sinks, core::RandomSource& random) {
-                bench::StepByStepGroupingRunCounting(t, total, g, r, table, sinks, random,
+                testing_support::StepByStepGroupingRunCounting(t, total, g, r, table, sinks, random,
                                                      core::WeightReading::kDecimal);
             },
             inputs, roster, seed);

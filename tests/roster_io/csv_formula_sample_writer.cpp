@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    std::vector<roster_io::RosterEntry> roster;
+    std::vector<core::RosterRow> roster;
     std::vector<roster_io::LongFormRow> longForm;
     for (std::size_t start = 0; start < input.size();) {
         std::size_t end = input.find('\0', start);

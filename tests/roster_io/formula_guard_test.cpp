@@ -60,7 +60,7 @@ TEST(FormulaGuard, WritesAnApostropheBeforeFormulasAndTakesOffExactlyThat) {
 }
 
 TEST(FormulaGuard, EveryCsvWriterGuardsEveryCellAndReadsItBackAsTyped) {
-    std::vector<roster_io::RosterEntry> roster;
+    std::vector<core::RosterRow> roster;
     std::vector<roster_io::LongFormRow> longForm;
     roster_io::TextTable table;
     for (const auto& c : GuardCases()) {

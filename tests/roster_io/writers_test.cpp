@@ -14,7 +14,7 @@ namespace {
 using roster_io::LongFormRow;
 using roster_io::ReadBlock;
 using roster_io::ReadBlockFromBytes;
-using roster_io::RosterEntry;
+using core::RosterRow;
 using roster_io::TextTable;
 
 // Cells that a careless writer breaks: separators, quotes, line breaks,
@@ -65,7 +65,7 @@ TEST(WriteLongFormHtml, HoldsTheHeadingAndOneSubjectARow) {
 }
 
 TEST(WriteRosterCsv, ReadsBackToTheSameTextsWithItsHeading) {
-    std::vector<RosterEntry> roster;
+    std::vector<core::RosterRow> roster;
     for (const auto& cell : kAwkwardCells) roster.push_back({cell, cell});
     roster.push_back({"A2", "25,5"});
     const std::string csv = roster_io::WriteRosterCsv(roster);

@@ -47,7 +47,7 @@ TEST(DesignedRecord, RoundTripsAndVerifiesForEverySeedSource) {
                                                                                                  : "operating-system");
         EXPECT_EQ(json["design"]["columns"][1]["tolerance"], "0.1");
         // Every design column's cell exactly as typed, notes and blanks included.
-        EXPECT_EQ(json["roster"][1]["cells"], Json::array({" 雄 ", record.roster[1].cells[1], "笼1"}));
+        EXPECT_EQ(json["roster"][1]["cells"], Json::array({" 雄 ", record.designCells[1][1], "笼1"}));
         // Every group has five females and five males.
         const Json& strata = json["designFigures"]["strata"];
         ASSERT_EQ(strata.size(), 2u);
@@ -132,11 +132,36 @@ TEST(DesignedRecord, AForgedDesignDoesNotVerify) {
 
     // A stratum cell emptied: no run of the design reads that roster.
     run_record::RunRecord blank = DesignedRecord(Rats(), RatDesign({core::SeedSource::kTyped, 9}), kSha256);
-    blank.roster[6].cells[0] = " ";
-    blank.rosterSha256 = run_record::RosterSha256(blank.roster, kSha256);  // its figures cannot be made
+    blank.designCells[6][0] = " ";
+    blank.rosterSha256 = run_record::RecordRosterSha256(blank, kSha256);  // its figures cannot be made
     blank.contentSha256 = run_record::ContentSha256(blank, kSha256);
     const std::string refusal = Refusal(run_record::SaveRecord(blank));
     EXPECT_EQ(refusal.rfind("记录中的名单不能按其分组设计分组：第7行", 0), 0u) << refusal;
+}
+
+}  // namespace
+
+namespace {
+
+// Designs without columns (decimal weights only, a typed seed only) and one
+// balanced within strata are recorded in version 3 too, and verify.
+TEST(DesignedRecord, DesignsOfEveryKindVerify) {
+    const testing_support::GridRoster rats = Rats();
+    core::Design decimalOnly;
+    decimalOnly.weights = core::WeightReading::kDecimal;
+    core::Design seedOnly;
+    seedOnly.seed = {core::SeedSource::kTyped, 123456789};
+    core::Design withinStrata = RatDesign({core::SeedSource::kProcess, 0});
+    withinStrata.balanceWithinStrata = true;
+    withinStrata.columns[1].toleranceText = "0.3";
+    for (const core::Design* design : {&decimalOnly, &seedOnly, &withinStrata}) {
+        const run_record::RunRecord record = DesignedRecord(rats, *design, kSha256, 5);
+        EXPECT_EQ(record.formatVersion, 3);
+        const run_record::RunRecord read = run_record::ParseRecord(run_record::SaveRecord(record), kSha256);
+        EXPECT_EQ(run_record::SaveRecord(read), run_record::SaveRecord(record));
+        const run_record::Verification verification = run_record::VerifyRecord(read);
+        EXPECT_TRUE(verification.matches) << verification.line;
+    }
 }
 
 }  // namespace

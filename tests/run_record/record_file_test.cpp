@@ -54,7 +54,7 @@ void ExpectSameRecord(const run_record::RunRecord& a, const run_record::RunRecor
 }
 
 struct MemoryRosterOfAwkwardTexts {
-    testing_support::MemoryRoster roster{{{"a\"1", "25kg"}, {"\\b", "2,5"}, {"鼠\t3", "3O"}, {"a\"1", "20"},
+    core::MemoryRoster roster{{{"a\"1", "25kg"}, {"\\b", "2,5"}, {"鼠\t3", "3O"}, {"a\"1", "20"},
                                           {"\xB4\xF3", "190"}, {" f ", "-7"}}};
 };
 
@@ -85,7 +85,7 @@ TEST(RecordFile, ContentHashIsTheDigestOfTheTextWithoutIt) {
 
 // Texts of every kind reach the file and come back byte for byte.
 TEST(RecordFile, RoundTripOfAwkwardTexts) {
-    const testing_support::MemoryRoster roster({
+    const core::MemoryRoster roster({
         {"大鼠-甲", "25kg"},
         {"say \"hi\"", "2,5"},
         {"back\\slash\\", "3O"},
@@ -114,7 +114,7 @@ TEST(RecordFile, RoundTripAfterFailedAttemptsFromALaterSeed) {
 // A roster without subject rows in one group: the one run that passes without
 // placing anybody.
 TEST(RecordFile, RoundTripOfARunWithoutSubjects) {
-    const auto record = RecordOfRun({"0.05", "0", "1"}, testing_support::MemoryRoster());
+    const auto record = RecordOfRun({"0.05", "0", "1"}, core::MemoryRoster());
     ASSERT_EQ(record.groups.size(), 1u);
     EXPECT_TRUE(record.groups[0].members.empty());
     ExpectSameRecord(run_record::ParseRecord(run_record::SaveRecord(record), kSha256), record);

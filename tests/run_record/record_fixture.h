@@ -27,7 +27,7 @@ inline run_record::RunRecord RecordOfRun(const testing_support::RunInputs& input
     return run_record::MakeRecord(*result.outcome, kContext, kSha256);
 }
 
-inline const testing_support::MemoryRoster kSixSubjects =
+inline const core::MemoryRoster kSixSubjects =
     testing_support::NumberedRoster({"180", "220", "200", "200", "210", "190"});
 
 }  // namespace record_testing

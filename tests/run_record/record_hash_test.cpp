@@ -19,7 +19,7 @@ TEST(RosterHash, NetstringsOfEveryIdAndWeightInRowOrder) {
 }
 
 TEST(RosterHash, LowercaseHexOfTheDigestOfTheNetstrings) {
-    const std::vector<run_record::RecordedRow> rows = {{"1", "180"}, {"2", "220"}};
+    const std::vector<core::RosterRow> rows = {{"1", "180"}, {"2", "220"}};
     EXPECT_EQ(run_record::RosterSha256(rows, record_testing::kSha256),
               HexOfBytes(testing_support::Sha256ForTests("1:1,3:180,1:2,3:220,")));
     EXPECT_THROW(run_record::RosterSha256(rows, [](std::string_view) { return std::string("short"); }),
@@ -51,7 +51,7 @@ TEST(MakeRecord, HoldsTheRunAndItsContext) {
 }
 
 TEST(MakeRecord, RepeatedIdsShowTheFirstRowsTexts) {
-    const testing_support::MemoryRoster roster({{"A", "100"}, {"B", "120"}, {"A", "140"}, {"C", "110"}});
+    const core::MemoryRoster roster({{"A", "100"}, {"B", "120"}, {"A", "140"}, {"C", "110"}});
     const auto record = record_testing::RecordOfRun({"0.05", "4", "2"}, roster);
     // Group 1 receives C and A (drawn as row 3, shown as row 1's "A", "100").
     ASSERT_EQ(record.groups[0].members.size(), 2u);

@@ -32,9 +32,9 @@ std::string Refusal(const run_record::RunRecord& record) {
 // the file writes six bytes each: the largest record of its subjects.
 TEST(RecordLimits, ARecordOfTheLongestTextsIsReadBackAndVerifies) {
     const std::string fill(run_record::kMaxRecordTextChars - 1, '\x01');
-    std::vector<testing_support::Subject> subjects;
+    std::vector<core::RosterRow> subjects;
     for (int s = 1; s <= 6; ++s) subjects.push_back({std::to_string(s) + fill, std::to_string(180 + 10 * s) + fill.substr(2)});
-    const testing_support::MemoryRoster roster(std::move(subjects));
+    const core::MemoryRoster roster(std::move(subjects));
     const auto record = RecordOfRun({"0.5" + fill.substr(2), "6" + fill, "2" + fill}, roster);
     ASSERT_EQ(record.roster.size(), 6u);
     ASSERT_EQ(record.figures.partlyRead.size(), 6u);  // every weight again, in the figures

@@ -64,7 +64,7 @@ TEST(RecordSyntax, JsonThatIsNoRecord) {
 // Texts from the file are quoted as the record's text shows them, so that the
 // message stays valid UTF-8 on one line.
 TEST(RecordSyntax, TextsQuotedInARefusalStayVisibleUtf8) {
-    const auto record = record_testing::RecordOfRun({"0.\xDF" "5", "0", "1"}, testing_support::MemoryRoster());
+    const auto record = record_testing::RecordOfRun({"0.\xDF" "5", "0", "1"}, core::MemoryRoster());
     std::string edited = run_record::SaveRecord(record);
     const std::string value = "\"hex\": \"302edf35\"}, \"value\": \"0\"}";
     ASSERT_NE(edited.find(value), std::string::npos) << edited;

@@ -21,7 +21,7 @@ Texts TextsOf(const std::vector<run_record::RecordCell>& cells) {
 }
 
 // IDs and weights as typed, two weights not read whole, one repeated ID.
-const testing_support::MemoryRoster kLabRoster({{"M001", "20.50"}, {"007", "23"}, {"大鼠3", "25kg"},
+const core::MemoryRoster kLabRoster({{"M001", "20.50"}, {"007", "23"}, {"大鼠3", "25kg"},
                                                 {"007", "30"}, {"5", "22.0"}, {"6", "19"}});
 
 TEST(RecordTables, EveryTableHoldsOneValueACellWithTypedTextsAsTyped) {
@@ -63,7 +63,7 @@ TEST(RecordTables, EveryTableHoldsOneValueACellWithTypedTextsAsTyped) {
 // The mouse roster's figures: the weights as typed beside the whole-number
 // readings the balance test counted, each set under its own caption.
 TEST(RecordTables, TheFiguresShowTheWeightsAsTypedBesideWhatTheTestCounted) {
-    const testing_support::MemoryRoster mice(testing_support::MouseSubjects());
+    const core::MemoryRoster mice(testing_support::MouseSubjects());
     const run_record::RunRecord record = record_testing::RecordOfRun({"0.05", "60", "4"}, mice);
     const run_record::RecordTable figures = run_record::FiguresTable(record);
     ASSERT_EQ(figures.headingGroups.size(), 3u);

@@ -15,8 +15,8 @@ using record_testing::RecordOfRun;
 
 namespace bench_like {
 // 600 subjects of 180 to 260 g: hundreds of attempts at tolerance 0.005.
-testing_support::MemoryRoster Roster600() {
-    std::vector<testing_support::Subject> subjects;
+core::MemoryRoster Roster600() {
+    std::vector<core::RosterRow> subjects;
     std::uint32_t state = 7;
     for (int s = 1; s <= 600; ++s) {
         state = state * 1664525u + 1013904223u;
@@ -24,7 +24,7 @@ testing_support::MemoryRoster Roster600() {
         id += std::to_string(s);
         subjects.push_back({std::move(id), std::to_string(180 + (state >> 16) % 81)});
     }
-    return testing_support::MemoryRoster(std::move(subjects));
+    return core::MemoryRoster(std::move(subjects));
 }
 }  // namespace bench_like
 
@@ -74,7 +74,7 @@ TEST(VerifyRecord, AnEditedGroupIsCaught) {
 // The line names the members as the record's text does: an ID holding a tab,
 // a line break or bytes that are not UTF-8 stays one line of visible text.
 TEST(VerifyRecord, TypedTextsInTheLineStayVisibleOnOneLine) {
-    const testing_support::MemoryRoster roster({{"a\tb\nc", "10"}, {"\xB4\xF3", "10"}});
+    const core::MemoryRoster roster({{"a\tb\nc", "10"}, {"\xB4\xF3", "10"}});
     auto record = RecordOfRun({"0.05", "2", "1"}, roster);
     ASSERT_EQ(record.groups.at(0).members.size(), 2u);
     // Drawn from seed 0: row 2 first, then row 1.
@@ -135,7 +135,7 @@ TEST(RecordText, NamesEveryPartOfTheRecord) {
 }
 
 TEST(RecordText, TypedTextsStayOnTheirLineAndVisible) {
-    const testing_support::MemoryRoster roster({{"a\tb\nc", "10"}, {"\xB4\xF3", "10"}, {"鼠", "10"}});
+    const core::MemoryRoster roster({{"a\tb\nc", "10"}, {"\xB4\xF3", "10"}, {"鼠", "10"}});
     const auto record = RecordOfRun({"0.05", "3", "1"}, roster);
     const std::string text = run_record::FormatRecordText(record);
     EXPECT_NE(text.find("1\ta␉b␊c\t10\n"), std::string::npos);

@@ -10,27 +10,40 @@
 #include <vector>
 
 #include "core/design.h"
+#include "core/roster.h"
 #include "core/grouping_run.h"
 #include "tests/support/recording_run.h"
 
 namespace testing_support {
 
-class TableRoster : public core::Roster {
+// Rows of cells: ID, weight, then the design's columns (RosterRow::further);
+// the headings name the columns for the reader of a test (the run never
+// reads row 0).
+class TableRoster : public core::MemoryRoster {
 public:
-    TableRoster(std::vector<std::string> headings, std::vector<std::vector<std::string>> rows)
-        : headings_(std::move(headings)), rows_(std::move(rows)) {}
+    TableRoster(std::vector<std::string> headings, const std::vector<std::vector<std::string>>& rows)
+        : core::MemoryRoster(RowsOf(rows)), headings_(std::move(headings)) {}
 
-    std::int32_t RowCount() const override { return static_cast<std::int32_t>(rows_.size()) + 1; }
     std::string Cell(std::int32_t col, std::int32_t row) const override {
+        if (row != 0) return core::MemoryRoster::Cell(col, row);
         const auto c = static_cast<std::size_t>(col);
-        if (row == 0) return c < headings_.size() ? headings_[c] : std::string();
-        const auto& cells = rows_.at(static_cast<std::size_t>(row - 1));
-        return c < cells.size() ? cells[c] : std::string();
+        return c < headings_.size() ? headings_[c] : std::string();
     }
 
 private:
+    static std::vector<core::RosterRow> RowsOf(const std::vector<std::vector<std::string>>& rows) {
+        std::vector<core::RosterRow> result;
+        for (const auto& cells : rows) {
+            core::RosterRow row;
+            if (!cells.empty()) row.id = cells[0];
+            if (cells.size() > 1) row.weight = cells[1];
+            if (cells.size() > 2) row.further.assign(cells.begin() + 2, cells.end());
+            result.push_back(std::move(row));
+        }
+        return result;
+    }
+
     std::vector<std::string> headings_;
-    std::vector<std::vector<std::string>> rows_;
 };
 
 inline core::DesignColumn StratumColumn(std::string caption) {

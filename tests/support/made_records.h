@@ -35,13 +35,13 @@ inline std::string PaddedId(int row, std::size_t chars, char fill) {
     return id;
 }
 
-inline MemoryRoster RosterOfShape(const MadeRecordShape& shape) {
-    std::vector<Subject> subjects;
+inline core::MemoryRoster RosterOfShape(const MadeRecordShape& shape) {
+    std::vector<core::RosterRow> subjects;
     subjects.reserve(static_cast<std::size_t>(shape.subjects));
     for (int s = 1; s <= shape.subjects; ++s) {
         subjects.push_back({PaddedId(s, shape.idChars, shape.idFill), std::to_string(180 + (s * 37) % 81)});
     }
-    return MemoryRoster(std::move(subjects));
+    return core::MemoryRoster(std::move(subjects));
 }
 
 // The record the window keeps of a run of that shape (total and group count
@@ -59,7 +59,7 @@ inline void Reseal(run_record::RunRecord& record, const run_record::Sha256Functi
     const core::GroupingOutcome outcome = run_record::OutcomeOf(record);
     record.figures = balance::ComputeFigures(outcome);
     if (record.design) record.designFigures = balance::ComputeDesignFigures(outcome, record.figures);
-    record.rosterSha256 = run_record::RosterSha256(record.roster, sha256);
+    record.rosterSha256 = run_record::RecordRosterSha256(record, sha256);
     record.contentSha256 = run_record::ContentSha256(record, sha256);
 }
 

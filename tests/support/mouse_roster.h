@@ -12,8 +12,8 @@
 
 namespace testing_support {
 
-inline std::vector<Subject> MouseSubjects() {
-    std::vector<Subject> subjects;
+inline std::vector<core::RosterRow> MouseSubjects() {
+    std::vector<core::RosterRow> subjects;
     std::uint32_t state = 2026;
     for (int s = 1; s <= 60; ++s) {
         state = state * 1664525u + 1013904223u;
@@ -35,6 +35,6 @@ inline std::vector<Subject> MouseSubjects() {
     return subjects;
 }
 
-inline MemoryRoster MouseRoster() { return MemoryRoster(MouseSubjects()); }
+inline core::MemoryRoster MouseRoster() { return core::MemoryRoster(MouseSubjects()); }
 
 }  // namespace testing_support

@@ -1,8 +1,8 @@
 #pragma once
 
-// Test doubles for driving a grouping run without a window: a roster held in
-// memory, a result table that remembers every cell, and sinks that log what
-// the run reports, in order.
+// Test doubles for driving a grouping run without a window: numbered rosters
+// (held in a core::MemoryRoster), a result table that remembers every cell,
+// and sinks that log what the run reports, in order.
 
 #include <cstdint>
 #include <functional>
@@ -17,33 +17,11 @@
 
 namespace testing_support {
 
-struct Subject {
-    std::string id;
-    std::string weight;
-};
-
-class MemoryRoster : public core::Roster {
-public:
-    MemoryRoster() = default;
-    // Row 0 is the heading row; the subjects follow from row 1.
-    explicit MemoryRoster(std::vector<Subject> subjects) : subjects_(std::move(subjects)) {}
-
-    std::int32_t RowCount() const override { return static_cast<std::int32_t>(subjects_.size()) + 1; }
-    std::string Cell(std::int32_t col, std::int32_t row) const override {
-        if (row == 0) return col == 0 ? "编号" : "体重";
-        const Subject& subject = subjects_.at(static_cast<std::size_t>(row - 1));
-        return col == 0 ? subject.id : subject.weight;
-    }
-
-private:
-    std::vector<Subject> subjects_;
-};
-
 // Subjects with IDs "1", "2", ... and the given weights.
-inline MemoryRoster NumberedRoster(const std::vector<std::string>& weights) {
-    std::vector<Subject> subjects;
-    for (std::size_t i = 0; i < weights.size(); ++i) subjects.push_back({std::to_string(i + 1), weights[i]});
-    return MemoryRoster(std::move(subjects));
+inline core::MemoryRoster NumberedRoster(const std::vector<std::string>& weights) {
+    std::vector<core::RosterRow> rows;
+    for (std::size_t i = 0; i < weights.size(); ++i) rows.push_back({std::to_string(i + 1), weights[i]});
+    return core::MemoryRoster(std::move(rows));
 }
 
 class RecordingTable : public core::ResultTable {

@@ -4,8 +4,8 @@
 // said: pools of ID texts with a reserved slot 0, a linear search for the
 // first row with the drawn ID, texts erased from the pool, sums added in
 // extended precision as each subject is drawn, and every test computed by
-// its definition. The core is held equal to it. It handles the rosters the
-// tests generate: IDs and weights present, decimal weights read whole.
+// its definition. The core is held equal to it (the tests and the grouping
+// run's fuzz target). Seeds from the operating system are not modelled.
 
 #include <algorithm>
 #include <cmath>
@@ -24,20 +24,22 @@
 
 namespace testing_support {
 
-inline bool OracleNeighbouringTest(const std::vector<double>& s, double tolerance) {
-    for (std::size_t p = 0; p + 1 < s.size(); ++p) {
-        if (s[p + 1] == 0.0) throw core::RunError(s[p] != 0.0 ? core::kFloatDivideByZero : core::kInvalidFloatOperation);
-        const long double d = std::fabs(1.0L - static_cast<long double>(s[p]) / static_cast<long double>(s[p + 1]));
+// `s` holds the first groups' sums; the groups after them up to `groups`
+// received no subject and count 0 (kept out of memory: a group count may be
+// far larger than the roster).
+inline bool OracleNeighbouringTest(const std::vector<double>& s, std::int64_t groups, double tolerance) {
+    auto at = [&](std::int64_t g) { return g < static_cast<std::int64_t>(s.size()) ? s[static_cast<std::size_t>(g)] : 0.0; };
+    for (std::int64_t p = 0; p + 1 < groups; ++p) {
+        if (at(p + 1) == 0.0) throw core::RunError(at(p) != 0.0 ? core::kFloatDivideByZero : core::kInvalidFloatOperation);
+        const long double d = std::fabs(1.0L - static_cast<long double>(at(p)) / static_cast<long double>(at(p + 1)));
         if (d > static_cast<long double>(tolerance)) return false;
     }
     return true;
 }
 
-inline bool OracleTest(core::BalanceRule rule, const std::vector<double>& s, double tolerance) {
-    if (rule == core::BalanceRule::kEveryPair) {
-        return core::PassesEveryPairTestByDefinition(s, static_cast<std::int64_t>(s.size()), tolerance);
-    }
-    return OracleNeighbouringTest(s, tolerance);
+inline bool OracleTest(core::BalanceRule rule, const std::vector<double>& s, std::int64_t groups, double tolerance) {
+    if (rule == core::BalanceRule::kEveryPair) return core::PassesEveryPairTestByDefinition(s, groups, tolerance);
+    return OracleNeighbouringTest(s, groups, tolerance);
 }
 
 // Drives the run on `roster` as the core would, through the same sinks and table.
@@ -61,6 +63,16 @@ inline void OracleDesignedRun(const std::string& toleranceText, const std::strin
     for (std::int32_t r = 1; r < rows; ++r) {
         if (core::IsBlank(roster.Cell(0, r))) return sinks.message(core::kMsgEmptyId), sinks.selectRosterRow(r);
         if (core::IsBlank(roster.Cell(1, r))) return sinks.message(core::kMsgEmptyWeight), sinks.selectRosterRow(r);
+    }
+    if (design.weights == core::WeightReading::kDecimal) {  // every counted weight, before any draw
+        for (std::int32_t r = 1; r < rows; ++r) {
+            std::int32_t first = 1;
+            while (!core::TextsEqual(roster.Cell(0, first), roster.Cell(0, r))) ++first;
+            if (first != r) continue;
+            const auto reading = core::ParseReal(roster.Cell(1, r));
+            if (!std::isfinite(reading.value)) throw core::RunError(core::kFloatOverflow);
+            if (reading.errorPos != 0) return sinks.message(core::NotADecimalWeightMessage(r)), sinks.selectRosterRow(r);
+        }
     }
     // Every value of row r: the weight, then the measures in column order.
     std::vector<std::vector<double>> values(static_cast<std::size_t>(std::max(rows, 1)));
@@ -127,9 +139,13 @@ inline void OracleDesignedRun(const std::string& toleranceText, const std::strin
     const bool within = design.balanceWithinStrata && anyStratum;
     std::int32_t failures = 0;
     for (;;) {
-        std::vector<std::vector<double>> sums(quantities, std::vector<double>(static_cast<std::size_t>(groups), 0.0));
+        std::size_t subjects = 0;
+        for (const auto& m : members) subjects += m.size();
+        const std::size_t stored = std::min(static_cast<std::size_t>(groups), subjects);
+        std::vector<std::vector<double>> sums(quantities, std::vector<double>(stored, 0.0));
         std::vector<std::vector<std::vector<double>>> strataSums(
-            members.size(), std::vector<std::vector<double>>(quantities, std::vector<double>(static_cast<std::size_t>(groups), 0.0)));
+            within ? members.size() : 0,
+            std::vector<std::vector<double>>(quantities, std::vector<double>(static_cast<std::size_t>(groups), 0.0)));
         std::int32_t group = 0;
         std::int32_t column = 1;
         for (std::size_t s = 0; s < members.size(); ++s) {
@@ -163,9 +179,11 @@ inline void OracleDesignedRun(const std::string& toleranceText, const std::strin
             }
         }
         bool passed = true;
-        for (std::size_t q = 0; q < quantities && passed; ++q) passed = OracleTest(rule, sums[q], tolerances[q]);
+        for (std::size_t q = 0; q < quantities && passed; ++q) passed = OracleTest(rule, sums[q], groups, tolerances[q]);
         for (std::size_t s = 0; within && s < members.size() && passed; ++s) {
-            for (std::size_t q = 0; q < quantities && passed; ++q) passed = OracleTest(rule, strataSums[s][q], tolerances[q]);
+            for (std::size_t q = 0; q < quantities && passed; ++q) {
+                passed = OracleTest(rule, strataSums[s][q], groups, tolerances[q]);
+            }
         }
         if (!passed) ++failures;
         sinks.progress(core::ProgressText(std::max(failures, 1)));

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -22,58 +22,35 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <sys/stat.h>
 
+#include "balance_feature_fixture.h"
 #include "box_watcher.h"
 #include "core/grouping_run.h"
+#include "roster_io/xlsx_writer.h"
 #include "run_record/record_file.h"
 #include "run_record/record_text.h"
-#include "featured_form_fixture.h"
+#include "tests/support/qt_sha256.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/balance/balance_view.h"
-#include "ui/platform/file_dialogs.h"
-#include "roster_io/xlsx_writer.h"
-#include "run_record/record_sheet.h"
 #include "ui/balance/strip_plot.h"
 #include "ui/balance/text_table_model.h"
+#include "ui/platform/file_dialogs.h"
+#include "run_record/record_sheet.h"
 #include "ui/window_features.h"
 
 namespace {
 
 using ui_testing::BoxWatcher;
-using ui_testing::FeaturedFormTest;
 using ui_testing::PopupWatcher;
 using ui_testing::WaitFor;
+using ui_testing::WithBalanceFeature;
 using Texts = std::vector<std::string>;
-
-// Answers every file dialog with the path the test set, and notes that it was asked.
-class GivenPaths : public FileDialogs {
-public:
-    QString savePath;
-    QString openPath;
-    int asked = 0;
-
-    QString SavePath(QWidget*, const QString&, const QString&, const QString&, QString*) override {
-        ++asked;
-        return savePath;
-    }
-    QString OpenPath(QWidget*, const QString&, const QString&) override {
-        ++asked;
-        return openPath;
-    }
-};
 
 QAction* FindAction(QWidget* menu, const QString& text) {
     for (QAction* action : menu->actions()) {
         if (action->text() == text) return action;
     }
     return nullptr;
-}
-
-std::string Sha256OfQt(std::string_view bytes) {
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                    QCryptographicHash::Sha256)
-        .toStdString();
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -98,16 +75,8 @@ int PdfPages(const QString& path) {
     return -1;
 }
 
-class BalanceFeatureTest : public FeaturedFormTest {
+class BalanceFeatureTest : public WithBalanceFeature {
 protected:
-    void SetUp() override {
-        FeaturedFormTest::SetUp();
-        feature_ = FindBalanceFeature(*Form1);
-        ASSERT_NE(feature_, nullptr);
-        feature_->SetFileDialogs(paths_);
-        ASSERT_TRUE(folder_.isValid());
-    }
-
     QMenu* MenuNamed(const QString& title) const {
         for (QAction* action : Form1->MenuBar()->actions()) {
             if (action->menu() != nullptr && action->text() == title) return action->menu();
@@ -159,12 +128,6 @@ protected:
         Form1->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
     }
-
-    QString InFolder(const QString& name) const { return QDir(folder_.path()).filePath(name); }
-
-    BalanceFeature* feature_ = nullptr;
-    GivenPaths paths_;
-    QTemporaryDir folder_;
 };
 
 TEST_F(BalanceFeatureTest, TheViewAfterTheWorkedRunShowsTheFiguresTheRunCounted) {
@@ -621,7 +584,7 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsRefusedOrReported
     ASSERT_EQ(swapped.groups[1].members[1].row, 4u);
     std::swap(swapped.groups[0].members[2], swapped.groups[1].members[1]);
     for (auto* forged : {&otherSeed, &swapped}) {
-        forged->contentSha256 = run_record::ContentSha256(*forged, &Sha256OfQt);
+        forged->contentSha256 = run_record::ContentSha256(*forged, &testing_support::QtSha256);
         const std::string text = run_record::SaveRecord(*forged);
         const QString line = verify(forged == &otherSeed ? "seed.json" : "swapped.json",
                                     QByteArray(text.data(), static_cast<qsizetype>(text.size())));

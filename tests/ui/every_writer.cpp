@@ -41,14 +41,14 @@ std::string Message(bool saved, const QString& error) { return saved ? std::stri
 
 SaveContent MakeSaveContent(int subjects) {
     SaveContent content;
-    std::vector<testing_support::Subject> roster;
+    std::vector<core::RosterRow> roster;
     for (int s = 1; s <= subjects; ++s) {
         const std::string id = "大鼠-" + std::to_string(s);
         const std::string weight = std::to_string(180 + (s * 37) % 81) + "." + std::to_string(s % 10);
         roster.push_back({id, weight});
         content.roster.push_back({id, weight});
     }
-    const testing_support::MemoryRoster memory(roster);
+    const core::MemoryRoster memory(roster);
     const auto run = testing_support::RecordGroupingRunWith({"1", std::to_string(subjects), "10"}, memory,
                                                             core::BalanceRule::kNeighbouringGroups, 0);
     content.record = run_record::MakeRecord(*run.outcome, {"2026-12-24 12:00:00", "1.0", 1},

@@ -16,7 +16,7 @@
 namespace every_writer {
 
 struct SaveContent {
-    std::vector<roster_io::RosterEntry> roster;
+    std::vector<core::RosterRow> roster;
     std::vector<roster_io::LongFormRow> longForm;
     roster_io::TextTable grid;
     roster_io::Sheet recordSheet;

@@ -12,6 +12,7 @@
 #include "featured_form_fixture.h"
 #include "roster_io/block_reader.h"
 #include "roster_io/html_table_reader.h"
+#include "ui/roster/grid_clipboard.h"
 #include "ui/roster/roster_files.h"
 
 namespace {
@@ -100,6 +101,16 @@ TEST_F(GridCopy, TheCopyItemSaysCopyAllWhenOneCellIsMarked) {
     emit edit->aboutToShow();
     EXPECT_EQ(ActionNamed("action.edit.copy")->text(), QString("复制(&C)"));
     emit edit->aboutToHide();
+}
+
+// U+FEFF takes no room on screen; an ID that begins with one is another ID
+// than the one without, and keeps it on the clipboard.
+TEST_F(GridCopy, AnIdThatBeginsWithAByteOrderMarkKeepsItOnTheClipboard) {
+    const roster_io::TextTable table = {{"\xEF\xBB\xBF" "001", "25"}, {"002", "26"}};
+    PutTableOnClipboard(table);
+    EXPECT_NE(ClipboardText().find("\xEF\xBB\xBF" "001"), std::string::npos) << ClipboardText();
+    EXPECT_EQ(ClipboardTsv(), table);
+    EXPECT_EQ(ClipboardHtml(), table);
 }
 
 TEST_F(GridCopy, TheRosterCopiesWithItsHeadingAndPastesBackUnchanged) {

@@ -13,19 +13,19 @@
 
 namespace {
 
-using testing_support::MemoryRoster;
-using testing_support::Subject;
+using core::MemoryRoster;
+using core::RosterRow;
 
 // IDs full of characters that the Chinese faces draw with the glyph of a
 // radical or of a look-alike ideograph (行 日 子 方 比 小 大 …, 墫 and 壿),
 // and a radical typed as such (⾏ U+2F8F), which must stay the radical.
-std::vector<Subject> LabRoster() {
+std::vector<RosterRow> LabRoster() {
     const std::vector<std::string> stems = {"大鼠", "小鼠", "雌", "雄", "行", "日", "方", "比", "小", "大",
                                             "子", "运行", "编号", "体重", "门", "见", "长", "马", "鱼", "鸟",
                                             "黄", "龙", "齿", "车", "言", "走", "金", "心", "手", "水",
                                             "墫", "壿", "⾏", "M", "007-", "A 1"};
     const std::vector<std::string> weights = {"20.50", "23.1", "25kg", "21", "22.75", "19.9"};
-    std::vector<Subject> subjects;
+    std::vector<RosterRow> subjects;
     for (std::size_t i = 0; i < 60; ++i) {
         subjects.push_back({stems[i % stems.size()] + std::to_string(100 + i), weights[i % weights.size()]});
     }
@@ -46,17 +46,28 @@ QString PdfText(const QString& pdf, const QStringList& pages = {}) {
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
+// The record written as a PDF file into a folder of its own, which goes with
+// it unless KEEP_RECORD_PDF is set (to look at the file).
+struct WrittenPdf {
+    explicit WrittenPdf(const run_record::RunRecord& record, const QString& name = QStringLiteral("record.pdf")) {
+        folder.setAutoRemove(!qEnvironmentVariableIsSet("KEEP_RECORD_PDF"));
+        path = folder.filePath(name);
+        written = folder.isValid() && WriteRecordPdf(record, path, &error);
+    }
+
+    QTemporaryDir folder;
+    QString path;
+    QString error;
+    bool written = false;
+};
+
 TEST(RecordPdf, PdftotextFindsEveryCaptionAndEveryTypedText) {
     const MemoryRoster roster(LabRoster());
     const run_record::RunRecord record = record_testing::RecordOfRun({"0.5", "60", "4"}, roster);
     ASSERT_EQ(record.groups.size(), 4u);
-    QTemporaryDir folder;
-    folder.setAutoRemove(!qEnvironmentVariableIsSet("KEEP_RECORD_PDF"));  // to look at it
-    ASSERT_TRUE(folder.isValid());
-    const QString pdf = folder.filePath(QStringLiteral("运行记录.pdf"));
-    QString error;
-    ASSERT_TRUE(WriteRecordPdf(record, pdf, &error)) << error.toStdString();
-    const QString text = PdfText(pdf);
+    const WrittenPdf pdf(record, QStringLiteral("运行记录.pdf"));
+    ASSERT_TRUE(pdf.written) << pdf.error.toStdString();
+    const QString text = PdfText(pdf.path);
     // pdftotext breaks lines where the page does; a cell's text stays whole.
     const QString flat = QString(text).remove(QLatin1Char('\n'));
 
@@ -71,7 +82,7 @@ TEST(RecordPdf, PdftotextFindsEveryCaptionAndEveryTypedText) {
         for (const std::string& caption : table.heading) wanted.push_back(caption);
         for (const run_record::ColumnGroup& group : table.headingGroups) wanted.push_back(group.caption);
     }
-    for (const Subject& subject : LabRoster()) {
+    for (const RosterRow& subject : LabRoster()) {
         wanted.push_back(subject.id);
         wanted.push_back(subject.weight);
     }
@@ -110,12 +121,9 @@ QStringList PdfPages(const QString& pdf) {
 TEST(RecordPdf, TitlesStayWithTheirTablesAndCaptionsRepeatOnEveryPage) {
     const MemoryRoster roster(LabRoster());
     const run_record::RunRecord record = record_testing::RecordOfRun({"0.5", "60", "4"}, roster);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString pdf = folder.filePath(QStringLiteral("record.pdf"));
-    QString error;
-    ASSERT_TRUE(WriteRecordPdf(record, pdf, &error)) << error.toStdString();
-    const QStringList pages = PdfPages(pdf);
+    const WrittenPdf pdf(record);
+    ASSERT_TRUE(pdf.written) << pdf.error.toStdString();
+    const QStringList pages = PdfPages(pdf.path);
     ASSERT_GE(pages.size(), 3);
     const run_record::RecordTable members = run_record::GroupMembersTable(record);
     const QString membersTitle = QString::fromUtf8(members.title);
@@ -149,18 +157,15 @@ TEST(RecordPdf, TitlesStayWithTheirTablesAndCaptionsRepeatOnEveryPage) {
 // not one of its characters is lost from the text layer, and the other
 // columns still show their captions.
 TEST(RecordPdf, AnIdWiderThanThePageKeepsEveryCharacter) {
-    std::vector<Subject> subjects = LabRoster();
+    std::vector<RosterRow> subjects = LabRoster();
     const std::string tail = "尾12345";
     subjects[7].id = std::string(32767 - 7, 'X') + tail;
     ASSERT_EQ(QString::fromStdString(subjects[7].id).size(), 32767 - 7 + 6);
     const MemoryRoster roster(subjects);
     const run_record::RunRecord record = record_testing::RecordOfRun({"0.5", "60", "4"}, roster);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString pdf = folder.filePath(QStringLiteral("record.pdf"));
-    QString error;
-    ASSERT_TRUE(WriteRecordPdf(record, pdf, &error)) << error.toStdString();
-    const QString text = PdfText(pdf);
+    const WrittenPdf pdf(record);
+    ASSERT_TRUE(pdf.written) << pdf.error.toStdString();
+    const QString text = PdfText(pdf.path);
     // Among the groups, in the roster, and wherever else the row is named:
     // whole every time.
     const qsizetype shown = text.count(QStringLiteral("尾12345"));

@@ -6,7 +6,6 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
@@ -17,49 +16,30 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "balance_feature_fixture.h"
 #include "box_watcher.h"
-#include "featured_form_fixture.h"
 #include "run_record/record_file.h"
 #include "tests/support/made_records.h"
+#include "tests/support/qt_sha256.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/platform/file_dialogs.h"
 
 namespace {
 
 using ui_testing::BoxWatcher;
-using ui_testing::FeaturedFormTest;
 using ui_testing::WaitFor;
+using ui_testing::WithBalanceFeature;
 
-class GivenOpenPath : public FileDialogs {
-public:
-    QString openPath;
-    QString SavePath(QWidget*, const QString&, const QString&, const QString&, QString*) override { return {}; }
-    QString OpenPath(QWidget*, const QString&, const QString&) override { return openPath; }
-};
-
-std::string Sha256OfQt(std::string_view bytes) {
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                    QCryptographicHash::Sha256)
-        .toStdString();
-}
-
-class RecordVerificationTest : public FeaturedFormTest {
+class RecordVerificationTest : public WithBalanceFeature {
 protected:
-    void SetUp() override {
-        FeaturedFormTest::SetUp();
-        feature_ = FindBalanceFeature(*Form1);
-        ASSERT_NE(feature_, nullptr);
-        feature_->SetFileDialogs(paths_);
-        ASSERT_TRUE(folder_.isValid());
-    }
-
     // A record of 10,000 subjects claiming 100001 attempts at tolerance 0:
     // its recomputation takes seconds.
     QString WriteLongRecord() {
         testing_support::MadeRecordShape shape;
         shape.subjects = 10000;
         shape.groups = 2;
-        const auto forged = testing_support::LongestRunForgery(testing_support::MadeRecord(shape, &Sha256OfQt), &Sha256OfQt);
+        const auto forged = testing_support::LongestRunForgery(
+            testing_support::MadeRecord(shape, &testing_support::QtSha256), &testing_support::QtSha256);
         const QString path = folder_.filePath(QStringLiteral("longest.json"));
         run_record::SaveRecordFile(QFile::encodeName(path).toStdString(), forged);
         return path;
@@ -70,10 +50,6 @@ protected:
         paths_.openPath = path;
         QTest::keyClick(Form1, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     }
-
-    GivenOpenPath paths_;
-    QTemporaryDir folder_;
-    BalanceFeature* feature_ = nullptr;
 };
 
 enum class CancelBy { EscapeKey, ClickOnCancel };
@@ -150,7 +126,7 @@ TEST_F(RecordVerificationTest, ALongVerificationShowsItsProgressAndIsCancelledBy
 
 TEST_F(RecordVerificationTest, AShortVerificationOpensNoDialog) {
     testing_support::MadeRecordShape shape;
-    const auto record = testing_support::MadeRecord(shape, &Sha256OfQt);
+    const auto record = testing_support::MadeRecord(shape, &testing_support::QtSha256);
     const QString path = folder_.filePath(QStringLiteral("short.json"));
     run_record::SaveRecordFile(QFile::encodeName(path).toStdString(), record);
     BoxWatcher watcher;

@@ -96,25 +96,43 @@ TEST_F(StringGridTest, CountRulesForRowsAndColumns) {
         {3, 2, 2, 2, 1, 1},          // not above the fixed rows: one fixed row less, first free cell
         {2, 1, 2147483647, TStringGrid::kMaxCount, 1, 2},
     };
+    // The same rules for the rows and for the columns.
+    struct Axis {
+        const char* name;
+        void (TStringGrid::*setFixed)(std::int32_t);
+        void (TStringGrid::*setCurrent)(std::int32_t);
+        void (TStringGrid::*setCount)(std::int32_t);
+        std::int32_t (TStringGrid::*count)() const;
+        std::int32_t (TStringGrid::*fixed)() const;
+        std::int32_t (TStringGrid::*current)() const;
+    };
+    const Axis rows{"rows",
+                    &TStringGrid::SetFixedRows,
+                    &TStringGrid::SetRow,
+                    &TStringGrid::SetRowCount,
+                    &TStringGrid::RowCount,
+                    &TStringGrid::FixedRows,
+                    &TStringGrid::Row};
+    const Axis cols{"columns",
+                    &TStringGrid::SetFixedCols,
+                    &TStringGrid::SetCol,
+                    &TStringGrid::SetColCount,
+                    &TStringGrid::ColCount,
+                    &TStringGrid::FixedCols,
+                    &TStringGrid::Col};
     for (const auto& c : cases) {
-        TStringGrid rows(window_.get());
-        rows.SetFixedRows(c.fixedRows);
-        rows.SetRow(c.currentRow);
-        rows.SetRowCount(c.newCount);
-        EXPECT_EQ(rows.RowCount(), c.rows) << c.newCount;
-        EXPECT_EQ(rows.FixedRows(), c.fixed) << c.newCount;
-        EXPECT_EQ(rows.Row(), c.row) << c.newCount;
-        if (c.fixed < c.fixedRows) {
-            EXPECT_EQ(rows.Col(), rows.FixedCols()) << c.newCount;
+        for (const Axis* axis : {&rows, &cols}) {
+            TStringGrid grid(window_.get());
+            (grid.*axis->setFixed)(c.fixedRows);
+            (grid.*axis->setCurrent)(c.currentRow);
+            (grid.*axis->setCount)(c.newCount);
+            EXPECT_EQ((grid.*axis->count)(), c.rows) << axis->name << " " << c.newCount;
+            EXPECT_EQ((grid.*axis->fixed)(), c.fixed) << axis->name << " " << c.newCount;
+            EXPECT_EQ((grid.*axis->current)(), c.row) << axis->name << " " << c.newCount;
+            if (axis == &rows && c.fixed < c.fixedRows) {
+                EXPECT_EQ(grid.Col(), grid.FixedCols()) << c.newCount;
+            }
         }
-
-        TStringGrid cols(window_.get());
-        cols.SetFixedCols(c.fixedRows);
-        cols.SetCol(c.currentRow);
-        cols.SetColCount(c.newCount);
-        EXPECT_EQ(cols.ColCount(), c.rows) << c.newCount;
-        EXPECT_EQ(cols.FixedCols(), c.fixed) << c.newCount;
-        EXPECT_EQ(cols.Col(), c.row) << c.newCount;
     }
 }
 

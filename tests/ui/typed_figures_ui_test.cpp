@@ -15,42 +15,28 @@
 #include <QTest>
 #include <cmath>
 
+#include "balance_feature_fixture.h"
 #include "box_watcher.h"
-#include "featured_form_fixture.h"
 #include "tests/support/mouse_roster.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/balance/balance_view.h"
-#include "ui/platform/file_dialogs.h"
 #include "ui/balance/strip_plot.h"
 #include "ui/balance/text_table_model.h"
+#include "ui/platform/file_dialogs.h"
 #include "ui/window_features.h"
 
 namespace {
 
 using ui_testing::BoxWatcher;
-using ui_testing::FeaturedFormTest;
 using ui_testing::WaitFor;
+using ui_testing::WithBalanceFeature;
 using Texts = std::vector<std::string>;
 
 const QString kGroupingMenu = QStringLiteral("分组(&G)");
 const QString kDecimalOption = QStringLiteral("按实际体重（含小数）检验");
 
-class SavePathGiven : public FileDialogs {
-public:
-    QString savePath;
-    QString SavePath(QWidget*, const QString&, const QString&, const QString&, QString*) override { return savePath; }
-    QString OpenPath(QWidget*, const QString&, const QString&) override { return {}; }
-};
-
-class TypedFiguresTest : public FeaturedFormTest {
+class TypedFiguresTest : public WithBalanceFeature {
 protected:
-    void SetUp() override {
-        FeaturedFormTest::SetUp();
-        feature_ = FindBalanceFeature(*Form1);
-        ASSERT_NE(feature_, nullptr);
-        feature_->SetFileDialogs(paths_);
-    }
-
     static QMenu* GroupingMenu() {
         for (QAction* action : Form1->MenuBar()->actions()) {
             if (action->menu() != nullptr && action->text() == kGroupingMenu) return action->menu();
@@ -98,9 +84,6 @@ protected:
         EXPECT_TRUE(view != nullptr && WaitFor([view] { return view->isVisible(); }));
         return view;
     }
-
-    BalanceFeature* feature_ = nullptr;
-    SavePathGiven paths_;
 };
 
 // The mouse roster counted in whole numbers: the table shows the weights as

@@ -123,10 +123,10 @@ std::vector<QStringList> ReadingRows(const KeptRun& run) {
     const balance::BalanceFigures& figures = run.record.figures;
     const std::vector<core::RosterRowReading>& roster = run.outcome.roster;
     auto idOf = [&](std::uint32_t row) {
-        return row >= 1 && row <= roster.size() ? QStringFromText(roster[row - 1].idText) : QString();
+        return row >= 1 && row <= roster.size() ? QStringFromText(roster[row - 1].texts.id) : QString();
     };
     auto weightTextOf = [&](std::uint32_t row) {
-        return row >= 1 && row <= roster.size() ? QStringFromText(roster[row - 1].weightText) : QString();
+        return row >= 1 && row <= roster.size() ? QStringFromText(roster[row - 1].texts.weight) : QString();
     };
     std::vector<QStringList> rows;
     rows.reserve(figures.partlyRead.size() + figures.repeatedIds.size());

@@ -7,6 +7,7 @@
 #include "roster_io/block_writers.h"
 #include "roster_io/csv_writers.h"
 #include "roster_io/result_long_form.h"
+#include "ui/platform/text_conversion.h"
 
 roster_io::TextTable GridCells(const TStringGrid& grid, const TGridRect& range) {
     roster_io::TextTable table;
@@ -50,8 +51,10 @@ namespace {
 
 void PutOnClipboard(const std::string& tsv, const std::string& html) {
     auto* data = new QMimeData;
-    data->setText(QString::fromStdString(tsv));
-    data->setHtml(QString::fromStdString(html));
+    // Qt's own conversion drops a leading U+FEFF: an ID that begins with one
+    // would lose it on the clipboard.
+    data->setText(QStringFromText(tsv));
+    data->setHtml(QStringFromText(html));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 

@@ -10,9 +10,11 @@
 #include "roster_io/csv_writers.h"
 #include "roster_io/errors.h"
 #include "roster_io/file_io.h"
+#include "roster_io/workbook_reader.h"
 #include "roster_io/xlsx_writer.h"
 #include "ui/Unit1.h"
 #include "ui/roster/grid_clipboard.h"
+#include "ui/roster/sheet_choice_dialog.h"
 #include "ui/platform/message_boxes.h"
 
 namespace {
@@ -20,8 +22,8 @@ namespace {
 constexpr const char* kOpening = "无法打开名单文件";
 constexpr const char* kSaving = "无法保存文件";
 
-std::vector<roster_io::RosterEntry> RosterEntries(const TStringGrid& roster) {
-    std::vector<roster_io::RosterEntry> entries;
+std::vector<core::RosterRow> RosterEntries(const TStringGrid& roster) {
+    std::vector<core::RosterRow> entries;
     for (std::int32_t row = roster.FixedRows(); row < roster.RowCount(); ++row) {
         entries.push_back({roster.Cells(0, row), roster.Cells(1, row)});
     }
@@ -52,7 +54,17 @@ bool OpenRosterFile(TForm1& form, RosterHistory& history, const std::string& pat
     try {
         roster_io::ReadOptions options;
         options.keptColumns = 2;
-        block = roster_io::ReadBlockFromBytes(roster_io::ReadFileBytes(path), options);
+        const std::string bytes = roster_io::ReadFileBytes(path);
+        roster_io::SheetChoice sheet = roster_io::SheetChoice::First();
+        if (roster_io::KindOfRosterFile(bytes, path) == roster_io::FileKind::kWorkbook) {
+            const std::vector<std::string> names = roster_io::WorkbookSheetNames(bytes);
+            if (names.size() > 1) {
+                const std::optional<std::size_t> chosen = AskWorksheet(&form, QString::fromStdString(path), names);
+                if (!chosen) return false;  // the user cancelled: nothing to tell
+                sheet = roster_io::SheetChoice::ByIndex(*chosen);
+            }
+        }
+        block = roster_io::ReadRosterBytes(bytes, path, sheet, options);
     } catch (const roster_io::ReadError& error) {
         ShowMessage(FileMessage(kOpening, path, error.what()) + "，名单未改动。");
         return false;

@@ -16,9 +16,11 @@ class TForm1;
 
 inline constexpr const char* kMsgNoResultYet = "还没有分组结果!";
 
-// Reads a CSV or TSV roster (UTF-8 with or without mark, GB18030) and makes
-// it the roster, as one undoable step; the total box gets the number of
-// subjects as if it had been typed and left. True when the roster was replaced.
+// Reads a CSV or TSV roster (UTF-8 with or without mark, GB18030) or a
+// worksheet of an XLSX or ODS workbook (asking which one when it has several)
+// and makes it the roster, as one undoable step; the total box gets the
+// number of subjects as if it had been typed and left. True when the roster
+// was replaced; a cancelled choice of sheet changes nothing and says nothing.
 bool OpenRosterFile(TForm1& form, RosterHistory& history, const std::string& path);
 
 // Writes the roster's subject rows as UTF-8 CSV under the heading 编号,体重.

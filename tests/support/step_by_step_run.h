@@ -5,7 +5,7 @@
 #include "core/grouping_run.h"
 #include "core/random_source.h"
 
-namespace bench {
+namespace testing_support {
 
 // The grouping run carried out naively, step by step, kept only as a
 // yardstick for the benchmarks: roster cells read whenever they are needed, a
@@ -24,4 +24,4 @@ void StepByStepGroupingRunCounting(const std::string& toleranceText, const std::
                            core::ResultTable& result, const core::RunSinks& sinks, core::RandomSource& random,
                            core::WeightReading weights);
 
-}  // namespace bench
+}  // namespace testing_support

@@ -1,4 +1,4 @@
-#include "bench/step_by_step_run.h"
+#include "tests/support/step_by_step_run.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -12,7 +12,7 @@
 #include "core/number_text.h"
 #include "core/run_error.h"
 
-namespace bench {
+namespace testing_support {
 
 namespace {
 
@@ -202,4 +202,4 @@ void StepByStepGroupingRunCounting(const std::string& toleranceText, const std::
     }
 }
 
-}  // namespace bench
+}  // namespace testing_support

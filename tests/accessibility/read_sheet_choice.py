@@ -1,0 +1,134 @@
+#!/usr/bin/python3
+"""Opens a workbook of two sheets through 打开名单 as a screen reader user
+does, by keys, and reads the sheet choice through AT-SPI: a dialog named
+选择工作表, its list named 工作表 with the focus on the first sheet, arrow
+keys moving the focus (heard as the sheet's name), Enter opening the chosen
+sheet into the roster. Exits non-zero with the failed checks listed."""
+
+import os
+import sys
+import tempfile
+import time
+
+import gi
+import openpyxl
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+PROGRAM = sys.argv[1] if len(sys.argv) > 1 else "grouping"
+CONTROL_MASK = 1 << 2
+RETURN, DOWN = 0xFF0D, 0xFF54
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def pump(seconds):
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.01)
+
+
+def wait_for(condition, seconds=10.0):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        pump(0.05)
+    return condition()
+
+
+def children(node):
+    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+
+
+def walk(node, depth=0):
+    yield node
+    if depth < 8:
+        for child in children(node):
+            if child is not None:
+                yield from walk(child, depth + 1)
+
+
+def key(symbol):
+    Atspi.generate_keyboard_event(symbol, None, Atspi.KeySynthType.SYM)
+    pump(0.05)
+
+
+def find_application():
+    return next((a for a in children(Atspi.get_desktop(0)) if a is not None and a.get_name() == PROGRAM), None)
+
+
+def window_named(app, name):
+    return next((w for w in children(app) if w is not None and w.get_name() == name), None)
+
+
+folder = tempfile.mkdtemp()
+path = os.path.join(folder, "two-sheets.xlsx")
+workbook = openpyxl.Workbook()
+workbook.active.title = "名单"
+workbook.active.append(["编号", "体重"])
+workbook.active.append(["A1", 25])
+second = workbook.create_sheet("第二批")
+second.append(["编号", "体重"])
+second.append(["B1", 200])
+workbook.save(path)
+
+app = wait_for(find_application, 20.0)
+if not check(app is not None, "the program is on the accessibility bus"):
+    sys.exit(1)
+focus_events = []
+listener = Atspi.EventListener.new(lambda e: focus_events.append(e.source) if e.detail1 == 1 else None)
+listener.register("object:state-changed:focused")
+frame = wait_for(lambda: window_named(app, "随机分组"))
+check(frame is not None, "the window is up")
+
+Atspi.generate_keyboard_event(CONTROL_MASK, None, Atspi.KeySynthType.LOCKMODIFIERS)
+key(ord("o"))
+Atspi.generate_keyboard_event(CONTROL_MASK, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+files = wait_for(lambda: window_named(app, "打开名单"))
+if check(files is not None, "Ctrl+O opens the file dialog"):
+    pump(0.5)
+    Atspi.generate_keyboard_event(0, path, Atspi.KeySynthType.STRING)
+    pump(0.3)
+    key(RETURN)
+
+dialog = wait_for(lambda: window_named(app, "选择工作表"))
+if check(dialog is not None, "a workbook of two sheets asks in a dialog named 选择工作表"):
+    nodes = list(walk(dialog))
+    lists = [n for n in nodes if n.get_role() in (Atspi.Role.LIST, Atspi.Role.LIST_BOX)]
+    check(len(lists) == 1 and lists[0].get_name() == "工作表", "its list is named 工作表: %r" %
+          [n.get_name() for n in lists])
+    labels = [n.get_name() for n in nodes if n.get_role() == Atspi.Role.LABEL]
+    check(any("有2个工作表" in label for label in labels), "its text tells how many sheets: %r" % labels)
+    buttons = [n.get_name() for n in nodes if n.get_role() == Atspi.Role.PUSH_BUTTON]
+    check("打开" in buttons and any("取消" in b for b in buttons), "it has 打开 and 取消: %r" % buttons)
+    check(wait_for(lambda: any(s.get_name() == "名单" for s in focus_events)),
+          "the focus is heard on the first sheet, 名单")
+    focus_events.clear()
+    key(DOWN)
+    check(wait_for(lambda: any(s.get_name() == "第二批" for s in focus_events)),
+          "the Down key is heard on the second sheet, 第二批")
+    key(RETURN)
+    check(wait_for(lambda: window_named(app, "选择工作表") is None), "Enter closes the dialog")
+    roster = next((n for n in walk(frame) if n.get_role() == Atspi.Role.TABLE), None)
+
+    def roster_texts():
+        return [c.get_name() for c in walk(roster) if c.get_role() == Atspi.Role.TABLE_CELL]
+
+    check(roster is not None and wait_for(lambda: any("B1" in name for name in roster_texts())),
+          "the roster now holds the second sheet's subject B1: %r" % (roster_texts()[:6] if roster else None))
+
+if failures:
+    print("%d checks failed" % len(failures))
+    sys.exit(1)
