@@ -8,7 +8,7 @@
 #include "ui/roster/file_commands.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/screen_reader/run_announcements.h"
-#include "ui/record/run_record_sheet.h"
+#include "run_record/record_sheet.h"
 #include "ui/screen_reader/window_accessibility.h"
 #include "ui/window_menus.h"
 

@@ -4,9 +4,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "core/number_text.h"
 #include "roster_io/block_writers.h"
 #include "roster_io/csv_writers.h"
+#include "roster_io/result_long_form.h"
 #include "ui/platform/text_conversion.h"
 
 roster_io::TextTable GridCells(const TStringGrid& grid, const TGridRect& range) {
@@ -28,19 +28,23 @@ TGridRect CopyRange(const TStringGrid& grid) {
     return marked;
 }
 
+namespace {
+
+class GridResultCells : public roster_io::ResultCells {
+public:
+    explicit GridResultCells(const TStringGrid& grid) : grid_(grid) {}
+    std::int32_t RowCount() const override { return grid_.RowCount(); }
+    std::int32_t ColCount() const override { return grid_.ColCount(); }
+    std::string Cell(std::int32_t col, std::int32_t row) const override { return grid_.Cells(col, row); }
+
+private:
+    const TStringGrid& grid_;
+};
+
+}  // namespace
+
 std::vector<roster_io::LongFormRow> ResultLongForm(const TStringGrid& result) {
-    std::vector<roster_io::LongFormRow> rows;
-    std::int32_t group = 1;
-    for (std::int32_t labelRow = 0; labelRow + 2 < result.RowCount(); labelRow += 3, ++group) {
-        const std::string name = core::FormatInteger(group);
-        for (std::int32_t col = 1; col < result.ColCount(); ++col) {
-            std::string id = result.Cells(col, labelRow + 1);
-            std::string weight = result.Cells(col, labelRow + 2);
-            if (id.empty() && weight.empty()) continue;
-            rows.push_back({name, std::move(id), std::move(weight)});
-        }
-    }
-    return rows;
+    return roster_io::ResultLongForm(GridResultCells(result));
 }
 
 namespace {
