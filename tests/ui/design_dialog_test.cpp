@@ -445,6 +445,17 @@ TEST_F(DesignDialogTest, FortyRatsGoFiveFemalesAndFiveMalesToEachOfFourGroups) {
         EXPECT_EQ(males, 5);
     }
 
+    // The long form carries the design's columns after 体重, each member's own.
+    Commands().Files().CopyLongForm();
+    const QStringList lines = QString::fromStdString(ClipboardText()).split(QStringLiteral("\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 41);
+    EXPECT_EQ(lines[0].trimmed(), QStringLiteral("组别\t编号\t体重\t性别\t肿瘤体积"));
+    for (int i = 1; i <= 40; ++i) {
+        const QStringList fields = lines[i].trimmed().split(QLatin1Char('\t'));
+        ASSERT_EQ(fields.size(), 5) << lines[i].toStdString();
+        EXPECT_EQ(fields[3].toStdString(), sexOf[fields[1].toStdString()]) << lines[i].toStdString();
+    }
+
     // The figures view's design page: 5 of each sex per group, the measure's figures.
     QTest::keyClick(Form1, Qt::Key_T, Qt::ControlModifier);
     BalanceView* view = FindBalanceFeature(*Form1)->View();

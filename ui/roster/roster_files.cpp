@@ -136,13 +136,13 @@ bool SaveRosterFile(const TForm1& form, const std::string& path) {
 }
 
 bool ExportGroupsCsv(const TForm1& form, const std::string& path) {
-    const std::vector<roster_io::LongFormRow> rows = ResultLongForm(*form.StringGrid2);
+    const std::vector<roster_io::LongFormRow> rows = ResultLongForm(*form.StringGrid2, *form.StringGrid1);
     if (rows.empty()) {
         ShowMessage(kMsgNoResultYet);
         return false;
     }
     try {
-        roster_io::WriteTextFile(path, roster_io::WriteLongFormCsv(rows));
+        roster_io::WriteTextFile(path, roster_io::WriteLongFormCsv(rows, FurtherColumnHeadings(*form.StringGrid1)));
     } catch (const roster_io::WriteError& error) {
         ShowMessage(FileMessage(kSaving, path, error.what()));
         return false;
@@ -151,15 +151,16 @@ bool ExportGroupsCsv(const TForm1& form, const std::string& path) {
 }
 
 bool ExportGroupsXlsx(const TForm1& form, const std::string& path, const RunRecordSource& record) {
-    const std::vector<roster_io::LongFormRow> rows = ResultLongForm(*form.StringGrid2);
+    const std::vector<roster_io::LongFormRow> rows = ResultLongForm(*form.StringGrid2, *form.StringGrid1);
     if (rows.empty()) {
         ShowMessage(kMsgNoResultYet);
         return false;
     }
+    const std::vector<std::string> otherHeadings = FurtherColumnHeadings(*form.StringGrid1);
     const roster_io::TextTable grid = GridCells(*form.StringGrid2, WholeGrid(*form.StringGrid2));
     const roster_io::Sheet recordSheet = record ? record() : roster_io::Sheet();
     try {
-        roster_io::WriteXlsxFile(path, {grid, rows, &recordSheet});
+        roster_io::WriteXlsxFile(path, {grid, rows, &recordSheet, otherHeadings});
     } catch (const roster_io::WriteError& error) {
         ShowMessage(FileMessage(kSaving, path, error.what()));
         return false;
