@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -489,6 +490,14 @@ TEST_F(DesignDialogTest, FortyRatsGoFiveFemalesAndFiveMalesToEachOfFourGroups) {
     ASSERT_TRUE(balance.WriteRecordFile(record, &error)) << error.toStdString();
     const QString line = balance.VerifyFile(record);
     EXPECT_TRUE(line.startsWith(QStringLiteral("记录与重算结果一致"))) << line.toStdString();
+
+    // Anyone reproduces it with the command line.
+    QProcess cli;
+    cli.start(QStringLiteral(GROUPING_CLI), {QStringLiteral("verify"), record});
+    ASSERT_TRUE(cli.waitForFinished(60000)) << "grouping-cli verify did not end";
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardOutput()).startsWith(QStringLiteral("记录与重算结果一致")));
 }
 
 // A typed seed starts every run at the same place: the same groups each time,
