@@ -28,7 +28,8 @@ else
         fi
     done
     if ((${#unformatted[@]})); then
-        printf 'not laid out as .clang-format says (tools/dev.sh format mends it): %s\n' "${unformatted[@]}"
+        echo "not laid out as .clang-format says (tools/dev.sh format mends them):"
+        printf '  %s\n' "${unformatted[@]}"
         status=1
     fi
 fi
