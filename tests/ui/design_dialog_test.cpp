@@ -9,17 +9,17 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QListWidget>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <map>
 
 #include "box_watcher.h"
-#include "text_input.h"
-#include "featured_form_fixture.h"
 #include "core/grouping_run.h"
+#include "featured_form_fixture.h"
+#include "text_input.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/balance/balance_view.h"
 #include "ui/balance/design_figures_tab.h"
@@ -102,7 +102,7 @@ protected:
         Type(QStringLiteral("性别"));
         Key(Qt::Key_Tab);
         ASSERT_EQ(FocusName(), "design.role");
-        Key(Qt::Key_Down);  // 备注 → 分层
+        Key(Qt::Key_Down);                // 备注 → 分层
         Key(Qt::Key_I, Qt::AltModifier);  // back to the list: 添加列 is next
         Press(Qt::Key_A, [] { return FocusName() == "design.caption"; });
         Type(QStringLiteral("肿瘤体积"));
@@ -183,7 +183,9 @@ TEST_F(DesignDialogTest, TabVisitsEveryControlInReadingOrderAndEachHasAName) {
         Key(Qt::Key_R, Qt::AltModifier);
         Key(Qt::Key_Down);
         Key(Qt::Key_Down);  // a measure: every control of the column is in use
-        Press(Qt::Key_S, [&] { return dialog.findChild<QLineEdit*>("design.seed-number")->isEnabled(); });  // 指定种子: its number box too
+        Press(Qt::Key_S, [&] {
+            return dialog.findChild<QLineEdit*>("design.seed-number")->isEnabled();
+        });  // 指定种子: its number box too
         Key(Qt::Key_I, Qt::AltModifier);
         ASSERT_EQ(FocusName(), "design.column-list");
         std::vector<std::string> visited;
@@ -198,10 +200,12 @@ TEST_F(DesignDialogTest, TabVisitsEveryControlInReadingOrderAndEachHasAName) {
         // The list's first column sits on top, so 上移 is not in use; the radio
         // buttons are one stop, the chosen one.
         const std::vector<std::string> expected = {
-            "design.column-list", "design.add-column", "design.remove-column", "design.caption",
-            "design.role",        "design.tolerance",  "design.reading",       "design.within-strata",
-            "design.weight-reading", "design.seed-typed", "design.seed-number", "design.open",
-            "design.save",        "design.clear",      "design.ok",            "design.cancel"};
+            "design.column-list", "design.add-column",    "design.remove-column",
+            "design.caption",     "design.role",          "design.tolerance",
+            "design.reading",     "design.within-strata", "design.weight-reading",
+            "design.seed-typed",  "design.seed-number",   "design.open",
+            "design.save",        "design.clear",         "design.ok",
+            "design.cancel"};
         EXPECT_EQ(visited, expected);
         Key(Qt::Key_Escape);
     });
@@ -234,7 +238,8 @@ TEST_F(DesignDialogTest, WhatOkRefusesIsSaidAndTheDialogStaysOpen) {
             Key(Qt::Key_A, Qt::ControlModifier);
             Type(QString::fromUtf8(c.tolerance));
             if (*c.seed != '\0') {
-                Press(Qt::Key_S, [] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget())->isChecked(); });
+                Press(Qt::Key_S,
+                      [] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget())->isChecked(); });
                 Key(Qt::Key_Tab);
                 Type(QString::fromUtf8(c.seed));
             }
@@ -315,7 +320,7 @@ TEST_F(DesignDialogTest, ColumnsKeepTheirCellsWhenTheDesignMovesOrRenamesThem) {
     EXPECT_EQ(Roster()->Cells(3, 0), "性别");
     EXPECT_EQ(Roster()->Cells(3, 1), "雌");  // moved with its caption
     EXPECT_EQ(Roster()->Cells(2, 1), "");    // a new caption starts empty
-    design.columns[0].caption = "笼位号";  // renamed in place: it keeps its cells
+    design.columns[0].caption = "笼位号";    // renamed in place: it keeps its cells
     Roster()->SetCells(2, 1, "B2");
     Design().SetDesign(design);
     EXPECT_EQ(Roster()->Cells(2, 1), "B2");
@@ -387,10 +392,12 @@ TEST_F(DesignDialogTest, PastedBlocksFindTheDesignsColumnsByHeading) {
         const char* message;
     } cases[] = {
         {"编号\t体重\t笼位\t性别\n1\t20\tA1\t雌\n2\t21\tA2\t雄\n",
-         {{"1", "20", "雌", "A1"}, {"2", "21", "雄", "A2"}}, nullptr},
+         {{"1", "20", "雌", "A1"}, {"2", "21", "雄", "A2"}},
+         nullptr},
         {"编号\t体重\n3\t30\n4\t31\n", {{"3", "30", "雌", "A1"}, {"4", "31", "雄", "A2"}}, nullptr},
         {"5\t50\t雄\n", {{"5", "50", "雄", "A1"}, {"4", "31", "雄", "A2"}}, nullptr},
-        {"编号\t体重\t性别\n6\t60\t雌\n", {{"5", "50", "雄", "A1"}, {"4", "31", "雄", "A2"}},
+        {"编号\t体重\t性别\n6\t60\t雌\n",
+         {{"5", "50", "雄", "A1"}, {"4", "31", "雄", "A2"}},
          "无法粘贴，名单未改动：标题行中没有“笼位”列"},
     };
     for (const auto& c : cases) {
@@ -402,7 +409,8 @@ TEST_F(DesignDialogTest, PastedBlocksFindTheDesignsColumnsByHeading) {
             << c.clipboard;
         for (std::size_t r = 0; r < c.rows.size(); ++r) {
             for (std::size_t col = 0; col < 4; ++col) {
-                EXPECT_EQ(Roster()->Cells(static_cast<std::int32_t>(col), static_cast<std::int32_t>(r + 1)), c.rows[r][col])
+                EXPECT_EQ(Roster()->Cells(static_cast<std::int32_t>(col), static_cast<std::int32_t>(r + 1)),
+                          c.rows[r][col])
                     << c.clipboard << " row " << r + 1 << " column " << col;
             }
         }
@@ -417,7 +425,8 @@ TEST_F(DesignDialogTest, FortyRatsGoFiveFemalesAndFiveMalesToEachOfFourGroups) {
         Key(Qt::Key_Return);
     });
     std::vector<std::pair<std::string, std::string>> rats;
-    for (int i = 0; i < 40; ++i) rats.emplace_back(QStringLiteral("R%1").arg(i + 1).toStdString(), std::to_string(180 + (i * 7) % 41));
+    for (int i = 0; i < 40; ++i)
+        rats.emplace_back(QStringLiteral("R%1").arg(i + 1).toStdString(), std::to_string(180 + (i * 7) % 41));
     SetRoster(rats);
     std::map<std::string, std::string> sexOf;
     for (int i = 0; i < 40; ++i) {
@@ -552,7 +561,8 @@ TEST_F(DesignDialogTest, AfterADesignedRunGivesUpTheFiguresCommandNamesTheCloses
     ASSERT_EQ(boxes.Texts().size(), 1u);
     const std::string text = boxes.Texts()[0];
     EXPECT_EQ(text.rfind(kMsgLastRunWithoutGroups, 0), 0u) << text;
-    EXPECT_NE(text.find("次尝试最接近通过：体重最大相差0.00%（误差范围5.00%），肿瘤体积最大相差"), std::string::npos) << text;
+    EXPECT_NE(text.find("次尝试最接近通过：体重最大相差0.00%（误差范围5.00%），肿瘤体积最大相差"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("（误差范围0.01%）"), std::string::npos) << text;
 }
 

@@ -3,9 +3,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
-#include <algorithm>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "balance/design_figure_text.h"
 #include "ui/balance/balance_texts.h"
@@ -45,8 +45,8 @@ std::vector<QStringList> MeasureRows(const balance::DesignFigures& figures) {
             rows.push_back({caption, GroupName(g.group), QString::number(g.memberCount),
                             typed.count > 0 ? balance_texts::Fixed(typed.sum, decimals) : QStringLiteral("—"),
                             balance_texts::Optional(typed.mean, 2), balance_texts::Optional(typed.standardDeviation, 2),
-                            balance_texts::Weight(typed.minimum, decimals), balance_texts::Weight(typed.maximum, decimals),
-                            balance_texts::Counted(g.tested.sum)});
+                            balance_texts::Weight(typed.minimum, decimals),
+                            balance_texts::Weight(typed.maximum, decimals), balance_texts::Counted(g.tested.sum)});
         }
     }
     return rows;
@@ -122,7 +122,8 @@ void DesignFiguresTab::ShowRun(const KeptRun& run) {
     const int rows = std::min(strata_->rowCount(), 8);
     strataView_->setMaximumHeight(strataView_->horizontalHeader()->sizeHint().height() +
                                   rows * strataView_->verticalHeader()->defaultSectionSize() +
-                                  2 * strataView_->frameWidth() + strataView_->horizontalScrollBar()->sizeHint().height());
+                                  2 * strataView_->frameWidth() +
+                                  strataView_->horizontalScrollBar()->sizeHint().height());
 }
 
 QString DesignFiguresTab::Standardised() const { return standardised_->text(); }

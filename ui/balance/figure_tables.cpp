@@ -30,4 +30,3 @@ void FitColumns(QTableView* view) {
         view->setColumnWidth(c, view->columnWidth(c) + 12);
     }
 }
-

@@ -25,11 +25,12 @@
 
 namespace {
 
-constexpr core::ColumnRole kRoles[] = {core::ColumnRole::kNote, core::ColumnRole::kStratum,
-                                       core::ColumnRole::kMeasure};
+constexpr core::ColumnRole kRoles[] = {core::ColumnRole::kNote, core::ColumnRole::kStratum, core::ColumnRole::kMeasure};
 constexpr core::WeightReading kReadings[] = {core::WeightReading::kWholeNumber, core::WeightReading::kDecimal};
 
-int RoleIndex(core::ColumnRole role) { return role == core::ColumnRole::kNote ? 0 : role == core::ColumnRole::kStratum ? 1 : 2; }
+int RoleIndex(core::ColumnRole role) {
+    return role == core::ColumnRole::kNote ? 0 : role == core::ColumnRole::kStratum ? 1 : 2;
+}
 int ReadingIndex(core::WeightReading reading) { return reading == core::WeightReading::kDecimal ? 1 : 0; }
 
 // A label whose mnemonic moves to `buddy`, and the buddy named as the label
@@ -134,10 +135,26 @@ DesignDialog::DesignDialog(QWidget* parent, const core::Design& design, DesignFi
     connect(weightReading_, &QComboBox::currentIndexChanged, this, [this] { StoreOptions(); });
 
     // Tab follows the reading order: the columns, their editor, the options, the seed, the files, OK.
-    QWidget* order[] = {columnList_, addColumn_, removeColumn_, moveUp_,   moveDown_,    caption_,
-                        role_,       tolerance_, reading_,      withinStrata_, weightReading_, processSeed_,
-                        typedSeed_,  systemSeed_, seedNumber_,  open,      save,         clear,
-                        buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel)};
+    QWidget* order[] = {columnList_,
+                        addColumn_,
+                        removeColumn_,
+                        moveUp_,
+                        moveDown_,
+                        caption_,
+                        role_,
+                        tolerance_,
+                        reading_,
+                        withinStrata_,
+                        weightReading_,
+                        processSeed_,
+                        typedSeed_,
+                        systemSeed_,
+                        seedNumber_,
+                        open,
+                        save,
+                        clear,
+                        buttons->button(QDialogButtonBox::Ok),
+                        buttons->button(QDialogButtonBox::Cancel)};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     ShowDesign(design);
@@ -298,7 +315,8 @@ void DesignDialog::RefreshItem(int index) {
     if (text.isEmpty()) text = QStringLiteral("（无标题）");
     text += QStringLiteral("（%1").arg(RoleCaption(column.role));
     if (column.role == core::ColumnRole::kMeasure) {
-        text += QStringLiteral("，误差＜%1，%2").arg(QStringFromText(column.toleranceText), ReadingCaption(column.reading));
+        text +=
+            QStringLiteral("，误差＜%1，%2").arg(QStringFromText(column.toleranceText), ReadingCaption(column.reading));
     }
     text += QStringLiteral("）");
     columnList_->item(index)->setText(text);
@@ -308,7 +326,8 @@ void DesignDialog::EnableControls() {
     const int index = columnList_->currentRow();
     const int count = static_cast<int>(design_.columns.size());
     const bool selected = index >= 0 && index < count;
-    const bool measure = selected && design_.columns[static_cast<std::size_t>(index)].role == core::ColumnRole::kMeasure;
+    const bool measure =
+        selected && design_.columns[static_cast<std::size_t>(index)].role == core::ColumnRole::kMeasure;
     addColumn_->setEnabled(design_.columns.size() < kMaxDesignColumnsShown);
     removeColumn_->setEnabled(selected);
     moveUp_->setEnabled(selected && index > 0);
@@ -387,7 +406,8 @@ QString DesignDialog::Fault() const {
         }
         if (!captions.insert(caption).second) return QStringLiteral("列标题%1重复!").arg(Quoted(caption));
         if (column.role != core::ColumnRole::kMeasure) continue;
-        if (core::IsBlank(column.toleranceText)) return QStringLiteral("均衡指标%1的误差不能为空!").arg(Quoted(caption));
+        if (core::IsBlank(column.toleranceText))
+            return QStringLiteral("均衡指标%1的误差不能为空!").arg(Quoted(caption));
         core::RealReading tolerance{};
         try {
             tolerance = core::ParseReal(column.toleranceText);

@@ -92,8 +92,8 @@ std::optional<core::Design> DesignFeature::OpenDesignFile(QWidget* parent, QStri
 }
 
 bool DesignFeature::SaveDesignFile(QWidget* parent, const core::Design& design, QString* error) {
-    QString path = fileDialogs_->SavePath(parent, QStringLiteral("保存设计文件"), QStringLiteral("分组设计.json"),
-                                          kDesignFilter);
+    QString path =
+        fileDialogs_->SavePath(parent, QStringLiteral("保存设计文件"), QStringLiteral("分组设计.json"), kDesignFilter);
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
     try {

@@ -46,14 +46,17 @@ private:
 // The result grid with each member's further columns from the roster.
 class GridResultWithRoster : public GridResultCells {
 public:
-    GridResultWithRoster(const TStringGrid& result, const TStringGrid& roster) : GridResultCells(result), result_(result), roster_(roster) {
-        for (std::int32_t row = roster.RowCount() - 1; row >= roster.FixedRows(); --row) rowOfId_[roster.Cells(0, row)] = row;
+    GridResultWithRoster(const TStringGrid& result, const TStringGrid& roster)
+        : GridResultCells(result), result_(result), roster_(roster) {
+        for (std::int32_t row = roster.RowCount() - 1; row >= roster.FixedRows(); --row)
+            rowOfId_[roster.Cells(0, row)] = row;
     }
     std::vector<std::string> Others(std::int32_t col, std::int32_t group) const override {
         std::vector<std::string> others(static_cast<std::size_t>(std::max(0, roster_.ColCount() - 2)));
         const auto found = rowOfId_.find(result_.Cells(col, 3 * (group - 1) + 1));
         if (found == rowOfId_.end()) return others;
-        for (std::size_t i = 0; i < others.size(); ++i) others[i] = roster_.Cells(static_cast<std::int32_t>(2 + i), found->second);
+        for (std::size_t i = 0; i < others.size(); ++i)
+            others[i] = roster_.Cells(static_cast<std::int32_t>(2 + i), found->second);
         return others;
     }
 

@@ -5,7 +5,8 @@
 
 std::vector<std::string> FurtherHeadings(const TStringGrid& roster) {
     std::vector<std::string> headings;
-    for (std::int32_t col = 2; col < roster.ColCount(); ++col) headings.push_back(core::TrimBlanks(roster.Cells(col, 0)));
+    for (std::int32_t col = 2; col < roster.ColCount(); ++col)
+        headings.push_back(core::TrimBlanks(roster.Cells(col, 0)));
     return headings;
 }
 
