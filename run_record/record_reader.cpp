@@ -9,11 +9,14 @@
 #include "core/grouping_run.h"
 #include "core/number_text.h"
 #include "core/run_error.h"
+#include "run_record/design_file.h"
 #include "run_record/record_checks.h"
+#include "run_record/record_design.h"
 #include "run_record/record_file.h"
 #include "run_record/record_limits.h"
 #include "run_record/record_text.h"
 #include "run_record/record_writer.h"
+#include "run_record/strict_json.h"
 
 namespace run_record {
 
@@ -23,177 +26,21 @@ namespace {
 
 [[noreturn]] void Refuse(const std::string& message) { throw RecordError(message); }
 
-// Names and texts from the file as the record's text shows typed texts: a
-// text kept as bytes that are not UTF-8, or holding control bytes, must not
-// make the message itself broken UTF-8 or break its line.
-std::string Quoted(const std::string& name) { return "“" + PrintableText(name) + "”"; }
+const strict_json::Voice kRecordVoice{"记录", Refuse};
 
-[[noreturn]] void WrongType(const std::string& name) { Refuse("记录中" + Quoted(name) + "项的类型不对。"); }
-[[noreturn]] void BadValue(const std::string& name) { Refuse("记录中" + Quoted(name) + "项的值无效。"); }
+using strict_json::Name;
+using strict_json::Quoted;
+using strict_json::Value;
+using strict_json::Where;
 
-using Value = rapidjson::Value;
-
-// RapidJSON's reader is told to parse iteratively, but comparing and walking
-// values recurse: nesting is bounded before the text is parsed. The record
-// itself nests four deep.
-constexpr int kMaxNesting = 32;
-
-// The 0-based offset of the bracket that opens one level too many, or npos.
-std::size_t TooDeepAt(std::string_view text) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxNesting) return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return std::string_view::npos;
-}
-
-// Where a member sits, spelt out only when a fault is found there: a fixed
-// prefix ("tolerance.") or an array element ("groups[3].members[7].").
-// Spelling it for every row and member of a good record cost a tenth of
-// opening it.
-class Where {
+// Reads the record's members with the record's own limit on texts.
+class Reader : public strict_json::Reader {
 public:
-    Where(const char* fixed) : fixed_(fixed) {}  // NOLINT: "" and "tolerance." read as places
-    Where(const std::string& fixed) : fixed_(fixed) {}  // NOLINT
-    Where(const Where* outer, const char* array, std::size_t index) : outer_(outer), array_(array), index_(index) {}
-
-    std::string Text() const {
-        std::string text = outer_ != nullptr ? outer_->Text() : std::string();
-        if (array_ == nullptr) return text.append(fixed_);
-        return text.append(array_).append("[").append(std::to_string(index_)).append("].");
-    }
-    // The element itself, without the dot that leads into its members.
-    std::string Element() const {
-        std::string text = Text();
-        text.pop_back();
-        return text;
-    }
-
-private:
-    const Where* outer_ = nullptr;
-    const char* array_ = nullptr;
-    std::size_t index_ = 0;
-    std::string_view fixed_;
+    Reader() : strict_json::Reader(kRecordVoice, kMaxRecordTextChars) {}
 };
 
-// A member's full name, as a place and the member's own name.
-class Name {
-public:
-    Name(const char* whole) : where_(nullptr), member_(whole) {}  // NOLINT
-    Name(const std::string& whole) : where_(nullptr), member_(whole) {}  // NOLINT
-    Name(const Where& where, const char* member) : where_(&where), member_(member) {}
-
-    std::string Text() const { return (where_ != nullptr ? where_->Text() : std::string()).append(member_); }
-
-private:
-    const Where* where_;
-    std::string_view member_;
-};
-
-// Reads members by name and says which one is wrong.
-class Reader {
-public:
-    const Value& Member(const Value& object, const char* name, const Where& where) const {
-        const auto it = object.FindMember(name);
-        if (it == object.MemberEnd()) Refuse("记录不完整：缺少" + Quoted(Name(where, name).Text()) + "项。");
-        return it->value;
-    }
-
-    const Value& Object(const Value& parent, const char* name, const Where& where) const {
-        const Value& value = Member(parent, name, where);
-        if (!value.IsObject()) WrongType(Name(where, name).Text());
-        return value;
-    }
-
-    const Value& Array(const Value& parent, const char* name, const Where& where) const {
-        const Value& value = Member(parent, name, where);
-        if (!value.IsArray()) WrongType(Name(where, name).Text());
-        return value;
-    }
-
-    std::string String(const Value& value, const Name& name) const {
-        if (!value.IsString()) WrongType(name.Text());
-        return std::string(value.GetString(), value.GetStringLength());
-    }
-
-    // A string, or {"hex": "…"} for bytes that are not UTF-8.
-    std::string Text(const Value& value, const Name& name) const {
-        std::string text = TextAsWritten(value, name);
-        // Any text this short is within the limit whatever it holds.
-        if (text.size() > kMaxRecordTextChars) detail::RefuseTextBeyondLimit(text, name.Text());
-        return text;
-    }
-
-    std::string TextAsWritten(const Value& value, const Name& name) const {
-        if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
-        if (!value.IsObject() || value.MemberCount() != 1 || !value.HasMember("hex") || !value["hex"].IsString()) {
-            WrongType(name.Text());
-        }
-        const std::string_view hex(value["hex"].GetString(), value["hex"].GetStringLength());
-        auto digit = [](char c) {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            return -1;
-        };
-        if (hex.size() % 2 != 0) BadValue(name.Text());
-        std::string bytes;
-        bytes.reserve(hex.size() / 2);
-        for (std::size_t i = 0; i < hex.size(); i += 2) {
-            const int high = digit(hex[i]), low = digit(hex[i + 1]);
-            if (high < 0 || low < 0) BadValue(name.Text());
-            bytes += static_cast<char>(high * 16 + low);
-        }
-        return bytes;
-    }
-
-    std::int64_t Integer(const Value& value, const Name& name, std::int64_t low, std::int64_t high) const {
-        if (value.IsUint64() && !value.IsInt64()) BadValue(name.Text());  // beyond any range here
-        if (!value.IsInt64()) WrongType(name.Text());
-        const std::int64_t number = value.GetInt64();
-        if (number < low || number > high) BadValue(name.Text());
-        return number;
-    }
-
-    std::int64_t IntegerMember(const Value& object, const char* name, const Where& where, std::int64_t low,
-                               std::int64_t high) const {
-        return Integer(Member(object, name, where), Name(where, name), low, high);
-    }
-
-    std::string TextMember(const Value& object, const char* name, const Where& where) const {
-        return Text(Member(object, name, where), Name(where, name));
-    }
-
-    // Every expected member has been read: an object holding more has one
-    // this program does not know, or one of them twice.
-    void NoOtherMembers(const Value& object, std::initializer_list<const char*> names, const Where& where) const {
-        if (object.MemberCount() == names.size()) return;
-        for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
-            const std::string key(it->name.GetString(), it->name.GetStringLength());
-            bool known = false;
-            for (const char* name : names) known = known || key == name;
-            if (!known) Refuse("记录中有本程序不认识的" + Quoted(where.Text() + key) + "项。");
-        }
-        for (const char* name : names) {
-            int count = 0;
-            for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
-                count += std::string_view(it->name.GetString(), it->name.GetStringLength()) == name ? 1 : 0;
-            }
-            if (count > 1) Refuse("记录中" + Quoted(Name(where, name).Text()) + "项出现了不止一次。");
-        }
-    }
-};
+[[noreturn]] void WrongType(const std::string& name) { Reader().WrongType(name); }
+[[noreturn]] void BadValue(const std::string& name) { Reader().BadValue(name); }
 
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
@@ -267,6 +114,13 @@ core::WeightReading ReadWeightReading(const Reader& in, const Value& root, std::
 }
 
 void NoOtherTopMembers(const Reader& in, const Value& root, std::int32_t formatVersion) {
+    if (formatVersion >= kDesignedRecordFormatVersion) {
+        in.NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart",
+                                 "seedAtEnd", "tolerance", "total", "groupCount", "rule", "weightReading", "attempts",
+                                 "failures", "rosterSha256", "roster", "groups", "figures", "design", "designFigures",
+                                 "contentSha256"}, "");
+        return;
+    }
     if (formatVersion < 2) {
         in.NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart",
                                  "seedAtEnd", "tolerance", "total", "groupCount", "rule", "attempts", "failures",
@@ -300,6 +154,10 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
     const Value& format = root["format"];
     if (!format.IsString() || std::string_view(format.GetString(), format.GetStringLength()) != kRecordFormatName) {
         if (!format.IsString()) Refuse("文件不是本程序的分组记录（格式名无效）。");
+        if (std::string_view(format.GetString(), format.GetStringLength()) == kDesignFormatName) {
+            // "the file is a design, not a run record"
+            Refuse("文件是分组设计，不是分组运行记录；请打开分组运行记录文件。");
+        }
         Refuse("文件不是本程序的分组记录（格式名为" + Quoted(std::string(format.GetString(), format.GetStringLength())) +
                "）。");
     }
@@ -353,6 +211,7 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         static_cast<std::int32_t>(in.IntegerMember(root, "failures", "", 0, core::kMaxFailedAttempts));
     if (record.parameters.attempts != record.parameters.failures + 1) Refuse("记录中的尝试次数与失败次数不符。");
     record.rosterSha256 = in.String(in.Member(root, "rosterSha256", ""), "rosterSha256");
+    if (record.formatVersion >= kDesignedRecordFormatVersion) detail::ReadRecordDesign(in, root, record);
 
     const Value& roster = in.Array(root, "roster", "");
     detail::RefuseRosterBeyondLimit(roster.Size());
@@ -364,11 +223,17 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         if (in.IntegerMember(row, "row", where, 1, kInt32Max) != static_cast<std::int64_t>(r) + 1) {
             BadValue(Name(where, "row").Text());
         }
-        record.roster.push_back({in.TextMember(row, "id", where), in.TextMember(row, "weight", where)});
-        in.NoOtherMembers(row, {"row", "id", "weight"}, where);
+        core::RosterRow recorded{in.TextMember(row, "id", where), in.TextMember(row, "weight", where)};
+        if (record.design) {
+            detail::ReadRowCells(in, row, where, record);
+            in.NoOtherMembers(row, {"row", "id", "weight", "cells"}, where);
+        } else {
+            in.NoOtherMembers(row, {"row", "id", "weight"}, where);
+        }
+        record.roster.push_back(std::move(recorded));
     }
     detail::RefuseTotalNotMatchingRoster(record);
-    if (RosterSha256(record.roster, sha256) != record.rosterSha256) {
+    if (RecordRosterSha256(record, sha256) != record.rosterSha256) {
         Refuse("名单的SHA-256校验值与记录不符：名单或校验值被改动过。");
     }
 
@@ -395,9 +260,14 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         record.groups.push_back(std::move(recorded));
     }
     CheckGroups(record);
+    if (const std::string refusal = DesignRefusal(record); !refusal.empty()) {
+        // "the record's roster cannot be grouped with its design: <the run's message>"
+        Refuse("记录中的名单不能按其分组设计分组：" + PrintableText(refusal));
+    }
     const core::GroupingOutcome outcome = OutcomeOf(record);
     CheckMemberTexts(record, outcome);
     record.figures = balance::ComputeFigures(outcome);
+    if (record.design) record.designFigures = balance::ComputeDesignFigures(outcome, record.figures);
     const std::string figuresText = detail::WriteFiguresText(record.figures, record.formatVersion);
     const std::string hashed = detail::WriteHashedRecordText(record, figuresText);
     // A file byte for byte as this program writes it holds these very figures:
@@ -407,6 +277,14 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         expected.Parse(figuresText.data(), figuresText.size());
         if (expected.HasParseError() || in.Member(root, "figures", "") != expected) {
             Refuse("记录中的统计数字与分组不符：" + Quoted("figures") + "项被改动过。");
+        }
+        if (record.design) {
+            const std::string designText = detail::WriteDesignFiguresText(record.designFigures);
+            rapidjson::Document expectedDesign;
+            expectedDesign.Parse(designText.data(), designText.size());
+            if (expectedDesign.HasParseError() || in.Member(root, "designFigures", "") != expectedDesign) {
+                Refuse("记录中的统计数字与分组不符：" + Quoted("designFigures") + "项被改动过。");
+            }
         }
     }
     record.contentSha256 = in.String(in.Member(root, "contentSha256", ""), "contentSha256");
@@ -424,15 +302,8 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
 RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) {
     if (text.size() > kMaxRecordFileBytes) Refuse(RecordSizeRefusal(text.size(), std::nullopt));
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) Refuse("文件是空的，不是分组记录。");
-    const auto syntax = [](std::size_t offset) {
-        return "文件不是完整的JSON文本（第" + std::to_string(offset + 1) + "字节处出错），可能被截断或改动过。";
-    };
-    if (const std::size_t deep = TooDeepAt(text); deep != std::string_view::npos) Refuse(syntax(deep));
     rapidjson::Document document;
-    constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
-    document.Parse<kFlags>(text.data(), text.size());
-    if (document.HasParseError()) Refuse(syntax(document.GetErrorOffset()));
-    detail::RefuseDuplicateMembers(document);
+    strict_json::Parse(document, text, kRecordVoice);
     try {
         return ReadRecord(text, document, sha256);
     } catch (const std::invalid_argument&) {

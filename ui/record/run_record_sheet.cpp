@@ -1,6 +1,7 @@
 #include "ui/record/run_record_sheet.h"
 
 #include "core/utf8.h"
+#include "run_record/record_design_tables.h"
 #include "run_record/record_tables.h"
 #include "run_record/record_text.h"
 
@@ -62,6 +63,7 @@ roster_io::Sheet RecordSheet(const run_record::RunRecord& record) {
         // the largest difference between any two groups
         sheet.rows.push_back({{{"任两组最大相差", SheetCell::Kind::kText}, {largest, SheetCell::Kind::kText}}});
     }
+    for (const run_record::RecordTable& table : run_record::DesignTables(record)) AddTable(sheet, table);
     for (const run_record::RecordTable& table :
          {run_record::PartlyReadTable(record), run_record::NotNumbersTable(record), run_record::RepeatedIdsTable(record)}) {
         if (!table.rows.empty()) AddTable(sheet, table);
