@@ -39,6 +39,8 @@
 #include "core/roster.h"
 #include "core/run_error.h"
 #include "fuzz/fuzz_check.h"
+#include "run_record/design_file.h"
+#include "run_record/record_design.h"
 #include "fuzz/roster_block_model.h"
 #include "fuzz/run_input.h"
 #include "run_record/record_file.h"
@@ -104,6 +106,14 @@ std::optional<std::string> Difference(const RunRecord& a, const RunRecord& b) {
         }
     }
     if (a.rosterSha256 != b.rosterSha256 || a.contentSha256 != b.contentSha256) return "digests";
+    // The design and its figures as written: every member, every value's digits.
+    if (a.designCells != b.designCells) return "design cells";
+    if (a.design.has_value() != b.design.has_value() ||
+        (a.design && run_record::SaveDesign(*a.design) != run_record::SaveDesign(*b.design)))
+        return "design";
+    if (a.design && run_record::detail::WriteDesignFiguresText(a.designFigures) !=
+                        run_record::detail::WriteDesignFiguresText(b.designFigures))
+        return "design figures";
     const auto& f = a.figures;
     const auto& h = b.figures;
     if (!SameBits(f.tolerance, h.tolerance) || f.rule != h.rule || f.groups.size() != h.groups.size() ||

@@ -7,16 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <rapidjson/document.h>
 #include <string>
 
 #include "run_record/run_record.h"
 
 namespace run_record::detail {
-
-// No object anywhere in the document holds a member name twice: a reader
-// would see only one of the two, so the other could hide anything.
-void RefuseDuplicateMembers(const rapidjson::Value& root);
 
 // Before the roster is read: no more rows than a run can have.
 void RefuseRosterBeyondLimit(std::size_t rows);

@@ -16,15 +16,20 @@ namespace run_record {
 // The file's "format" and "version" members.
 inline constexpr const char* kRecordFormatName = "subject-grouping-run-record";
 // Version 2 adds "weightReading" and keeps the figures of the weights as
-// typed beside those the balance test counted; version 1 records still read.
-inline constexpr int kRecordFormatVersion = 2;
+// typed beside those the balance test counted; version 3, written only for a
+// run made with a design, adds the design, each roster row's cells of its
+// columns and the design's figures (record_design.h). A run without a design
+// is still recorded in version 2, byte for byte as before; versions 1 and 2
+// still read.
+inline constexpr int kRecordFormatVersion = 3;
 inline constexpr int kOldestRecordFormatVersion = 1;
 
 // Larger files are refused before they are parsed: the largest record the
-// window's limits allow (10,000 subjects, every text of 32767 characters;
-// a record of 10,000 subjects with short IDs takes about 1.5 MB).
+// window's limits allow (10,000 subjects, a design of 64 columns, every text
+// of 32767 characters; a record of 10,000 subjects with short IDs takes about
+// 1.5 MB).
 static_assert(sizeof(std::size_t) >= 8, "records beyond 4 GB are read whole");
-inline constexpr std::size_t kMaxRecordFileBytes = LargestRecordBytes(kMaxRecordSubjects);
+inline constexpr std::size_t kMaxRecordFileBytes = LargestDesignedRecordBytes(kMaxRecordSubjects);
 
 // A record file that cannot be accepted. what() is a Chinese sentence (UTF-8)
 // naming what is wrong, meant to be shown to the user as it is.

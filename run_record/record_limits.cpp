@@ -31,13 +31,13 @@ std::optional<std::uint64_t> AvailableMemoryBytes() {
 }
 
 std::uint64_t ReadableRecordBytes(std::optional<std::uint64_t> available) {
-    constexpr std::uint64_t kLargest = LargestRecordBytes(kMaxRecordSubjects);
+    constexpr std::uint64_t kLargest = LargestDesignedRecordBytes(kMaxRecordSubjects);
     if (!available) return kLargest;
     return std::min(kLargest, std::max(kAlwaysReadableRecordBytes, *available / kReadingCostPerFileByte));
 }
 
 std::string RecordSizeRefusal(std::uint64_t bytes, std::optional<std::uint64_t> available) {
-    constexpr std::uint64_t kLargest = LargestRecordBytes(kMaxRecordSubjects);
+    constexpr std::uint64_t kLargest = LargestDesignedRecordBytes(kMaxRecordSubjects);
     if (bytes > kLargest) {
         return "文件超过" + std::to_string(MegabytesRoundedUp(kLargest)) + " MB，不是本程序的分组记录。";
     }

@@ -36,6 +36,22 @@ constexpr std::uint64_t LargestRecordBytes(std::uint64_t subjects) {
     return 4096 + 7 * kMaxWrittenTextBytes + subjects * (2048 + 6 * kMaxWrittenTextBytes);
 }
 
+// The columns a design can have (design_json.h checks a design against it).
+inline constexpr std::uint64_t kMaxRecordDesignColumns = 64;
+
+// The same bound for a record of a run made with a design of
+// kMaxRecordDesignColumns columns: the design brings two texts a column
+// (caption, tolerance); every subject its cell of every column, and at most
+// two texts more a column (a measure lists a cell among its partly read and
+// its not-a-number cells, a stratum's name lists the stratum's texts, one a
+// stratum column, and there are no more strata than subjects); each measure's
+// figures take less than 2048 bytes a subject, as the weight's do.
+constexpr std::uint64_t LargestDesignedRecordBytes(std::uint64_t subjects) {
+    constexpr std::uint64_t kColumns = kMaxRecordDesignColumns;
+    return LargestRecordBytes(subjects) + 2 * kColumns * kMaxWrittenTextBytes +
+           subjects * (2048 * kColumns + 3 * kColumns * kMaxWrittenTextBytes);
+}
+
 // A file up to this size is read whatever memory the machine has left; a
 // larger one (a record of long texts) only when the memory it takes to read
 // and verify is available.

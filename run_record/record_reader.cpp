@@ -1,421 +1,43 @@
-#include <initializer_list>
-#include <limits>
-#include <optional>
 #include <rapidjson/document.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "core/grouping_run.h"
-#include "core/number_text.h"
-#include "core/run_error.h"
-#include "run_record/record_checks.h"
+#include "run_record/record_design.h"
 #include "run_record/record_file.h"
 #include "run_record/record_limits.h"
-#include "run_record/record_text.h"
-#include "run_record/record_writer.h"
+#include "run_record/record_reading.h"
 
 namespace run_record {
 
-namespace {
-
-// ---- Reading, every fault named ---------------------------------------------------
+namespace detail {
 
 [[noreturn]] void Refuse(const std::string& message) { throw RecordError(message); }
 
-// Names and texts from the file as the record's text shows typed texts: a
-// text kept as bytes that are not UTF-8, or holding control bytes, must not
-// make the message itself broken UTF-8 or break its line.
-std::string Quoted(const std::string& name) { return "“" + PrintableText(name) + "”"; }
+const strict_json::Voice kRecordVoice{"记录", Refuse};
 
-[[noreturn]] void WrongType(const std::string& name) { Refuse("记录中" + Quoted(name) + "项的类型不对。"); }
-[[noreturn]] void BadValue(const std::string& name) { Refuse("记录中" + Quoted(name) + "项的值无效。"); }
+RecordReader::RecordReader() : strict_json::Reader(kRecordVoice, kMaxRecordTextChars) {}
 
-using Value = rapidjson::Value;
+}  // namespace detail
 
-// RapidJSON's reader is told to parse iteratively, but comparing and walking
-// values recurse: nesting is bounded before the text is parsed. The record
-// itself nests four deep.
-constexpr int kMaxNesting = 32;
+namespace {
 
-// The 0-based offset of the bracket that opens one level too many, or npos.
-std::size_t TooDeepAt(std::string_view text) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxNesting) return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return std::string_view::npos;
-}
+using detail::Refuse;
 
-// Where a member sits, spelt out only when a fault is found there: a fixed
-// prefix ("tolerance.") or an array element ("groups[3].members[7].").
-// Spelling it for every row and member of a good record cost a tenth of
-// opening it.
-class Where {
-public:
-    Where(const char* fixed) : fixed_(fixed) {}  // NOLINT: "" and "tolerance." read as places
-    Where(const std::string& fixed) : fixed_(fixed) {}  // NOLINT
-    Where(const Where* outer, const char* array, std::size_t index) : outer_(outer), array_(array), index_(index) {}
-
-    std::string Text() const {
-        std::string text = outer_ != nullptr ? outer_->Text() : std::string();
-        if (array_ == nullptr) return text.append(fixed_);
-        return text.append(array_).append("[").append(std::to_string(index_)).append("].");
-    }
-    // The element itself, without the dot that leads into its members.
-    std::string Element() const {
-        std::string text = Text();
-        text.pop_back();
-        return text;
-    }
-
-private:
-    const Where* outer_ = nullptr;
-    const char* array_ = nullptr;
-    std::size_t index_ = 0;
-    std::string_view fixed_;
-};
-
-// A member's full name, as a place and the member's own name.
-class Name {
-public:
-    Name(const char* whole) : where_(nullptr), member_(whole) {}  // NOLINT
-    Name(const std::string& whole) : where_(nullptr), member_(whole) {}  // NOLINT
-    Name(const Where& where, const char* member) : where_(&where), member_(member) {}
-
-    std::string Text() const { return (where_ != nullptr ? where_->Text() : std::string()).append(member_); }
-
-private:
-    const Where* where_;
-    std::string_view member_;
-};
-
-// Reads members by name and says which one is wrong.
-class Reader {
-public:
-    const Value& Member(const Value& object, const char* name, const Where& where) const {
-        const auto it = object.FindMember(name);
-        if (it == object.MemberEnd()) Refuse("记录不完整：缺少" + Quoted(Name(where, name).Text()) + "项。");
-        return it->value;
-    }
-
-    const Value& Object(const Value& parent, const char* name, const Where& where) const {
-        const Value& value = Member(parent, name, where);
-        if (!value.IsObject()) WrongType(Name(where, name).Text());
-        return value;
-    }
-
-    const Value& Array(const Value& parent, const char* name, const Where& where) const {
-        const Value& value = Member(parent, name, where);
-        if (!value.IsArray()) WrongType(Name(where, name).Text());
-        return value;
-    }
-
-    std::string String(const Value& value, const Name& name) const {
-        if (!value.IsString()) WrongType(name.Text());
-        return std::string(value.GetString(), value.GetStringLength());
-    }
-
-    // A string, or {"hex": "…"} for bytes that are not UTF-8.
-    std::string Text(const Value& value, const Name& name) const {
-        std::string text = TextAsWritten(value, name);
-        // Any text this short is within the limit whatever it holds.
-        if (text.size() > kMaxRecordTextChars) detail::RefuseTextBeyondLimit(text, name.Text());
-        return text;
-    }
-
-    std::string TextAsWritten(const Value& value, const Name& name) const {
-        if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
-        if (!value.IsObject() || value.MemberCount() != 1 || !value.HasMember("hex") || !value["hex"].IsString()) {
-            WrongType(name.Text());
-        }
-        const std::string_view hex(value["hex"].GetString(), value["hex"].GetStringLength());
-        auto digit = [](char c) {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            return -1;
-        };
-        if (hex.size() % 2 != 0) BadValue(name.Text());
-        std::string bytes;
-        bytes.reserve(hex.size() / 2);
-        for (std::size_t i = 0; i < hex.size(); i += 2) {
-            const int high = digit(hex[i]), low = digit(hex[i + 1]);
-            if (high < 0 || low < 0) BadValue(name.Text());
-            bytes += static_cast<char>(high * 16 + low);
-        }
-        return bytes;
-    }
-
-    std::int64_t Integer(const Value& value, const Name& name, std::int64_t low, std::int64_t high) const {
-        if (value.IsUint64() && !value.IsInt64()) BadValue(name.Text());  // beyond any range here
-        if (!value.IsInt64()) WrongType(name.Text());
-        const std::int64_t number = value.GetInt64();
-        if (number < low || number > high) BadValue(name.Text());
-        return number;
-    }
-
-    std::int64_t IntegerMember(const Value& object, const char* name, const Where& where, std::int64_t low,
-                               std::int64_t high) const {
-        return Integer(Member(object, name, where), Name(where, name), low, high);
-    }
-
-    std::string TextMember(const Value& object, const char* name, const Where& where) const {
-        return Text(Member(object, name, where), Name(where, name));
-    }
-
-    // Every expected member has been read: an object holding more has one
-    // this program does not know, or one of them twice.
-    void NoOtherMembers(const Value& object, std::initializer_list<const char*> names, const Where& where) const {
-        if (object.MemberCount() == names.size()) return;
-        for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
-            const std::string key(it->name.GetString(), it->name.GetStringLength());
-            bool known = false;
-            for (const char* name : names) known = known || key == name;
-            if (!known) Refuse("记录中有本程序不认识的" + Quoted(where.Text() + key) + "项。");
-        }
-        for (const char* name : names) {
-            int count = 0;
-            for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
-                count += std::string_view(it->name.GetString(), it->name.GetStringLength()) == name ? 1 : 0;
-            }
-            if (count > 1) Refuse("记录中" + Quoted(Name(where, name).Text()) + "项出现了不止一次。");
-        }
-    }
-};
-
-constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
-constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
-
-void CheckGroups(const RunRecord& record) {
-    const std::size_t rows = record.roster.size();
-    const auto groupCount = static_cast<std::size_t>(record.parameters.groupCount);
-    if (groupCount < 1 || groupCount > std::max<std::size_t>(rows, 1)) {
-        Refuse("记录中的组数" + std::to_string(record.parameters.groupCount) + "与名单的" + std::to_string(rows) +
-               "行不符。");
-    }
-    if (record.groups.size() != groupCount) {
-        Refuse("记录中有" + std::to_string(record.groups.size()) + "个组，与组数" + std::to_string(groupCount) +
-               "不符。");
-    }
-    for (std::size_t g = 0; g < groupCount; ++g) {
-        const std::size_t expected = rows / groupCount + (g < rows % groupCount ? 1 : 0);
-        const std::size_t count = record.groups[g].members.size();
-        if (count != expected) {
-            Refuse("第" + std::to_string(g + 1) + "组有" + std::to_string(count) + "个成员，按发放顺序应为" +
-                   std::to_string(expected) + "个。");
-        }
-    }
-    std::vector<std::uint32_t> seen(rows, 0);
-    for (std::size_t g = 0; g < groupCount; ++g) {
-        const auto& members = record.groups[g].members;
-        for (std::size_t m = 0; m < members.size(); ++m) {
-            const std::uint32_t row = members[m].row;
-            if (row < 1 || row > rows) {
-                Refuse("第" + std::to_string(g + 1) + "组第" + std::to_string(m + 1) + "个成员的行号" +
-                       std::to_string(row) + "不在名单中。");
-            }
-            if (seen[row - 1]++ != 0) Refuse("名单第" + std::to_string(row) + "行在分组中出现了不止一次。");
-        }
-    }
-}
-
-// The shown texts of each member are those of the first row bearing its ID.
-void CheckMemberTexts(const RunRecord& record, const core::GroupingOutcome& outcome) {
-    for (std::size_t g = 0; g < record.groups.size(); ++g) {
-        const auto& members = record.groups[g].members;
-        for (std::size_t m = 0; m < members.size(); ++m) {
-            const core::RosterRowReading& shown = outcome.roster[outcome.roster[members[m].row - 1].countedRow - 1];
-            if (members[m].id != shown.texts.id || members[m].weight != shown.texts.weight) {
-                Refuse("第" + std::to_string(g + 1) + "组第" + std::to_string(m + 1) + "个成员的编号或体重与名单第" +
-                       std::to_string(members[m].row) + "行不符。");
-            }
-        }
-    }
-}
-
-// ---- Format versions: 2 names the weight reading; 1 counted whole numbers only ----
-
-std::int32_t ReadFormatVersion(const Value& version) {
-    if (version.IsInt64() && version.GetInt64() >= kOldestRecordFormatVersion &&
-        version.GetInt64() <= kRecordFormatVersion) {
-        return static_cast<std::int32_t>(version.GetInt64());
-    }
-    const std::string readable = "本程序只能读取版本" + std::to_string(kOldestRecordFormatVersion) + "至" +
-                                 std::to_string(kRecordFormatVersion) + "。";
-    if (!version.IsInt64()) Refuse("记录的格式版本无效，" + readable);
-    Refuse("记录的格式版本为" + std::to_string(version.GetInt64()) + "，" + readable);
-}
-
-core::WeightReading ReadWeightReading(const Reader& in, const Value& root, std::int32_t formatVersion) {
-    if (formatVersion < 2) return core::WeightReading::kWholeNumber;
-    const std::string name = in.String(in.Member(root, "weightReading", ""), "weightReading");
-    if (name == detail::WeightReadingName(core::WeightReading::kWholeNumber)) return core::WeightReading::kWholeNumber;
-    if (name == detail::WeightReadingName(core::WeightReading::kDecimal)) return core::WeightReading::kDecimal;
-    BadValue("weightReading");
-}
-
-void NoOtherTopMembers(const Reader& in, const Value& root, std::int32_t formatVersion) {
-    if (formatVersion < 2) {
-        in.NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart",
-                                 "seedAtEnd", "tolerance", "total", "groupCount", "rule", "attempts", "failures",
-                                 "rosterSha256", "roster", "groups", "figures", "contentSha256"}, "");
-        return;
-    }
-    in.NoOtherMembers(root, {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart",
-                             "seedAtEnd", "tolerance", "total", "groupCount", "rule", "weightReading", "attempts",
-                             "failures", "rosterSha256", "roster", "groups", "figures", "contentSha256"}, "");
-}
-
-// Whether the file is exactly the record's text without its digest (`hashed`)
-// followed by a digest of 64 lowercase hex digits, as the record is saved.
-bool IsWrittenForm(std::string_view text, std::string_view hashed, const Value& root) {
-    const auto digest = root.FindMember("contentSha256");
-    if (digest == root.MemberEnd() || !digest->value.IsString() || digest->value.GetStringLength() != 64) return false;
-    const std::string_view hex(digest->value.GetString(), 64);
-    if (hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) return false;
-    constexpr std::string_view kEnd = "\n}\n", kKey = ",\n\t\"contentSha256\": \"", kClose = "\"\n}\n";
-    if (hashed.size() < kEnd.size() || hashed.substr(hashed.size() - kEnd.size()) != kEnd) return false;
-    const std::string_view body = hashed.substr(0, hashed.size() - kEnd.size());
-    if (text.size() != body.size() + kKey.size() + hex.size() + kClose.size()) return false;
-    return text.substr(0, body.size()) == body && text.substr(body.size(), kKey.size()) == kKey &&
-           text.substr(body.size() + kKey.size(), hex.size()) == hex &&
-           text.substr(body.size() + kKey.size() + hex.size()) == kClose;
-}
-
-RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256Function& sha256) {
-    const Reader in;
-    if (!root.IsObject() || !root.HasMember("format")) Refuse("文件不是本程序的分组记录（没有格式名）。");
-    const Value& format = root["format"];
-    if (!format.IsString() || std::string_view(format.GetString(), format.GetStringLength()) != kRecordFormatName) {
-        if (!format.IsString()) Refuse("文件不是本程序的分组记录（格式名无效）。");
-        Refuse("文件不是本程序的分组记录（格式名为" + Quoted(std::string(format.GetString(), format.GetStringLength())) +
-               "）。");
-    }
+// Section by section in the file's order, so that of several faults the
+// first in the file is named.
+RunRecord ReadRecord(std::string_view fileText, const detail::Value& root, const Sha256Function& sha256) {
+    const detail::RecordReader in;
     RunRecord record;
-    record.formatVersion = ReadFormatVersion(in.Member(root, "version", ""));
-    record.dateTime = in.TextMember(root, "dateTime", "");
-    record.programVersion = in.TextMember(root, "programVersion", "");
-    record.runNumber = in.IntegerMember(root, "runNumber", "", 1, std::numeric_limits<std::int64_t>::max());
-    record.parameters.seedAtStart =
-        static_cast<std::uint32_t>(in.IntegerMember(root, "seedAtStart", "", 0, 0xFFFFFFFF));
-    record.parameters.seedAtEnd = static_cast<std::uint32_t>(in.IntegerMember(root, "seedAtEnd", "", 0, 0xFFFFFFFF));
-
-    const Value& tolerance = in.Object(root, "tolerance", "");
-    record.parameters.toleranceText = in.TextMember(tolerance, "text", "tolerance.");
-    const std::string toleranceValue = in.String(in.Member(tolerance, "value", "tolerance."), "tolerance.value");
-    in.NoOtherMembers(tolerance, {"text", "value"}, "tolerance.");
-    try {
-        record.parameters.tolerance = core::ParseReal(record.parameters.toleranceText).value;
-    } catch (const core::RunError&) {
-        Refuse("记录中的误差文字" + Quoted(record.parameters.toleranceText) + "无法读成数值。");
-    }
-    if (detail::DoubleText(record.parameters.tolerance) != toleranceValue) {
-        Refuse("记录中的误差值与误差文字" + Quoted(record.parameters.toleranceText) + "不符。");
-    }
-    for (const char* name : {"total", "groupCount"}) {
-        const std::string where = std::string(name) + ".";
-        const Value& item = in.Object(root, name, "");
-        const std::string text = in.TextMember(item, "text", where);
-        const std::int64_t value = in.IntegerMember(item, "value", where, kInt32Min, kInt32Max);
-        in.NoOtherMembers(item, {"text", "value"}, where);
-        if (core::ParseInteger(text).value != value) {
-            Refuse("记录中" + Quoted(where + "value") + "项与其文字" + Quoted(text) + "不符。");
-        }
-        const bool total = std::string_view(name) == "total";
-        (total ? record.parameters.totalText : record.parameters.groupCountText) = text;
-        (total ? record.parameters.total : record.parameters.groupCount) = static_cast<std::int32_t>(value);
-    }
-    const std::string rule = in.String(in.Member(root, "rule", ""), "rule");
-    if (rule == "neighbouring-groups") {
-        record.parameters.rule = core::BalanceRule::kNeighbouringGroups;
-    } else if (rule == "every-pair") {
-        record.parameters.rule = core::BalanceRule::kEveryPair;
-    } else {
-        BadValue("rule");
-    }
-    record.parameters.weights = ReadWeightReading(in, root, record.formatVersion);
-    const std::int64_t attempts = in.IntegerMember(root, "attempts", "", 1, kInt32Max);
-    detail::RefuseCountsBeyondRun(record.parameters.groupCount, attempts);
-    record.parameters.attempts = static_cast<std::int32_t>(attempts);
-    record.parameters.failures =
-        static_cast<std::int32_t>(in.IntegerMember(root, "failures", "", 0, core::kMaxFailedAttempts));
-    if (record.parameters.attempts != record.parameters.failures + 1) Refuse("记录中的尝试次数与失败次数不符。");
+    detail::ReadHeader(in, root, record);
+    record.parameters = detail::ReadRunParameters(in, root, record.formatVersion);
     record.rosterSha256 = in.String(in.Member(root, "rosterSha256", ""), "rosterSha256");
-
-    const Value& roster = in.Array(root, "roster", "");
-    detail::RefuseRosterBeyondLimit(roster.Size());
-    record.roster.reserve(roster.Size());
-    for (rapidjson::SizeType r = 0; r < roster.Size(); ++r) {
-        const Value& row = roster[r];
-        const Where where(nullptr, "roster", r);
-        if (!row.IsObject()) WrongType(where.Element());
-        if (in.IntegerMember(row, "row", where, 1, kInt32Max) != static_cast<std::int64_t>(r) + 1) {
-            BadValue(Name(where, "row").Text());
-        }
-        record.roster.push_back({in.TextMember(row, "id", where), in.TextMember(row, "weight", where)});
-        in.NoOtherMembers(row, {"row", "id", "weight"}, where);
-    }
-    detail::RefuseTotalNotMatchingRoster(record);
-    if (RosterSha256(record.roster, sha256) != record.rosterSha256) {
-        Refuse("名单的SHA-256校验值与记录不符：名单或校验值被改动过。");
-    }
-
-    const Value& groups = in.Array(root, "groups", "");
-    for (rapidjson::SizeType g = 0; g < groups.Size(); ++g) {
-        const Value& group = groups[g];
-        const Where where(nullptr, "groups", g);
-        if (!group.IsObject()) WrongType(where.Element());
-        if (in.IntegerMember(group, "group", where, 1, kInt32Max) != static_cast<std::int64_t>(g) + 1) {
-            BadValue(Name(where, "group").Text());
-        }
-        const Value& members = in.Array(group, "members", where);
-        in.NoOtherMembers(group, {"group", "members"}, where);
-        RecordedGroup recorded;
-        recorded.members.reserve(members.Size());
-        for (rapidjson::SizeType m = 0; m < members.Size(); ++m) {
-            const Value& member = members[m];
-            const Where at(&where, "members", m);
-            if (!member.IsObject()) WrongType(at.Element());
-            recorded.members.push_back({static_cast<std::uint32_t>(in.IntegerMember(member, "row", at, 0, 0xFFFFFFFF)),
-                                        in.TextMember(member, "id", at), in.TextMember(member, "weight", at)});
-            in.NoOtherMembers(member, {"row", "id", "weight"}, at);
-        }
-        record.groups.push_back(std::move(recorded));
-    }
-    CheckGroups(record);
-    const core::GroupingOutcome outcome = OutcomeOf(record);
-    CheckMemberTexts(record, outcome);
-    record.figures = balance::ComputeFigures(outcome);
-    const std::string figuresText = detail::WriteFiguresText(record.figures, record.formatVersion);
-    const std::string hashed = detail::WriteHashedRecordText(record, figuresText);
-    // A file byte for byte as this program writes it holds these very figures:
-    // only a file in another form needs them read back and compared.
-    if (!IsWrittenForm(fileText, hashed, root)) {
-        rapidjson::Document expected;
-        expected.Parse(figuresText.data(), figuresText.size());
-        if (expected.HasParseError() || in.Member(root, "figures", "") != expected) {
-            Refuse("记录中的统计数字与分组不符：" + Quoted("figures") + "项被改动过。");
-        }
-    }
-    record.contentSha256 = in.String(in.Member(root, "contentSha256", ""), "contentSha256");
-    NoOtherTopMembers(in, root, record.formatVersion);
-    // Last, so that the checks above name what an edit broke where they can;
-    // this one catches edits of what nothing else ties together (date, version…).
-    if (detail::Sha256Hex(hashed, sha256) != record.contentSha256) {
-        Refuse("记录内容与其SHA-256校验值不符：记录在保存后被改动过。");
-    }
+    if (record.formatVersion >= kDesignedRecordFormatVersion) detail::ReadRecordDesign(in, root, record);
+    detail::ReadRoster(in, root, sha256, record);
+    detail::ReadGroups(in, root, record);
+    const core::GroupingOutcome outcome = detail::CheckedOutcome(record);
+    const std::string hashed = detail::ReadFigures(in, fileText, root, outcome, record);
+    detail::ReadDigests(in, root, hashed, sha256, record);
     return record;
 }
 
@@ -424,15 +46,8 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
 RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) {
     if (text.size() > kMaxRecordFileBytes) Refuse(RecordSizeRefusal(text.size(), std::nullopt));
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) Refuse("文件是空的，不是分组记录。");
-    const auto syntax = [](std::size_t offset) {
-        return "文件不是完整的JSON文本（第" + std::to_string(offset + 1) + "字节处出错），可能被截断或改动过。";
-    };
-    if (const std::size_t deep = TooDeepAt(text); deep != std::string_view::npos) Refuse(syntax(deep));
     rapidjson::Document document;
-    constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
-    document.Parse<kFlags>(text.data(), text.size());
-    if (document.HasParseError()) Refuse(syntax(document.GetErrorOffset()));
-    detail::RefuseDuplicateMembers(document);
+    strict_json::Parse(document, text, detail::kRecordVoice);
     try {
         return ReadRecord(text, document, sha256);
     } catch (const std::invalid_argument&) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "balance/figure_text.h"
+#include "run_record/record_design_tables.h"
 #include "run_record/record_text.h"
 
 namespace run_record {
@@ -36,7 +37,7 @@ std::string RowId(const RunRecord& record, std::uint32_t row) {
 }  // namespace
 
 std::vector<CaptionedValue> RecordHeader(const RunRecord& record) {
-    return {
+    std::vector<CaptionedValue> header = {
         // A version such as 1.0 is a name, not a number.
         {"日期时间", Text(record.dateTime)},                                           // date and time
         {"程序版本", Text(record.programVersion)},                                     // program version
@@ -56,6 +57,8 @@ std::vector<CaptionedValue> RecordHeader(const RunRecord& record) {
         {"失败次数", Count(record.parameters.failures)},  // failed attempts
         {"名单SHA-256", Text(record.rosterSha256)},       // the roster's digest
     };
+    for (CaptionedValue& item : DesignHeader(record)) header.push_back(std::move(item));
+    return header;
 }
 
 RecordTable GroupMembersTable(const RunRecord& record) {
@@ -164,10 +167,16 @@ RecordTable RepeatedIdsTable(const RunRecord& record) {
 
 RecordTable RosterTable(const RunRecord& record) {
     RecordTable table{"名单", {}, {"行号", "编号", "体重"}, {}};  // roster: row, ID, weight
+    // then the design's columns under their captions
+    if (record.design) {
+        for (const core::DesignColumn& column : record.design->columns) table.heading.push_back(column.caption);
+    }
     table.rows.reserve(record.roster.size());
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
         table.rows.push_back({Count(static_cast<std::int64_t>(r + 1)), Typed(record.roster[r].id),
                               Typed(record.roster[r].weight)});
+        if (r >= record.designCells.size()) continue;
+        for (const std::string& cell : record.designCells[r]) table.rows.back().push_back(Typed(cell));
     }
     return table;
 }

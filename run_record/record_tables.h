@@ -49,7 +49,8 @@ struct RecordTable {
 inline constexpr const char* kRecordTitle = "分组运行记录";  // grouping run record
 
 // Date, version, run, seed, tolerance, total, group count, test, the weights
-// the test counted, attempts, failures and the roster's digest, one value each.
+// the test counted, attempts, failures and the roster's digest, one value each;
+// then, for a run made with a design, DesignHeader (record_design_tables.h).
 std::vector<CaptionedValue> RecordHeader(const RunRecord& record);
 
 // One row a member: group, place in the group, ID, weight as typed, roster row.
@@ -83,7 +84,8 @@ RecordTable NotNumbersTable(const RunRecord& record);
 // Rows whose ID an earlier row bears: row, ID, the row counted instead.
 RecordTable RepeatedIdsTable(const RunRecord& record);
 
-// The roster as the run read it: row, ID, weight.
+// The roster as the run read it: row, ID, weight, and the design's columns
+// under their captions.
 RecordTable RosterTable(const RunRecord& record);
 
 }  // namespace run_record

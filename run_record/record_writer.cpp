@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/utf8.h"
+#include "run_record/record_design.h"
 #include "run_record/record_file.h"
 #include "run_record/record_writer.h"
 
@@ -252,6 +253,8 @@ void WriteFiguresOfVersion(Writer& w, const balance::BalanceFigures& figures, in
 
 }  // namespace
 
+void AppendJsonText(std::string& out, const std::string& text) { AppendText(out, text); }
+
 std::string WriteFiguresText(const balance::BalanceFigures& figures, int formatVersion) {
     std::string out;
     Writer w{out};
@@ -269,6 +272,9 @@ void WriteRecord(std::string& out, const RunRecord& record, bool withContentHash
     // Room for the whole text at once: growing a text of megabytes copies it.
     std::size_t estimate = 4096 + (figuresText != nullptr ? figuresText->size() : 400 * record.figures.groups.size());
     for (const core::RosterRow& row : record.roster) estimate += 2 * (row.id.size() + row.weight.size()) + 96;
+    for (const std::vector<std::string>& cells : record.designCells) {
+        for (const std::string& cell : cells) estimate += 2 * cell.size() + 8;
+    }
     out.reserve(estimate);
     Writer w{out};
     w.Raw("{\n\t").Key("format").Ascii(kRecordFormatName).Raw(",\n\t");
@@ -299,7 +305,9 @@ void WriteRecord(std::string& out, const RunRecord& record, bool withContentHash
     w.Key("roster").Raw("[");
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
         w.Raw(r ? ",\n\t\t{" : "\n\t\t{").Key("row").Number(r + 1).Raw(", ");
-        w.Key("id").Text(record.roster[r].id).Raw(", ").Key("weight").Text(record.roster[r].weight).Raw("}");
+        w.Key("id").Text(record.roster[r].id).Raw(", ").Key("weight").Text(record.roster[r].weight);
+        if (record.formatVersion >= kDesignedRecordFormatVersion) WriteRowCells(out, record.designCells.at(r));
+        w.Raw("}");
     }
     w.Raw("\n\t],\n\t").Key("groups").Raw("[");
     for (std::size_t g = 0; g < record.groups.size(); ++g) {
@@ -314,6 +322,7 @@ void WriteRecord(std::string& out, const RunRecord& record, bool withContentHash
     w.Raw("\n\t],\n\t").Key("figures");
     if (figuresText != nullptr) out += *figuresText;
     else WriteFiguresOfVersion(w, record.figures, record.formatVersion);
+    if (record.formatVersion >= kDesignedRecordFormatVersion) WriteRecordDesign(out, record, nullptr);
     if (withContentHash) w.Raw(",\n\t").Key("contentSha256").Text(record.contentSha256);
     w.Raw("\n}\n");
 }

@@ -28,6 +28,10 @@ std::string WriteFiguresText(const balance::BalanceFigures& figures, int formatV
 // The digest of the bytes as 64 lowercase hex digits.
 std::string Sha256Hex(std::string_view bytes, const Sha256Function& sha256);
 
+// A text as the record writes it: a JSON string when it is UTF-8, else
+// {"hex": "…"} of its bytes.
+void AppendJsonText(std::string& out, const std::string& text);
+
 // "whole-number" or "decimal": the record's name of a weight reading.
 const char* WeightReadingName(core::WeightReading reading);
 

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "balance/balance_figures.h"
+#include "balance/design_figures.h"
+#include "core/design.h"
 #include "core/roster.h"
 #include "core/run_outcome.h"
 
@@ -40,9 +43,10 @@ struct RecordedGroup {
 };
 
 struct RunRecord {
-    // The file format the record was made in or read from: 2 for records made
-    // now; 1 for records saved before the weights as typed were kept (those
-    // counted whole numbers only). SaveRecord writes a record in its own format.
+    // The file format the record was made in or read from: 3 for a run made
+    // with a design, 2 for any other run made now; 1 for records saved before
+    // the weights as typed were kept (those counted whole numbers only).
+    // SaveRecord writes a record in its own format.
     std::int32_t formatVersion = 2;
     std::string dateTime;
     std::string programVersion;
@@ -52,6 +56,12 @@ struct RunRecord {
     std::vector<core::RosterRow> roster;  // roster[r - 1] is row r
     std::vector<RecordedGroup> groups;   // groups[g - 1] is group g
     balance::BalanceFigures figures;
+    // Format version 3 only: the design the run was made with, and its figures.
+    std::optional<core::Design> design;
+    // designCells[r - 1][i]: roster row r's cell of design column i (roster
+    // column 2 + i), exactly as read, notes included.
+    std::vector<std::vector<std::string>> designCells;
+    balance::DesignFigures designFigures;
     std::string rosterSha256;  // 64 lowercase hexadecimal digits of the digest of RosterHashInput
     std::string contentSha256;  // ContentSha256 (below) of everything above
 };
@@ -66,6 +76,14 @@ std::string RosterHashInput(const std::vector<core::RosterRow>& roster);
 // Lowercase hexadecimal of the digest of RosterHashInput(roster). Throws
 // std::invalid_argument when the function does not return 32 bytes.
 std::string RosterSha256(const std::vector<core::RosterRow>& roster, const Sha256Function& sha256);
+
+// A designed run's record (format version 3) hashes each row's design cells
+// too, as netstrings after its weight; `designCells` empty: RosterHashInput.
+std::string RosterHashInput(const std::vector<core::RosterRow>& roster,
+                            const std::vector<std::vector<std::string>>& designCells);
+
+// The digest the record keeps of its roster, design cells included.
+std::string RecordRosterSha256(const RunRecord& record, const Sha256Function& sha256);
 
 // Lowercase hexadecimal SHA-256 of the record's text as SaveRecord (record_file.h) writes it
 // without its "contentSha256" member (which is written last). Not a

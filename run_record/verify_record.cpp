@@ -3,10 +3,12 @@
 #include <limits>
 #include <optional>
 
+#include "core/design_run.h"
 #include "core/grouping_run.h"
 #include "core/roster.h"
 #include "core/run_error.h"
 #include "run_record/record_text.h"
+#include "run_record/recorded_roster.h"
 
 namespace run_record {
 
@@ -36,7 +38,7 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
     if (record.roster.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return {false, kDiffers + "名单过长，无法重算。"};
     }
-    const core::MemoryRoster roster = core::MemoryRoster::Reading(record.roster);
+    const RecordedRoster roster(record.roster, record.design ? &*record.design : nullptr, &record.designCells);
     DiscardingTable table;
     std::string message;
     // Progress comes after every attempt: once the attempts exceed the
@@ -62,10 +64,19 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
     if (watch.cancel != nullptr && watch.cancel->load()) return {false, kVerificationCancelled, true};
     core::RandomSource random(record.parameters.seedAtStart);
     std::optional<core::GroupingOutcome> outcome;
+    // A designed run starts from the recorded seed whichever source gave it.
+    std::optional<core::Design> design;
+    if (record.design) {
+        core::DesignRunRecord recorded;
+        recorded.design = *record.design;
+        recorded.seed = record.parameters.seedAtStart;
+        design = core::ReproducingDesign(recorded);
+    }
+    core::RunOptions options{record.parameters.rule, &outcome, record.parameters.weights};
+    options.design = design ? &*design : nullptr;
     try {
         core::GroupingRun(record.parameters.toleranceText, record.parameters.totalText,
-                          record.parameters.groupCountText, roster, table, sinks, random,
-                          core::RunOptions{record.parameters.rule, &outcome, record.parameters.weights});
+                          record.parameters.groupCountText, roster, table, sinks, random, options);
     } catch (const core::RunError& e) {
         return {false, kDiffers + "重算时出现错误“" + e.what() + "”。"};
     } catch (const Cancelled&) {

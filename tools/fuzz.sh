@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-45}
-targets=(number_readers draw_pool grouping_run roster_block run_record workbook_reader)
+targets=(number_readers draw_pool grouping_run roster_block run_record workbook_reader design_file)
 work=build/fuzz/runs
 
 # Input length and memory bounds. The draw pool and grouping run targets start
@@ -31,6 +31,7 @@ declare -A limits=(
     [roster_block]="-max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=16"
     [run_record]="-max_len=32768 -rss_limit_mb=2048 -malloc_limit_mb=16"
     [workbook_reader]="-max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=160"
+    [design_file]="-max_len=8192 -rss_limit_mb=2048 -malloc_limit_mb=16"
 )
 
 pids=()

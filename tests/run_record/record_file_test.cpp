@@ -132,7 +132,7 @@ TEST(RecordFile, DeeplyNestedOrHugeTextIsRefusedWithoutCrashing) {
         run_record::ParseRecord(std::string_view(static_cast<const char*>(pages), hugeSize), kSha256);
         ADD_FAILURE() << "accepted";
     } catch (const run_record::RecordError& e) {
-        EXPECT_STREQ(e.what(), "文件超过11271 MB，不是本程序的分组记录。");
+        EXPECT_STREQ(e.what(), "文件超过372538 MB，不是本程序的分组记录。");
     }
     munmap(pages, hugeSize);
 }
@@ -209,9 +209,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecords, ::testing::Values(
                 "文件不是本程序的分组记录（没有格式名）。"},
     RefusedCase{"AnotherFormat", Edited([](Json& j) { j["format"] = "table-export"; }),
                 "文件不是本程序的分组记录（格式名为“table-export”）。"},
+    RefusedCase{"ADesignFile", Edited([](Json& j) { j["format"] = "subject-grouping-design"; }),
+                "文件是分组设计，不是分组运行记录；请打开分组运行记录文件。"},
     RefusedCase{"FormatNameNotText", Edited([](Json& j) { j["format"] = 7; }), "文件不是本程序的分组记录（格式名无效）。"},
-    RefusedCase{"VersionNotANumber", Edited([](Json& j) { j["version"] = "1"; }), "记录的格式版本无效，本程序只能读取版本1至2。"},
-    RefusedCase{"WrongVersion", Edited([](Json& j) { j["version"] = 3; }), "记录的格式版本为3，本程序只能读取版本1至2。"},
+    RefusedCase{"VersionNotANumber", Edited([](Json& j) { j["version"] = "1"; }), "记录的格式版本无效，本程序只能读取版本1至3。"},
+    RefusedCase{"WrongVersion", Edited([](Json& j) { j["version"] = 4; }), "记录的格式版本为4，本程序只能读取版本1至3。"},
+    // A plain run's record claiming the version of a designed run lacks the design.
+    RefusedCase{"PlainRecordAsVersion3", Edited([](Json& j) { j["version"] = 3; }), "记录不完整：缺少“design”项。"},
     RefusedCase{"MissingMember", Edited([](Json& j) { j.erase("seedAtStart"); }), "记录不完整：缺少“seedAtStart”项。"},
     RefusedCase{"MissingNestedMember", Edited([](Json& j) { j["tolerance"].erase("text"); }),
                 "记录不完整：缺少“tolerance.text”项。"},

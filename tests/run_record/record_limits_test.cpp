@@ -83,7 +83,7 @@ TEST(RecordLimits, TheSizeRefusalNamesTheLimitOrTheMemoryNeeded) {
         {100 * kMB, 800 * kMB, ""},
         {100 * kMB, 799 * kMB, "记录文件有100 MB，读取并核对它约需800 MB内存，现在只有799 MB可用。"},
         {run_record::kMaxRecordFileBytes, std::nullopt, ""},
-        {run_record::kMaxRecordFileBytes + 1, std::nullopt, "文件超过11271 MB，不是本程序的分组记录。"},
+        {run_record::kMaxRecordFileBytes + 1, std::nullopt, "文件超过372538 MB，不是本程序的分组记录。"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run_record::RecordSizeRefusal(c.bytes, c.available), c.refusal) << c.bytes;

@@ -56,8 +56,10 @@ inline run_record::RunRecord MadeRecord(const MadeRecordShape& shape, const run_
 // After an edit of the record in memory: the figures, the roster's digest and
 // the content's digest made to fit again, as MakeRecord would have made them.
 inline void Reseal(run_record::RunRecord& record, const run_record::Sha256Function& sha256) {
-    record.figures = balance::ComputeFigures(run_record::OutcomeOf(record));
-    record.rosterSha256 = run_record::RosterSha256(record.roster, sha256);
+    const core::GroupingOutcome outcome = run_record::OutcomeOf(record);
+    record.figures = balance::ComputeFigures(outcome);
+    if (record.design) record.designFigures = balance::ComputeDesignFigures(outcome, record.figures);
+    record.rosterSha256 = run_record::RecordRosterSha256(record, sha256);
     record.contentSha256 = run_record::ContentSha256(record, sha256);
 }
 
