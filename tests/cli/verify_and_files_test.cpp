@@ -173,3 +173,36 @@ TEST(Figures, FollowTheLongFormAfterAnEmptyLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Workbook, ARosterSheetGroupsAsItsCsvAndTheSheetIsChosenByNameOrPlace) {
+    ScratchFolder folder;
+    WriteWhole(folder / "rats.csv", kRats);
+    WriteWhole(folder / "mice.csv", "编号,体重\nM1,20\nM2,21\nM3,22\nM4,20\n");
+    const std::string workbook = (folder / "rosters.xlsx").string();
+    const auto written = RunProgram(SYSTEM_PYTHON3,
+                                    {GROUPING_SOURCE_DIR "/tests/cli/write_workbook.py", workbook,
+                                     (folder / "rats.csv").string(), "大鼠", (folder / "mice.csv").string(), "小鼠"},
+                                    folder.Path());
+    ASSERT_EQ(written.status, 0) << written.err;
+    const auto group = [&](const std::string& roster, std::vector<std::string> options) {
+        options.insert(options.begin(), {"group", roster, "-g", "2"});
+        return RunProgram(GROUPING_CLI, options, folder.Path());
+    };
+    const auto ratsCsv = group((folder / "rats.csv").string(), {});
+    const auto miceCsv = group((folder / "mice.csv").string(), {});
+    ASSERT_EQ(ratsCsv.status, 0) << ratsCsv.err;
+    EXPECT_EQ(group(workbook, {}).out, ratsCsv.out) << "the first sheet";
+    EXPECT_EQ(group(workbook, {"--sheet", "小鼠"}).out, miceCsv.out);
+    EXPECT_EQ(group(workbook, {"--sheet", "2"}).out, miceCsv.out);
+    const auto missing = group(workbook, {"--sheet", "3"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err.rfind("无法打开名单文件“" + workbook + "”：", 0), 0u) << missing.err;
+    const auto text = group((folder / "rats.csv").string(), {"--sheet", "1"});
+    EXPECT_EQ(text.status, 2);
+    EXPECT_EQ(text.err, "无法打开名单文件“" + (folder / "rats.csv").string() +
+                            "”：不是工作簿，没有工作表“1”（--sheet 只用于 XLSX、ODS 文件）\n");
+}
+
+}  // namespace
