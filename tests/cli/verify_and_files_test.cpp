@@ -30,7 +30,8 @@ std::filesystem::path SaveWindowRecord(const ScratchFolder& folder, const std::s
 
 TEST(Verify, AgreesOnARecordTheWindowSaved) {
     ScratchFolder folder;
-    const auto result = RunProgram(GROUPING_CLI, {"verify", SaveWindowRecord(folder, "run.json").string()}, folder.Path());
+    const auto result =
+        RunProgram(GROUPING_CLI, {"verify", SaveWindowRecord(folder, "run.json").string()}, folder.Path());
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "记录与重算结果一致\n");
     EXPECT_EQ(result.err, "");
@@ -94,8 +95,8 @@ TEST_P(OutputFile, HoldsTheLongFormOfStandardOutput) {
     WriteWhole(folder / "rats.csv", kRats);
     const std::string out = (folder / (std::string("groups.") + GetParam())).string();
     const auto onStdout = RunProgram(GROUPING_CLI, {"group", (folder / "rats.csv").string(), "-g", "4"}, folder.Path());
-    const auto toFile = RunProgram(GROUPING_CLI, {"group", (folder / "rats.csv").string(), "-g", "4", "--out", out},
-                                   folder.Path());
+    const auto toFile =
+        RunProgram(GROUPING_CLI, {"group", (folder / "rats.csv").string(), "-g", "4", "--out", out}, folder.Path());
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
     const std::string bytes = ReadWhole(out);
@@ -116,8 +117,8 @@ TEST(OutputFile, AWorkbookHoldsTheGridTheLongFormAndTheRecord) {
         GROUPING_CLI, {"group", (folder / "rats.csv").string(), "-g", "4", "--out", workbook}, folder.Path());
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     // openpyxl prints each sheet's name, then its rows tab-separated.
-    const auto read = RunProgram(SYSTEM_PYTHON3, {GROUPING_SOURCE_DIR "/tests/cli/print_workbook.py", workbook},
-                                 folder.Path());
+    const auto read =
+        RunProgram(SYSTEM_PYTHON3, {GROUPING_SOURCE_DIR "/tests/cli/print_workbook.py", workbook}, folder.Path());
     ASSERT_EQ(read.status, 0) << read.err;
     const std::size_t longForm = read.out.find("== 分组明细\n");
     const std::size_t record = read.out.find("== 运行记录\n");
@@ -167,9 +168,11 @@ TEST(Figures, FollowTheLongFormAfterAnEmptyLine) {
     EXPECT_EQ(figures.out.find("各组各层只数"), std::string::npos) << "no design, no design tables";
     // A designed run's figures add the design's tables: here each group's strata.
     const auto designed = RunProgram(
-        GROUPING_CLI, {"group", (folder / "rats.csv").string(), "-g", "4", "--stratify", "性别", "--figures"}, folder.Path());
+        GROUPING_CLI, {"group", (folder / "rats.csv").string(), "-g", "4", "--stratify", "性别", "--figures"},
+        folder.Path());
     ASSERT_EQ(designed.status, 0) << designed.err;
-    EXPECT_NE(designed.out.find("各组各层只数\r\n组别\t雌\t雄\t合计\r\n1\t5\t5\t10\r\n"), std::string::npos) << designed.out;
+    EXPECT_NE(designed.out.find("各组各层只数\r\n组别\t雌\t雄\t合计\r\n1\t5\t5\t10\r\n"), std::string::npos)
+        << designed.out;
 }
 
 }  // namespace
