@@ -139,7 +139,22 @@ TEST(Design, ATypedSeedRepeatsItsGroupsAndSeed0IsTheFirstRunAfterAStart) {
     EXPECT_EQ(zero.result.out, plain.result.out);
     EXPECT_EQ(again.result.out, typed.result.out);
     EXPECT_NE(typed.result.out, plain.result.out);
-    EXPECT_EQ(Group(kRats, {"-g", "4", "--seed", "random"}).result.status, 0);
+}
+
+// 40 rats, 20 of each sex, in 4 groups of 5 females and 5 males, balanced on
+// the weight and the tumour volume from a seed the system chose: anyone
+// reproduces the groups from the record.
+TEST(Design, ARunFromASystemSeedIsReproducedFromItsRecord) {
+    ScratchFolder folder;
+    WriteWhole(folder / "rats.csv", kRats);
+    const auto grouped = RunProgram(GROUPING_CLI,
+                                    {"group", "rats.csv", "-g", "4", "--stratify", "性别", "--measure",
+                                     "肿瘤体积(mm3)=0.1", "--seed", "random", "--record", "run.json"},
+                                    folder.Path());
+    ASSERT_EQ(grouped.status, 0) << grouped.err;
+    const auto verified = RunProgram(GROUPING_CLI, {"verify", "run.json"}, folder.Path());
+    EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+    EXPECT_EQ(verified.out, "记录与重算结果一致\n");
 }
 
 // A design file saved as 分组设计 saves it, with a typed seed.
