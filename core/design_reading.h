@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "core/design.h"
-#include "core/grouping_run.h"
+#include "core/roster.h"
 #include "core/roster_snapshot.h"
 #include "core/run_outcome.h"
+#include "core/run_sinks.h"
 
 namespace core {
 

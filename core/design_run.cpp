@@ -12,6 +12,7 @@
 #include "core/draw_pool.h"
 #include "core/number_text.h"
 #include "core/run_error.h"
+#include "core/run_messages.h"
 #include "core/system_seed.h"
 
 namespace core {

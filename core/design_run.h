@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "core/design.h"
-#include "core/grouping_run.h"
+#include "core/random_source.h"
+#include "core/result_table.h"
+#include "core/roster.h"
 #include "core/roster_snapshot.h"
 #include "core/run_outcome.h"
+#include "core/run_parameters.h"
+#include "core/run_sinks.h"
 
 namespace core {
 

@@ -6,25 +6,13 @@
 
 #include "core/design.h"
 #include "core/random_source.h"
+#include "core/result_table.h"
 #include "core/roster.h"
 #include "core/run_messages.h"
 #include "core/run_outcome.h"
 #include "core/run_sinks.h"
 
 namespace core {
-
-// Where the groups are written: group g (from 1) owns rows 3(g-1) (its label,
-// not written by the run), 3(g-1)+1 (member IDs) and 3(g-1)+2 (member weights);
-// member columns start at 1.
-class ResultTable {
-public:
-    virtual ~ResultTable() = default;
-    virtual void SetColCount(std::int32_t count) = 0;
-    virtual void SetCell(std::int32_t col, std::int32_t row, const std::string& text) = 0;
-};
-
-// More failed attempts than this end the run with the limit message.
-inline constexpr std::int32_t kMaxFailedAttempts = 100000;
 
 // "第" + count + "次分组"
 std::string ProgressText(std::int32_t shownCount);

@@ -5,6 +5,9 @@
 
 namespace core {
 
+// More failed attempts than this end the run with the limit message.
+inline constexpr std::int32_t kMaxFailedAttempts = 100000;
+
 // The messages a run ends with when it cannot group, shown as they stand.
 inline constexpr const char* kMsgEnterGroupCount = "请输入分组数";
 inline constexpr const char* kMsgTotalNotMultiple = "总数不是组数的倍数!,不能分组";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the sources' layout: every C++ file as .clang-format lays it out, and the
 # include graph without circles or a layer reaching up (tools/include_graph.py).
-# With "--fix", rewrites the files clang-format would change instead of listing them.
+# With "--format-only", checks the layout alone; with "--fix", rewrites the files
+# clang-format would change instead of listing them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,11 @@ if [[ -z $formatter ]]; then
     exit 2
 fi
 
-mapfile -t sources < <(git ls-files -- '*.cpp' '*.h')
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t sources < <(git ls-files -- '*.cpp' '*.h' | while read -r file; do [[ -f $file ]] && echo "$file"; done)
+else  # an unpacked source tree
+    mapfile -t sources < <(find . -path ./build -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)
+fi
 status=0
 if [[ ${1:-} == --fix ]]; then
     "$formatter" --style=file -i "${sources[@]}"
@@ -23,9 +28,10 @@ else
         fi
     done
     if ((${#unformatted[@]})); then
-        printf 'not laid out as .clang-format says (tools/dev.sh format mends it): %s\n' "${unformatted[@]}"
+        echo "not laid out as .clang-format says (tools/dev.sh format mends them):"
+        printf '  %s\n' "${unformatted[@]}"
         status=1
     fi
 fi
-python3 tools/include_graph.py || status=1
+if [[ ${1:-} != --format-only ]]; then python3 tools/include_graph.py || status=1; fi
 exit $status

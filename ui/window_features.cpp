@@ -3,6 +3,7 @@
 #include "ui/Unit1.h"
 #include "ui/about_command.h"
 #include "ui/balance/balance_feature.h"
+#include "ui/design/design_feature.h"
 #include "ui/roster/column_width_command.h"
 #include "ui/roster/file_commands.h"
 #include "ui/roster/roster_commands.h"
@@ -19,6 +20,9 @@ void AttachWindowFeatures(TForm1& form) {
     RosterCommands& rosters = *RosterCommandsOf(form);
     AddColumnWidthCommand(form, menus, rosters.ResultGridMenu());
     AttachBalanceFeature(form, menus, rosters.ResultGridMenu());
+    AttachDesignFeature(form, menus);
+    // After a designed run that gave up, the figures command names its closest attempt.
+    FindBalanceFeature(form)->SetLimitNoteSource([&form] { return FindDesignFeature(form)->ClosestAttemptNote(); });
     AttachRunAnnouncements(form);  // after the run listeners attached so far
     // The exported workbook's run-record sheet shows the latest run's record.
     BalanceFeature* balance = FindBalanceFeature(form);

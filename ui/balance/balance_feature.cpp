@@ -134,7 +134,9 @@ bool BalanceFeature::HaveRun() const { return latest_.has_value(); }
 
 QString BalanceFeature::MissingRunMessage() const {
     if (HaveRun()) return {};
-    return QString::fromUtf8(runs_ == 0 ? kMsgNoRunYet : kMsgLastRunWithoutGroups);
+    if (runs_ == 0) return QString::fromUtf8(kMsgNoRunYet);
+    const QString note = limitNote_ ? limitNote_() : QString();
+    return QString::fromUtf8(kMsgLastRunWithoutGroups) + (note.isEmpty() ? QString() : QLatin1Char('\n') + note);
 }
 
 QString BalanceFeature::SuggestedName(const QString& stem, const QString& suffix) const {
