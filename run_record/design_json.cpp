@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/number_text.h"
-#include "run_record/record_writer.h"
+#include "run_record/json_text.h"
 
 namespace run_record::detail {
 

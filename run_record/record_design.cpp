@@ -7,9 +7,10 @@
 #include "core/roster_snapshot.h"
 #include "core/run_error.h"
 #include "run_record/design_json.h"
+#include "run_record/figures_text.h"
+#include "run_record/json_text.h"
 #include "run_record/record_file.h"
 #include "run_record/recorded_roster.h"
-#include "run_record/record_writer.h"
 
 namespace run_record {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/run_outcome.h"
-#include "run_record/run_record.h"
+#include "run_record/recorded_run.h"
 #include "run_record/strict_json.h"
 
 namespace run_record {

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "run_record/record_tables.h"
-#include "run_record/run_record.h"
+#include "run_record/record_table_types.h"
+#include "run_record/recorded_run.h"
 
 namespace run_record {
 

@@ -8,6 +8,7 @@
 #include "run_record/record_design.h"
 #include "run_record/record_reading.h"
 #include "run_record/record_text.h"
+#include "run_record/run_record.h"
 
 namespace run_record::detail {
 

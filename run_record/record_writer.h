@@ -6,13 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "balance/balance_figures.h"
-#include "run_record/run_record.h"
+#include "run_record/figures_text.h"
+#include "run_record/json_text.h"
+#include "run_record/recorded_run.h"
 
 namespace run_record::detail {
-
-// The double as "%.17g": read back it gives the same double.
-std::string DoubleText(double value);
 
 // The whole record; without its last member "contentSha256" when asked.
 std::string WriteRecordText(const RunRecord& record, bool withContentHash);
@@ -22,17 +20,7 @@ std::string WriteRecordText(const RunRecord& record, bool withContentHash);
 // covers.
 std::string WriteHashedRecordText(const RunRecord& record, const std::string& figuresText);
 
-// The "figures" member's value alone, in the layout of the given format version.
-std::string WriteFiguresText(const balance::BalanceFigures& figures, int formatVersion);
-
 // The digest of the bytes as 64 lowercase hex digits.
 std::string Sha256Hex(std::string_view bytes, const Sha256Function& sha256);
-
-// A text as the record writes it: a JSON string when it is UTF-8, else
-// {"hex": "…"} of its bytes.
-void AppendJsonText(std::string& out, const std::string& text);
-
-// "whole-number" or "decimal": the record's name of a weight reading.
-const char* WeightReadingName(core::WeightReading reading);
 
 }  // namespace run_record::detail

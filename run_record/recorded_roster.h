@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/grouping_run.h"
-#include "run_record/run_record.h"
+#include "run_record/recorded_run.h"
 
 namespace run_record {
 
