@@ -15,6 +15,7 @@
 #include "core/run_error.h"
 #include "core/run_outcome.h"
 #include "core/score_histogram.h"
+#include "core/search_subject.h"
 
 namespace core {
 
@@ -59,15 +60,6 @@ std::string SearchFoundNoneMessage(std::uint32_t attempts);
 // kMinSearchAttempts .. kMaxSearchAttempts. Anything else (empty, a sign,
 // letters, a fraction, 0, above the limit) gives nothing.
 std::optional<std::uint32_t> ReadSearchAttempts(std::string_view text);
-
-// What the attempts of a search need, read once: the roster as the run reads
-// it, the group count and the measures with their tolerances.
-struct SearchSubject {
-    const RosterSnapshot* roster = nullptr;
-    std::int32_t groupCount = 1;  // at least 1
-    double tolerance = 0;         // the weight's
-    WeightReading weights = WeightReading::kWholeNumber;  // decimal: the snapshot has read them
-};
 
 // One attempt dealt from a seed.
 struct DealtAttempt {

@@ -9,7 +9,8 @@
 
 #include "core/attempt_score.h"
 #include "core/balance_test.h"
-#include "core/best_of_search.h"
+#include "core/extended.h"
+#include "core/search_subject.h"
 #include "core/draw_pool.h"
 #include "core/run_error.h"
 
