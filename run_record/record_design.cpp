@@ -8,7 +8,7 @@
 #include "core/run_error.h"
 #include "run_record/design_json.h"
 #include "run_record/record_file.h"
-#include "run_record/recorded_roster.h"
+#include "core/roster.h"
 #include "run_record/record_writer.h"
 
 namespace run_record {
@@ -18,7 +18,7 @@ namespace {
 // The run's reading of the record's design cells, or the run's refusal.
 std::optional<core::DesignRunRecord> ReadDesignRun(const RunRecord& record, std::string& refusal) {
     const core::Design& design = *record.design;
-    const RecordedRoster roster(record.roster, &design, &record.designCells);
+    const core::MemoryRoster roster = core::MemoryRoster::Reading(record.roster);
     const core::RunSinks sinks{[&refusal](const std::string& text) { refusal = text; }, [](std::int32_t) {},
                                [](const std::string&) {}};
     core::RosterSnapshot snapshot;
@@ -54,9 +54,9 @@ void AddDesign(RunRecord& record, const core::GroupingOutcome& outcome) {
     record.design = run.design;
     const std::size_t columns = run.design.columns.size();
     if (run.columnTexts.size() != columns) throw std::invalid_argument("outcome: design cells do not fit the design");
-    record.designCells.resize(record.roster.size());
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
-        std::vector<std::string>& cells = record.designCells[r];
+        std::vector<std::string>& cells = record.roster[r].further;
+        cells.clear();
         cells.reserve(columns);
         for (const std::vector<std::string>& texts : run.columnTexts) cells.push_back(texts.at(r));
     }
@@ -165,7 +165,8 @@ void ReadRecordDesign(const strict_json::Reader& in, const Value& root, RunRecor
     record.design = std::move(design);
 }
 
-void ReadRowCells(const strict_json::Reader& in, const Value& row, const Where& where, RunRecord& record) {
+void ReadRowCells(const strict_json::Reader& in, const Value& row, const Where& where, const RunRecord& record,
+                  core::RosterRow& recorded) {
     const Value& cells = in.Array(row, "cells", where);
     const std::size_t columns = record.design->columns.size();
     if (cells.Size() != columns) {
@@ -173,11 +174,10 @@ void ReadRowCells(const strict_json::Reader& in, const Value& row, const Where& 
         in.Refuse("记录中名单第" + std::to_string(record.roster.size() + 1) + "行有" + std::to_string(cells.Size()) +
                   "个设计列的文字，分组设计有" + std::to_string(columns) + "列。");
     }
-    std::vector<std::string>& recorded = record.designCells.emplace_back();
-    recorded.reserve(columns);
+    recorded.further.reserve(columns);
     for (rapidjson::SizeType i = 0; i < cells.Size(); ++i) {
         const std::string name = Where(&where, "cells", i).Element();
-        recorded.push_back(in.Text(cells[i], name));
+        recorded.further.push_back(in.Text(cells[i], name));
     }
 }
 

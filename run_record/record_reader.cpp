@@ -225,7 +225,7 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         }
         core::RosterRow recorded{in.TextMember(row, "id", where), in.TextMember(row, "weight", where)};
         if (record.design) {
-            detail::ReadRowCells(in, row, where, record);
+            detail::ReadRowCells(in, row, where, record, recorded);
             in.NoOtherMembers(row, {"row", "id", "weight", "cells"}, where);
         } else {
             in.NoOtherMembers(row, {"row", "id", "weight"}, where);
@@ -233,7 +233,7 @@ RunRecord ReadRecord(std::string_view fileText, const Value& root, const Sha256F
         record.roster.push_back(std::move(recorded));
     }
     detail::RefuseTotalNotMatchingRoster(record);
-    if (RecordRosterSha256(record, sha256) != record.rosterSha256) {
+    if (RosterSha256(record.roster, sha256) != record.rosterSha256) {
         Refuse("名单的SHA-256校验值与记录不符：名单或校验值被改动过。");
     }
 

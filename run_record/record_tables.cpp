@@ -175,8 +175,7 @@ RecordTable RosterTable(const RunRecord& record) {
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
         table.rows.push_back({Count(static_cast<std::int64_t>(r + 1)), Typed(record.roster[r].id),
                               Typed(record.roster[r].weight)});
-        if (r >= record.designCells.size()) continue;
-        for (const std::string& cell : record.designCells[r]) table.rows.back().push_back(Typed(cell));
+        for (const std::string& cell : record.roster[r].further) table.rows.back().push_back(Typed(cell));
     }
     return table;
 }

@@ -272,8 +272,8 @@ void WriteRecord(std::string& out, const RunRecord& record, bool withContentHash
     // Room for the whole text at once: growing a text of megabytes copies it.
     std::size_t estimate = 4096 + (figuresText != nullptr ? figuresText->size() : 400 * record.figures.groups.size());
     for (const core::RosterRow& row : record.roster) estimate += 2 * (row.id.size() + row.weight.size()) + 96;
-    for (const std::vector<std::string>& cells : record.designCells) {
-        for (const std::string& cell : cells) estimate += 2 * cell.size() + 8;
+    for (const core::RosterRow& row : record.roster) {
+        for (const std::string& cell : row.further) estimate += 2 * cell.size() + 8;
     }
     out.reserve(estimate);
     Writer w{out};
@@ -306,7 +306,7 @@ void WriteRecord(std::string& out, const RunRecord& record, bool withContentHash
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
         w.Raw(r ? ",\n\t\t{" : "\n\t\t{").Key("row").Number(r + 1).Raw(", ");
         w.Key("id").Text(record.roster[r].id).Raw(", ").Key("weight").Text(record.roster[r].weight);
-        if (record.formatVersion >= kDesignedRecordFormatVersion) WriteRowCells(out, record.designCells.at(r));
+        if (record.formatVersion >= kDesignedRecordFormatVersion) WriteRowCells(out, record.roster[r].further);
         w.Raw("}");
     }
     w.Raw("\n\t],\n\t").Key("groups").Raw("[");

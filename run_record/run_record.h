@@ -58,16 +58,14 @@ struct RunRecord {
     balance::BalanceFigures figures;
     // Format version 3 only: the design the run was made with, and its figures.
     std::optional<core::Design> design;
-    // designCells[r - 1][i]: roster row r's cell of design column i (roster
-    // column 2 + i), exactly as read, notes included.
-    std::vector<std::vector<std::string>> designCells;
     balance::DesignFigures designFigures;
     std::string rosterSha256;  // 64 lowercase hexadecimal digits of the digest of RosterHashInput
     std::string contentSha256;  // ContentSha256 (below) of everything above
 };
 
 // The bytes whose SHA-256 the record keeps: for every roster row in order, the
-// ID text and then the weight text, each as a netstring — its byte length in
+// ID text, the weight text and then its further columns' texts (a designed
+// run's design cells, format version 3), each as a netstring — its byte length in
 // ASCII decimal digits, ":", its bytes unchanged, "," — so that no text can be
 // mistaken for another whatever bytes it holds. Two rows {"1","180"}, {"2","220"}
 // give "1:1,3:180,1:2,3:220,".
@@ -77,13 +75,6 @@ std::string RosterHashInput(const std::vector<core::RosterRow>& roster);
 // std::invalid_argument when the function does not return 32 bytes.
 std::string RosterSha256(const std::vector<core::RosterRow>& roster, const Sha256Function& sha256);
 
-// A designed run's record (format version 3) hashes each row's design cells
-// too, as netstrings after its weight; `designCells` empty: RosterHashInput.
-std::string RosterHashInput(const std::vector<core::RosterRow>& roster,
-                            const std::vector<std::vector<std::string>>& designCells);
-
-// The digest the record keeps of its roster, design cells included.
-std::string RecordRosterSha256(const RunRecord& record, const Sha256Function& sha256);
 
 // Lowercase hexadecimal SHA-256 of the record's text as SaveRecord (record_file.h) writes it
 // without its "contentSha256" member (which is written last). Not a

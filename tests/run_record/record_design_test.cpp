@@ -47,7 +47,7 @@ TEST(DesignedRecord, RoundTripsAndVerifiesForEverySeedSource) {
                                                                                                  : "operating-system");
         EXPECT_EQ(json["design"]["columns"][1]["tolerance"], "0.1");
         // Every design column's cell exactly as typed, notes and blanks included.
-        EXPECT_EQ(json["roster"][1]["cells"], Json::array({" 雄 ", record.designCells[1][1], "笼1"}));
+        EXPECT_EQ(json["roster"][1]["cells"], Json::array({" 雄 ", record.roster[1].further[1], "笼1"}));
         // Every group has five females and five males.
         const Json& strata = json["designFigures"]["strata"];
         ASSERT_EQ(strata.size(), 2u);
@@ -132,8 +132,8 @@ TEST(DesignedRecord, AForgedDesignDoesNotVerify) {
 
     // A stratum cell emptied: no run of the design reads that roster.
     run_record::RunRecord blank = DesignedRecord(Rats(), RatDesign({core::SeedSource::kTyped, 9}), kSha256);
-    blank.designCells[6][0] = " ";
-    blank.rosterSha256 = run_record::RecordRosterSha256(blank, kSha256);  // its figures cannot be made
+    blank.roster[6].further[0] = " ";
+    blank.rosterSha256 = run_record::RosterSha256(blank.roster, kSha256);  // its figures cannot be made
     blank.contentSha256 = run_record::ContentSha256(blank, kSha256);
     const std::string refusal = Refusal(run_record::SaveRecord(blank));
     EXPECT_EQ(refusal.rfind("记录中的名单不能按其分组设计分组：第7行", 0), 0u) << refusal;
