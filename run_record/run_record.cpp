@@ -74,7 +74,12 @@ RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& 
         const core::RosterRowReading& shown = outcome.roster[outcome.roster[drawn - 1].countedRow - 1];
         record.groups[n % groupCount].members.push_back({drawn, shown.texts.id, shown.texts.weight});
     }
-    if (outcome.design) AddDesign(record, outcome);
+    if (outcome.design) {
+        AddDesign(record, outcome);
+    } else {
+        // A record without a design (version 2) keeps each row's ID and weight only.
+        for (core::RosterRow& row : record.roster) row.further.clear();
+    }
     record.rosterSha256 = RosterSha256(record.roster, sha256);
     record.contentSha256 = ContentSha256(record, sha256);
     return record;
