@@ -11,7 +11,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "A small desktop program for laboratory researchers: type the roster of\n"
     "subject IDs and body weights into a grid, and it divides the subjects at\n"
     "random into equal-size groups whose weight sums are balanced within a\n"
-    "relative tolerance. The window is in Simplified Chinese.")
+    "relative tolerance. The window is in Simplified Chinese. The command line\n"
+    "grouping-cli makes the same grouping from a roster file, for scripts.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

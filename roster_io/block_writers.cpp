@@ -109,16 +109,25 @@ std::string WriteTsv(const TextTable& table) {
     return out;
 }
 
-std::string WriteLongFormTsv(std::span<const LongFormRow> rows) {
+std::string WriteLongFormTsv(std::span<const LongFormRow> rows, std::span<const std::string> otherHeadings) {
     std::string out;
     out.reserve(32 + rows.size() * 20);
-    out += std::string(kGroupHeading) + "\t" + kIdHeading + "\t" + kWeightHeading + "\r\n";
+    out += std::string(kGroupHeading) + "\t" + kIdHeading + "\t" + kWeightHeading;
+    for (const std::string& heading : otherHeadings) {
+        out.push_back('\t');
+        AppendTsvField(out, heading, false, false);
+    }
+    out += "\r\n";
     for (const LongFormRow& row : rows) {
         AppendTsvField(out, row.group, false, false);
         out.push_back('\t');
         AppendTsvField(out, row.id, false, false);
         out.push_back('\t');
         AppendTsvField(out, row.weight, false, false);
+        for (std::size_t c = 0; c < otherHeadings.size(); ++c) {
+            out.push_back('\t');
+            if (c < row.others.size()) AppendTsvField(out, row.others[c], false, false);
+        }
         out += "\r\n";
     }
     return out;
@@ -142,11 +151,16 @@ std::string WriteHtmlTable(const TextTable& table) {
     return out;
 }
 
-std::string WriteLongFormHtml(std::span<const LongFormRow> rows) {
+std::string WriteLongFormHtml(std::span<const LongFormRow> rows, std::span<const std::string> otherHeadings) {
     TextTable table;
     table.reserve(rows.size() + 1);
-    table.push_back({kGroupHeading, kIdHeading, kWeightHeading});
-    for (const LongFormRow& row : rows) table.push_back({row.group, row.id, row.weight});
+    Row& heading = table.emplace_back(Row{kGroupHeading, kIdHeading, kWeightHeading});
+    heading.insert(heading.end(), otherHeadings.begin(), otherHeadings.end());
+    for (const LongFormRow& row : rows) {
+        Row& line = table.emplace_back(Row{row.group, row.id, row.weight});
+        for (std::size_t c = 0; c < otherHeadings.size(); ++c)
+            line.push_back(c < row.others.size() ? row.others[c] : std::string());
+    }
     return WriteHtmlTable(table);
 }
 

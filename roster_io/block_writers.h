@@ -21,7 +21,8 @@ std::string WriteTsv(const TextTable& table);
 // numbers shown as typed (20.50). ReadHtmlTable gives the same texts back.
 std::string WriteHtmlTable(const TextTable& table);
 
-// The long form (组别, 编号, 体重 and one subject a line) as such a table.
-std::string WriteLongFormHtml(std::span<const LongFormRow> rows);
+// The long form (组别, 编号, 体重, the further columns' headings, and one
+// subject a line) as such a table.
+std::string WriteLongFormHtml(std::span<const LongFormRow> rows, std::span<const std::string> otherHeadings = {});
 
 }  // namespace roster_io

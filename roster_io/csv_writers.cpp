@@ -50,11 +50,23 @@ std::string WriteRosterCsv(std::span<const core::RosterRow> roster) {
     return out;
 }
 
-std::string WriteLongFormCsv(std::span<const LongFormRow> rows) {
+std::string WriteLongFormCsv(std::span<const LongFormRow> rows, std::span<const std::string> otherHeadings) {
     std::string out(kUtf8Bom);
     out.reserve(out.size() + 24 + rows.size() * 20);
-    AppendCsvLine(out, Line3{kGroupHeading, kIdHeading, kWeightHeading}, true);
-    for (const LongFormRow& row : rows) AppendCsvLine(out, Line3{row.group, row.id, row.weight}, false);
+    if (otherHeadings.empty()) {
+        AppendCsvLine(out, Line3{kGroupHeading, kIdHeading, kWeightHeading}, true);
+        for (const LongFormRow& row : rows) AppendCsvLine(out, Line3{row.group, row.id, row.weight}, false);
+        return out;
+    }
+    Row line = {kGroupHeading, kIdHeading, kWeightHeading};
+    line.insert(line.end(), otherHeadings.begin(), otherHeadings.end());
+    AppendCsvLine(out, line, true);
+    for (const LongFormRow& row : rows) {
+        line.assign({row.group, row.id, row.weight});
+        for (std::size_t c = 0; c < otherHeadings.size(); ++c)
+            line.push_back(c < row.others.size() ? row.others[c] : std::string());
+        AppendCsvLine(out, line, false);
+    }
     return out;
 }
 

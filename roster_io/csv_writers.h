@@ -23,10 +23,12 @@ inline constexpr const char* kGroupHeading = "组别";
 std::string WriteRosterCsv(std::span<const core::RosterRow> roster);
 
 // The allocation in long form, one subject a line after the heading
-// 组别 / 编号 / 体重: tab-separated as WriteTsv (no mark, for the clipboard) ...
-std::string WriteLongFormTsv(std::span<const LongFormRow> rows);
+// 组别 / 编号 / 体重 and then `otherHeadings`, the captions of the roster's
+// further columns (each row's `others` under them, a missing one empty):
+// tab-separated as WriteTsv (no mark, for the clipboard) ...
+std::string WriteLongFormTsv(std::span<const LongFormRow> rows, std::span<const std::string> otherHeadings = {});
 // ... and as CSV like WriteRosterCsv (mark, quoting, CR LF).
-std::string WriteLongFormCsv(std::span<const LongFormRow> rows);
+std::string WriteLongFormCsv(std::span<const LongFormRow> rows, std::span<const std::string> otherHeadings = {});
 
 // Any table as CSV in the same way (mark, quoting, CR LF), no heading added.
 std::string WriteCsv(const TextTable& table);

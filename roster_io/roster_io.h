@@ -10,6 +10,7 @@
 #include "roster_io/formula_guard.h"
 #include "roster_io/html_table_reader.h"
 #include "limits/limits.h"
+#include "roster_io/result_long_form.h"
 #include "roster_io/text_decoding.h"
 #include "roster_io/text_table.h"
 #include "roster_io/workbook_reader.h"

@@ -150,11 +150,15 @@ void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
     longForm.Cell(0, 0, kGroupHeading);
     longForm.Cell(0, 1, kIdHeading);
     longForm.Cell(0, 2, kWeightHeading);
+    const std::span<const std::string> others = content.longFormOtherHeadings;
+    if (others.size() + 3 > kMaxSheetColumns) throw WriteError(WriteErrorCode::kTooManyColumnsForXlsx);
+    for (std::size_t c = 0; c < others.size(); ++c) longForm.TextCell(0, 3 + c, others[c]);
     for (std::size_t r = 0; r < content.longForm.size(); ++r) {
         const LongFormRow& row = content.longForm[r];
         longForm.Cell(r + 1, 0, row.group);
         longForm.Cell(r + 1, 1, row.id);
         longForm.Cell(r + 1, 2, row.weight);
+        for (std::size_t c = 0; c < others.size() && c < row.others.size(); ++c) longForm.Cell(r + 1, 3 + c, row.others[c]);
     }
     worksheet_freeze_panes(longSheet, 1, 0);
     longForm.Width(0, 8);

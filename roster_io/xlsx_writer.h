@@ -22,6 +22,9 @@ struct XlsxContent {
     // The run record laid out as captions and tables; the third sheet only
     // when it has rows.
     const Sheet* record = nullptr;
+    // The captions of the long form's further columns (LongFormRow::others),
+    // after 体重; none for a roster of the two columns.
+    std::span<const std::string> longFormOtherHeadings = {};
 };
 
 // Writes the workbook to path, replacing a file there only once the new one

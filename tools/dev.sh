@@ -30,6 +30,8 @@ packages=(
     python3-openpyxl
     # character properties for deciding whether a roster file is GB18030
     libicu-dev
+    # the command line grouping-cli: its options and help (header only)
+    libcli11-dev
     # rosters opened from XLSX and ODS workbooks: their ZIP archive and
     # their XML parts
     libzip-dev
@@ -126,7 +128,8 @@ case "${1:-}" in
         build/default/bench/roster_io_bench
         build/default/bench/roster_window_bench
         build/default/bench/startup_bench
-        build/default/bench/record_pdf_bench ;;
+        build/default/bench/record_pdf_bench
+        build/default/bench/cli_bench ;;
     build)
         build default ;;
     package)

@@ -3,11 +3,12 @@
 #include "ui/Unit1.h"
 #include "ui/about_command.h"
 #include "ui/balance/balance_feature.h"
+#include "ui/design/design_feature.h"
 #include "ui/roster/column_width_command.h"
 #include "ui/roster/file_commands.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/screen_reader/run_announcements.h"
-#include "ui/record/run_record_sheet.h"
+#include "run_record/record_sheet.h"
 #include "ui/screen_reader/window_accessibility.h"
 #include "ui/window_menus.h"
 
@@ -19,6 +20,9 @@ void AttachWindowFeatures(TForm1& form) {
     RosterCommands& rosters = *RosterCommandsOf(form);
     AddColumnWidthCommand(form, menus, rosters.ResultGridMenu());
     AttachBalanceFeature(form, menus, rosters.ResultGridMenu());
+    AttachDesignFeature(form, menus);
+    // After a designed run that gave up, the figures command names its closest attempt.
+    FindBalanceFeature(form)->SetLimitNoteSource([&form] { return FindDesignFeature(form)->ClosestAttemptNote(); });
     AttachRunAnnouncements(form);  // after the run listeners attached so far
     // The exported workbook's run-record sheet shows the latest run's record.
     BalanceFeature* balance = FindBalanceFeature(form);

@@ -19,6 +19,17 @@ DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log"
 root=$work/root/usr
 
 [[ -x $root/bin/grouping ]] && ok "the program is in /usr/bin" || fail "no /usr/bin/grouping"
+if [[ -x $root/bin/grouping-cli ]]; then
+    ok "the command line is in /usr/bin beside it"
+    # It runs as installed and groups a roster from standard input.
+    groups=$(printf '1,200\n2,205\n' | "$root/bin/grouping-cli" group - --groups 2 | tr -d '\r')
+    [[ $(head -1 <<<"$groups") == $'组别\t编号\t体重' && $(wc -l <<<"$groups") -eq 3 ]] &&
+        ok "the installed command line groups a roster" || fail "grouping-cli printed: $groups"
+    [[ $("$root/bin/grouping-cli" --version) == "grouping-cli $version" ]] && ok "grouping-cli $version" ||
+        fail "grouping-cli --version"
+else
+    fail "no /usr/bin/grouping-cli"
+fi
 
 desktop=$root/share/applications/$id.desktop
 if [[ -f $desktop ]]; then
@@ -64,7 +75,8 @@ else
     fail "no metadata at $metainfo"
 fi
 
-for doc in share/doc/subject-grouping/copyright share/doc/subject-grouping/changelog.gz share/man/man1/grouping.1.gz; do
+for doc in share/doc/subject-grouping/copyright share/doc/subject-grouping/changelog.gz share/man/man1/grouping.1.gz \
+    share/man/man1/grouping-cli.1.gz; do
     [[ -f $root/$doc ]] && ok "$doc" || fail "no $doc"
 done
 

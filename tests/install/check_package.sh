@@ -27,6 +27,9 @@ echo "     Depends: $depends"
 [[ -n $(dpkg-deb -f "$deb" Maintainer) ]] && ok "a maintainer" || fail "no maintainer"
 dpkg-deb -c "$deb" >"$work/contents"
 grep -q ' \./usr/bin/grouping$' "$work/contents" && ok "it holds /usr/bin/grouping" || fail "no program"
+grep -q ' \./usr/bin/grouping-cli$' "$work/contents" && ok "it holds /usr/bin/grouping-cli" || fail "no command line"
+grep -q ' \./usr/share/man/man1/grouping-cli\.1\.gz$' "$work/contents" && ok "with its manual page" ||
+    fail "no grouping-cli.1.gz"
 
 if lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1; then
     ok "lintian finds no error"

@@ -95,6 +95,26 @@ TEST(LongForm, TsvAndCsvReadBackWithHeading) {
     EXPECT_TRUE(csv.hasHeading);
 }
 
+// The roster's further columns follow the weight under their headings, in
+// every form; a row with fewer of them gets empty cells.
+TEST(LongForm, FurtherColumnsReadBackUnderTheirHeadings) {
+    const std::vector<std::string> headings = {"性别", "cage, row", "=note"};
+    std::vector<LongFormRow> rows;
+    for (std::size_t i = 0; i < kAwkwardCells.size(); ++i) {
+        rows.push_back({std::to_string(i % 3 + 1), std::string("A").append(std::to_string(i)), "20",
+                        {kAwkwardCells[i], kAwkwardCells[(i + 3) % kAwkwardCells.size()]}});
+    }
+    TextTable expected = {{"组别", "编号", "体重", "性别", "cage, row", "=note"}};
+    for (const auto& row : rows) expected.push_back({row.group, row.id, row.weight, row.others[0], row.others[1], ""});
+
+    EXPECT_EQ(ReadBlock(roster_io::WriteLongFormTsv(rows, headings)).rows, expected);
+    EXPECT_EQ(ReadBlockFromBytes(roster_io::WriteLongFormCsv(rows, headings)).rows, expected);
+    EXPECT_EQ(roster_io::ReadHtmlTable(roster_io::WriteLongFormHtml(rows, headings)).rows, expected);
+    // Without headings the further texts are not written: the two-column roster's long form.
+    EXPECT_EQ(roster_io::WriteLongFormTsv(rows), roster_io::WriteLongFormTsv(rows, {}));
+    EXPECT_EQ(ReadBlock(roster_io::WriteLongFormTsv(rows)).rows.front(), (roster_io::Row{"组别", "编号", "体重"}));
+}
+
 TEST(WriteCsv, AnyTableReadsBack) {
     for (const std::size_t columns : {1u, 4u}) {
         const TextTable table = AwkwardTable(columns);

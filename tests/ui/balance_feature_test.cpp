@@ -35,7 +35,7 @@
 #include "ui/balance/strip_plot.h"
 #include "ui/balance/text_table_model.h"
 #include "ui/platform/file_dialogs.h"
-#include "ui/record/run_record_sheet.h"
+#include "run_record/record_sheet.h"
 #include "ui/window_features.h"
 
 namespace {

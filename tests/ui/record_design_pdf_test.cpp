@@ -12,7 +12,7 @@
 #include "tests/support/designed_records.h"
 #include "tests/support/sha256_for_tests.h"
 #include "ui/record/run_record_print.h"
-#include "ui/record/run_record_sheet.h"
+#include "run_record/record_sheet.h"
 
 namespace {
 

@@ -3,15 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 
 #include "digest/sha256.h"
 #include "grouping_version.h"
+#include "run_record/record_clock.h"
 #include "run_record/record_file.h"
 #include "ui/Unit1.h"
 #include "ui/screen_reader/announcements.h"
@@ -30,19 +31,6 @@ const QString kRecordFilter = QStringLiteral("运行记录 (*.json);;所有文�
 const QString kPdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
 
 std::string Sha256(std::string_view bytes) { return digest::Sha256(bytes); }
-
-// Local date and time with the offset from UTC, so a record read elsewhere
-// still says when the run was made.
-std::string NowText() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const int offset = now.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    const QString zone = QStringLiteral("UTC%1%2:%3")
-                             .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                             .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                             .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-    return (now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + zone).toStdString();
-}
 
 std::string ProgramVersion() {
     const QString version = QCoreApplication::applicationVersion();
@@ -131,7 +119,7 @@ void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcom
         return;
     }
     run_record::RecordContext context;
-    context.dateTime = NowText();
+    context.dateTime = run_record::LocalDateTimeText(std::chrono::system_clock::now());
     context.programVersion = ProgramVersion();
     context.runNumber = runs_;
     run_record::RunRecord record = run_record::MakeRecord(*outcome, context, &Sha256);
@@ -146,7 +134,9 @@ bool BalanceFeature::HaveRun() const { return latest_.has_value(); }
 
 QString BalanceFeature::MissingRunMessage() const {
     if (HaveRun()) return {};
-    return QString::fromUtf8(runs_ == 0 ? kMsgNoRunYet : kMsgLastRunWithoutGroups);
+    if (runs_ == 0) return QString::fromUtf8(kMsgNoRunYet);
+    const QString note = limitNote_ ? limitNote_() : QString();
+    return QString::fromUtf8(kMsgLastRunWithoutGroups) + (note.isEmpty() ? QString() : QLatin1Char('\n') + note);
 }
 
 QString BalanceFeature::SuggestedName(const QString& stem, const QString& suffix) const {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "core/run_outcome.h"
@@ -65,6 +66,9 @@ public:
     QAction* EveryPairOption() const { return everyPair_; }
     QAction* DecimalWeightsOption() const { return decimalWeights_; }
     BalanceView* View() const;
+    // What a command that needs a run with groups adds after the run ended at
+    // the limit: the closest attempt of a run with a design, or empty.
+    void SetLimitNoteSource(std::function<QString()> source) { limitNote_ = std::move(source); }
     // Tests answer the file dialogs themselves.
     void SetFileDialogs(FileDialogs& dialogs) { fileDialogs_ = &dialogs; }
 
@@ -83,6 +87,7 @@ private:
     std::int64_t runs_ = 0;
     RecordVerifier verifier_;
     bool verifying_ = false;
+    std::function<QString()> limitNote_;
 };
 
 void AttachBalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& resultGridMenu);

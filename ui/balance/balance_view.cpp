@@ -17,37 +17,13 @@
 #include "ui/platform/message_boxes.h"
 #include "ui/balance/strip_plot.h"
 #include "ui/balance/typed_weights_plot.h"
+#include "ui/balance/design_figures_tab.h"
+#include "ui/balance/figure_tables.h"
 #include "ui/balance/text_table_model.h"
 
 namespace {
 
 using balance_texts::GroupName;
-
-QTableView* MakeTable(TextTableModel* model, QWidget* parent) {
-    auto* view = new QTableView(parent);
-    view->setModel(model);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setAlternatingRowColors(true);
-    view->setWordWrap(false);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
-    // Column widths from the first rows only: a thousand groups cost no more.
-    view->horizontalHeader()->setResizeContentsPrecision(64);
-    // Tab leaves the table for the next control (the arrow keys move between
-    // cells), so the keyboard reaches the tab bar and the buttons; Ctrl+Tab
-    // goes on to the tab widget, which turns the page.
-    view->setTabKeyNavigation(false);
-    return view;
-}
-
-void FitColumns(QTableView* view) {
-    view->resizeColumnsToContents();
-    for (int c = 0; c < view->model()->columnCount(); ++c) {
-        view->setColumnWidth(c, view->columnWidth(c) + 12);
-    }
-}
 
 // The weights as typed, then the sum the balance test compared.
 std::vector<QStringList> GroupRows(const balance::BalanceFigures& figures) {
@@ -174,7 +150,7 @@ BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(pa
     auto* groupLayout = new QVBoxLayout(groupPage);
     groupNote_ = new QLabel(groupPage);
     groupNote_->setWordWrap(true);
-    groupView_ = MakeTable(groups_, groupPage);
+    groupView_ = MakeFigureTable(groups_, groupPage);
     groupView_->setAccessibleName(QStringLiteral("各组统计"));
     groupLayout->addWidget(groupNote_);
     groupLayout->addWidget(groupView_);
@@ -184,7 +160,7 @@ BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(pa
     neighbours_ = new TextTableModel({QStringLiteral("相邻两组"), QStringLiteral("检验所用偏差"), QStringLiteral("百分比"),
                                       QStringLiteral("误差"), QStringLiteral("结果")},
                                      {false, true, true, true, false}, this);
-    neighbourView_ = MakeTable(neighbours_, tabs_);
+    neighbourView_ = MakeFigureTable(neighbours_, tabs_);
     neighbourView_->setAccessibleName(QStringLiteral("相邻组偏差"));
     tabs_->addTab(neighbourView_, QStringLiteral("相邻组偏差"));
 
@@ -195,11 +171,14 @@ BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(pa
     auto* readingLayout = new QVBoxLayout(readingPage);
     readingNote_ = new QLabel(readingPage);
     readingNote_->setWordWrap(true);
-    readingView_ = MakeTable(readings_, readingPage);
+    readingView_ = MakeFigureTable(readings_, readingPage);
     readingView_->setAccessibleName(QStringLiteral("体重读取"));
     readingLayout->addWidget(readingNote_);
     readingLayout->addWidget(readingView_);
     tabs_->addTab(readingPage, QStringLiteral("体重读取"));
+
+    designPage_ = new DesignFiguresTab(tabs_);
+    designPage_->hide();
 
     splitter->addWidget(plot_);
     splitter->addWidget(tabs_);
@@ -279,6 +258,15 @@ void BalanceView::ShowRun(const KeptRun& run) {
     tabs_->setTabText(2, readings_->rowCount() > 0 ? QStringLiteral("体重读取（%1）").arg(readings_->rowCount())
                                                    : QStringLiteral("体重读取"));
     for (QTableView* view : {groupView_, neighbourView_, readingView_}) FitColumns(view);
+    // "分组设计": the strata and measures of a run made with a design.
+    const int designTab = tabs_->indexOf(designPage_);
+    if (record.design) {
+        designPage_->ShowRun(run);
+        if (designTab < 0) tabs_->addTab(designPage_, QStringLiteral("分组设计"));
+    } else if (designTab >= 0) {
+        tabs_->removeTab(designTab);
+        designPage_->hide();
+    }
 
     // "Weight distribution by group (weights as typed) — run N"
     plot_->SetPictureTitle(QStringLiteral("分组体重分布图（按输入的体重）— 第%1次运行").arg(record.runNumber));

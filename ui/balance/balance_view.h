@@ -5,6 +5,7 @@
 
 #include "ui/balance/kept_run.h"
 
+class DesignFiguresTab;
 class FileDialogs;
 class QLabel;
 class QTabWidget;
@@ -39,6 +40,8 @@ public:
     QString GroupNote() const;
     StripPlotWidget& Plot() const { return *plot_; }
     QTabWidget& Tabs() const { return *tabs_; }
+    // The page of a run made with a design; not among the tabs otherwise.
+    DesignFiguresTab& DesignPage() const { return *designPage_; }
 
 private:
     void AskAndSavePicture();
@@ -56,5 +59,6 @@ private:
     QTableView* readingView_;
     QLabel* readingNote_;
     QLabel* groupNote_;
+    DesignFiguresTab* designPage_;
     std::int32_t runNumber_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "digest/sha256.h"
 #include "limits/limits.h"
 #include "run_record/record_file.h"
+#include "run_record/verification_line.h"
 #include "ui/platform/text_conversion.h"
 
 namespace {
@@ -27,16 +28,9 @@ constexpr int kPollMs = 20;
 }  // namespace
 
 QString VerificationLine(const QString& path, const run_record::VerificationWatch& watch) {
-    const QString name = QFileInfo(path).fileName();
-    try {
-        const run_record::RunRecord record =
-            run_record::LoadRecordFile(QFile::encodeName(path).toStdString(), &Sha256);
-        return QStringFromText(run_record::VerifyRecord(record, watch).line);
-    } catch (const run_record::RecordError& refused) {
-        return QStringLiteral("无法核对“%1”：%2").arg(name, QString::fromUtf8(refused.what()));
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("无法核对“%1”：内存不足。").arg(name);
-    }
+    return QStringFromText(run_record::VerifyRecordFileReport(QFile::encodeName(path).toStdString(),
+                                                              QFileInfo(path).fileName().toStdString(), watch, &Sha256)
+                               .line);
 }
 
 // Shared by the window and the verification's thread, which outlives
@@ -69,7 +63,7 @@ std::optional<QString> RecordVerifier::Verify(const QString& path) {
         try {
             line = VerificationLine(path, {&job->attemptsMade, &job->attemptsRecorded, &job->cancel});
         } catch (const std::exception& failed) {  // nothing may escape the thread
-            line = QStringLiteral("无法核对“%1”：%2").arg(QFileInfo(path).fileName(), QString::fromUtf8(failed.what()));
+            line = QStringFromText(run_record::RefusalLine(QFileInfo(path).fileName().toStdString(), failed.what()));
         }
         if (job->cancel.load()) line = QString::fromUtf8(run_record::kVerificationCancelled);
         job->line = std::move(line);

@@ -11,6 +11,7 @@
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/message_boxes.h"
 #include "ui/roster/grid_clipboard.h"
+#include "ui/roster/roster_headings.h"
 #include "ui/roster/roster_paste.h"
 #include "ui/screen_reader/announcements.h"
 #include "ui/window_menus.h"
@@ -189,12 +190,19 @@ void EditCommands::PasteBlock() {
     if (!ClipboardHoldsText(data)) return;
     const TGridRect marked = roster.Selection();
     roster_io::Block block;
+    // A block pasted over a roster with further columns, from its first
+    // column, finds them by its heading; every field is read for that.
+    const bool byHeadings = roster.ColCount() > 2 && marked.Left == 0;
     try {
-        block = ReadClipboardBlock(*data, static_cast<std::size_t>(roster.ColCount() - marked.Left));
+        block = ReadClipboardBlock(*data, byHeadings ? 0 : static_cast<std::size_t>(roster.ColCount() - marked.Left));
     } catch (const roster_io::ReadError& error) {
         ShowMessage(error.code() == roster_io::ReadErrorCode::kTooManyRows
                         ? std::string(kMsgPasteBeyondLimit)
                         : std::string(kMsgPasteFailedPrefix) + error.what());
+        return;
+    }
+    if (std::string missing; byHeadings && !ArrangeByHeadings(roster, block, &missing)) {
+        ShowMessage(std::string(kMsgPasteFailedPrefix) + "标题行中没有“" + missing + "”列");
         return;
     }
     if (PasteReachesBeyondLimit(block, marked.Top)) {

@@ -55,12 +55,12 @@ FileCommands::FileCommands(TForm1& form, const WindowMenus& menus, QAction* copy
 }
 
 void FileCommands::CopyLongForm() {
-    const std::vector<roster_io::LongFormRow> rows = ResultLongForm(*form_.StringGrid2);
+    const std::vector<roster_io::LongFormRow> rows = ResultLongForm(*form_.StringGrid2, *form_.StringGrid1);
     if (rows.empty()) {
         ShowMessage(kMsgNoResultYet);
         return;
     }
-    PutLongFormOnClipboard(rows);
+    PutLongFormOnClipboard(rows, FurtherColumnHeadings(*form_.StringGrid1));
 }
 
 // A failure shows a box, which a screen reader reads; success shows nothing

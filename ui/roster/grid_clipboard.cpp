@@ -3,10 +3,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <algorithm>
+#include <unordered_map>
 
-#include "core/number_text.h"
 #include "roster_io/block_writers.h"
 #include "roster_io/csv_writers.h"
+#include "roster_io/result_long_form.h"
 #include "ui/platform/text_conversion.h"
 
 roster_io::TextTable GridCells(const TStringGrid& grid, const TGridRect& range) {
@@ -28,19 +30,57 @@ TGridRect CopyRange(const TStringGrid& grid) {
     return marked;
 }
 
-std::vector<roster_io::LongFormRow> ResultLongForm(const TStringGrid& result) {
-    std::vector<roster_io::LongFormRow> rows;
-    std::int32_t group = 1;
-    for (std::int32_t labelRow = 0; labelRow + 2 < result.RowCount(); labelRow += 3, ++group) {
-        const std::string name = core::FormatInteger(group);
-        for (std::int32_t col = 1; col < result.ColCount(); ++col) {
-            std::string id = result.Cells(col, labelRow + 1);
-            std::string weight = result.Cells(col, labelRow + 2);
-            if (id.empty() && weight.empty()) continue;
-            rows.push_back({name, std::move(id), std::move(weight)});
-        }
+namespace {
+
+class GridResultCells : public roster_io::ResultCells {
+public:
+    explicit GridResultCells(const TStringGrid& grid) : grid_(grid) {}
+    std::int32_t RowCount() const override { return grid_.RowCount(); }
+    std::int32_t ColCount() const override { return grid_.ColCount(); }
+    std::string Cell(std::int32_t col, std::int32_t row) const override { return grid_.Cells(col, row); }
+
+private:
+    const TStringGrid& grid_;
+};
+
+// The result grid with each member's further columns from the roster.
+class GridResultWithRoster : public GridResultCells {
+public:
+    GridResultWithRoster(const TStringGrid& result, const TStringGrid& roster)
+        : GridResultCells(result), result_(result), roster_(roster) {
+        for (std::int32_t row = roster.RowCount() - 1; row >= roster.FixedRows(); --row)
+            rowOfId_[roster.Cells(0, row)] = row;
     }
-    return rows;
+    std::vector<std::string> Others(std::int32_t col, std::int32_t group) const override {
+        std::vector<std::string> others(static_cast<std::size_t>(std::max(0, roster_.ColCount() - 2)));
+        const auto found = rowOfId_.find(result_.Cells(col, 3 * (group - 1) + 1));
+        if (found == rowOfId_.end()) return others;
+        for (std::size_t i = 0; i < others.size(); ++i)
+            others[i] = roster_.Cells(static_cast<std::int32_t>(2 + i), found->second);
+        return others;
+    }
+
+private:
+    const TStringGrid& result_;
+    const TStringGrid& roster_;
+    std::unordered_map<std::string, std::int32_t> rowOfId_;  // the first row bearing each ID
+};
+
+}  // namespace
+
+std::vector<roster_io::LongFormRow> ResultLongForm(const TStringGrid& result) {
+    return roster_io::ResultLongForm(GridResultCells(result));
+}
+
+std::vector<roster_io::LongFormRow> ResultLongForm(const TStringGrid& result, const TStringGrid& roster) {
+    if (roster.ColCount() <= 2) return ResultLongForm(result);
+    return roster_io::ResultLongForm(GridResultWithRoster(result, roster));
+}
+
+std::vector<std::string> FurtherColumnHeadings(const TStringGrid& roster) {
+    std::vector<std::string> headings;
+    for (std::int32_t col = 2; col < roster.ColCount(); ++col) headings.push_back(roster.Cells(col, 0));
+    return headings;
 }
 
 namespace {
@@ -60,6 +100,7 @@ void PutTableOnClipboard(const roster_io::TextTable& table) {
     PutOnClipboard(roster_io::WriteTsv(table), roster_io::WriteHtmlTable(table));
 }
 
-void PutLongFormOnClipboard(const std::vector<roster_io::LongFormRow>& rows) {
-    PutOnClipboard(roster_io::WriteLongFormTsv(rows), roster_io::WriteLongFormHtml(rows));
+void PutLongFormOnClipboard(const std::vector<roster_io::LongFormRow>& rows,
+                            const std::vector<std::string>& otherHeadings) {
+    PutOnClipboard(roster_io::WriteLongFormTsv(rows, otherHeadings), roster_io::WriteLongFormHtml(rows, otherHeadings));
 }

@@ -24,8 +24,18 @@ TGridRect CopyRange(const TStringGrid& grid);
 // by its number. Members whose ID and weight cells are both empty are left out.
 std::vector<roster_io::LongFormRow> ResultLongForm(const TStringGrid& result);
 
+// The same with each member's texts of the roster's further columns (the
+// design's, after 编号 and 体重): those of the first roster row that bears the
+// member's ID, as the run shows and counts that row; empty texts for an ID
+// the roster no longer holds.
+std::vector<roster_io::LongFormRow> ResultLongForm(const TStringGrid& result, const TStringGrid& roster);
+
+// The headings of the roster's further columns, as the grid shows them.
+std::vector<std::string> FurtherColumnHeadings(const TStringGrid& roster);
+
 // Puts the table on the clipboard as tab-separated text and as an HTML table.
 void PutTableOnClipboard(const roster_io::TextTable& table);
 
 // Puts the long form on the clipboard as tab-separated text and as an HTML table.
-void PutLongFormOnClipboard(const std::vector<roster_io::LongFormRow>& rows);
+void PutLongFormOnClipboard(const std::vector<roster_io::LongFormRow>& rows,
+                            const std::vector<std::string>& otherHeadings = {});

@@ -14,6 +14,7 @@
 #include "roster_io/xlsx_writer.h"
 #include "ui/Unit1.h"
 #include "ui/roster/grid_clipboard.h"
+#include "ui/roster/roster_headings.h"
 #include "ui/roster/sheet_choice_dialog.h"
 #include "ui/platform/message_boxes.h"
 
@@ -53,7 +54,8 @@ bool OpenRosterFile(TForm1& form, RosterHistory& history, const std::string& pat
     roster_io::Block block;
     try {
         roster_io::ReadOptions options;
-        options.keptColumns = 2;
+        // With a design every field is read, to find its columns by their headings.
+        options.keptColumns = form.StringGrid1->ColCount() > 2 ? 0 : 2;
         const std::string bytes = roster_io::ReadFileBytes(path);
         roster_io::SheetChoice sheet = roster_io::SheetChoice::First();
         if (roster_io::KindOfRosterFile(bytes, path) == roster_io::FileKind::kWorkbook) {
@@ -75,6 +77,12 @@ bool OpenRosterFile(TForm1& form, RosterHistory& history, const std::string& pat
         return false;
     }
     TStringGrid& roster = *form.StringGrid1;
+    std::string missing;
+    const std::vector<std::size_t> sources = FieldsByHeading(block, FurtherHeadings(roster), &missing);
+    if (sources.empty()) {
+        ShowMessage(FileMessage(kOpening, path, "文件的标题行中没有“" + missing + "”列") + "，名单未改动。");
+        return false;
+    }
     RosterChange change;
     ClearOldRoster(roster, change);
     // Cells cleared and written again keep one entry: the old text before, the new one after.
@@ -83,13 +91,15 @@ bool OpenRosterFile(TForm1& form, RosterHistory& history, const std::string& pat
     for (std::size_t i = 0; i < block.DataRowCount(); ++i) {
         const roster_io::Row& fields = block.rows[first + i];
         const std::int32_t row = roster.FixedRows() + static_cast<std::int32_t>(i);
-        for (std::int32_t col = 0; col < 2 && col < static_cast<std::int32_t>(fields.size()); ++col) {
-            if (fields[static_cast<std::size_t>(col)].empty()) continue;
+        for (std::size_t c = 0; c < sources.size(); ++c) {
+            if (sources[c] >= fields.size() || fields[sources[c]].empty()) continue;
+            const std::string& text = fields[sources[c]];
+            const auto col = static_cast<std::int32_t>(c);
             const auto found = cleared.find({col, row});
             if (found != cleared.end()) {
-                change.cells[found->second].after = fields[static_cast<std::size_t>(col)];
+                change.cells[found->second].after = text;
             } else {
-                change.cells.push_back({col, row, std::string(), fields[static_cast<std::size_t>(col)]});
+                change.cells.push_back({col, row, std::string(), text});
             }
         }
     }
@@ -98,9 +108,26 @@ bool OpenRosterFile(TForm1& form, RosterHistory& history, const std::string& pat
     return true;
 }
 
+// With a design the roster is saved whole: the heading 编号,体重 and the
+// design's captions, then every subject row's cells.
+std::string RosterCsvWithFurtherColumns(const TStringGrid& roster) {
+    roster_io::TextTable table;
+    roster_io::Row heading = {roster_io::kIdHeading, roster_io::kWeightHeading};
+    for (std::int32_t col = 2; col < roster.ColCount(); ++col) heading.push_back(roster.Cells(col, 0));
+    table.push_back(std::move(heading));
+    for (std::int32_t row = roster.FixedRows(); row < roster.RowCount(); ++row) {
+        roster_io::Row cells;
+        for (std::int32_t col = 0; col < roster.ColCount(); ++col) cells.push_back(roster.Cells(col, row));
+        table.push_back(std::move(cells));
+    }
+    return roster_io::WriteCsv(table);
+}
+
 bool SaveRosterFile(const TForm1& form, const std::string& path) {
+    const TStringGrid& roster = *form.StringGrid1;
     try {
-        roster_io::WriteTextFile(path, roster_io::WriteRosterCsv(RosterEntries(*form.StringGrid1)));
+        roster_io::WriteTextFile(path, roster.ColCount() > 2 ? RosterCsvWithFurtherColumns(roster)
+                                                             : roster_io::WriteRosterCsv(RosterEntries(roster)));
     } catch (const roster_io::WriteError& error) {
         ShowMessage(FileMessage(kSaving, path, error.what()));
         return false;
@@ -109,13 +136,13 @@ bool SaveRosterFile(const TForm1& form, const std::string& path) {
 }
 
 bool ExportGroupsCsv(const TForm1& form, const std::string& path) {
-    const std::vector<roster_io::LongFormRow> rows = ResultLongForm(*form.StringGrid2);
+    const std::vector<roster_io::LongFormRow> rows = ResultLongForm(*form.StringGrid2, *form.StringGrid1);
     if (rows.empty()) {
         ShowMessage(kMsgNoResultYet);
         return false;
     }
     try {
-        roster_io::WriteTextFile(path, roster_io::WriteLongFormCsv(rows));
+        roster_io::WriteTextFile(path, roster_io::WriteLongFormCsv(rows, FurtherColumnHeadings(*form.StringGrid1)));
     } catch (const roster_io::WriteError& error) {
         ShowMessage(FileMessage(kSaving, path, error.what()));
         return false;
@@ -124,15 +151,16 @@ bool ExportGroupsCsv(const TForm1& form, const std::string& path) {
 }
 
 bool ExportGroupsXlsx(const TForm1& form, const std::string& path, const RunRecordSource& record) {
-    const std::vector<roster_io::LongFormRow> rows = ResultLongForm(*form.StringGrid2);
+    const std::vector<roster_io::LongFormRow> rows = ResultLongForm(*form.StringGrid2, *form.StringGrid1);
     if (rows.empty()) {
         ShowMessage(kMsgNoResultYet);
         return false;
     }
+    const std::vector<std::string> otherHeadings = FurtherColumnHeadings(*form.StringGrid1);
     const roster_io::TextTable grid = GridCells(*form.StringGrid2, WholeGrid(*form.StringGrid2));
     const roster_io::Sheet recordSheet = record ? record() : roster_io::Sheet();
     try {
-        roster_io::WriteXlsxFile(path, {grid, rows, &recordSheet});
+        roster_io::WriteXlsxFile(path, {grid, rows, &recordSheet, otherHeadings});
     } catch (const roster_io::WriteError& error) {
         ShowMessage(FileMessage(kSaving, path, error.what()));
         return false;

@@ -1,4 +1,4 @@
-#include "ui/record/run_record_sheet.h"
+#include "run_record/record_sheet.h"
 
 #include "core/utf8.h"
 #include "run_record/record_design_tables.h"
@@ -12,7 +12,7 @@ using roster_io::SheetRow;
 
 // Typed texts go in as typed; bytes that are not UTF-8 (possible in a record
 // read from a file) are shown as \xNN, which a workbook can hold.
-// Checked in place: a QString made for every cell cost more than the rest of the sheet.
+// Checked in place: a converted copy of every cell cost more than the rest of the sheet.
 std::string SheetText(const std::string& text) {
     return core::IsValidUtf8(text) ? text : run_record::PrintableText(text);
 }
@@ -48,7 +48,9 @@ void AddTable(roster_io::Sheet& sheet, const run_record::RecordTable& table) {
 
 }  // namespace
 
-roster_io::Sheet RecordSheet(const run_record::RunRecord& record) {
+namespace run_record {
+
+roster_io::Sheet RecordSheet(const RunRecord& record) {
     roster_io::Sheet sheet;
     sheet.columnWidths = {22, 16, 16, 12, 12, 12, 12};
     sheet.rows.push_back(Title(run_record::kRecordTitle));
@@ -71,3 +73,5 @@ roster_io::Sheet RecordSheet(const run_record::RunRecord& record) {
     AddTable(sheet, run_record::RosterTable(record));
     return sheet;
 }
+
+}  // namespace run_record
