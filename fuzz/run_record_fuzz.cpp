@@ -40,7 +40,7 @@
 #include "core/run_error.h"
 #include "fuzz/fuzz_check.h"
 #include "run_record/design_file.h"
-#include "run_record/record_design.h"
+#include "run_record/record_writer.h"
 #include "fuzz/roster_block_model.h"
 #include "fuzz/run_input.h"
 #include "run_record/record_file.h"

@@ -30,15 +30,6 @@ const char* ReadingText(core::WeightReading reading) {
                                                     : "整数部分";           // whole-number part
 }
 
-const char* SeedSourceText(core::SeedSource source) {
-    switch (source) {
-        case core::SeedSource::kTyped: return "输入的种子";                // the seed typed
-        case core::SeedSource::kOperatingSystem: return "操作系统提供的种子";  // a seed from the operating system
-        case core::SeedSource::kProcess: break;
-    }
-    return "程序启动后的随机序列";  // the sequence since the program started
-}
-
 RecordTable ColumnsTable(const core::Design& design) {
     // the design: roster column, caption, role, tolerance, reading
     RecordTable table{"分组设计", {}, {"名单列", "标题", "用途", "误差范围", "读法"}, {}};
@@ -123,14 +114,6 @@ RecordTable DifferencesTable(const RunRecord& record) {
 }
 
 }  // namespace
-
-std::vector<CaptionedValue> DesignHeader(const RunRecord& record) {
-    if (!record.design) return {};
-    return {
-        {"随机种子来源", Text(SeedSourceText(record.design->seed.source))},  // where the seed came from
-        {"各层内也均衡", Text(record.design->balanceWithinStrata ? "是" : "否")},  // balanced within each stratum too
-    };
-}
 
 std::vector<RecordTable> DesignTables(const RunRecord& record) {
     if (!record.design) return {};

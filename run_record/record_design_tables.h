@@ -12,10 +12,6 @@
 
 namespace run_record {
 
-// The seed's source and whether every stratum's sums were tested too; empty
-// without a design.
-std::vector<CaptionedValue> DesignHeader(const RunRecord& record);
-
 // In order: the design's columns; each group's count of every stratum (when
 // there are strata); each measure's figures per group; the largest
 // standardised mean difference and the largest difference of the weight and

@@ -50,8 +50,12 @@ inline constexpr const char* kRecordTitle = "分组运行记录";  // grouping r
 
 // Date, version, run, seed, tolerance, total, group count, test, the weights
 // the test counted, attempts, failures and the roster's digest, one value each;
-// then, for a run made with a design, DesignHeader (record_design_tables.h).
+// then, for a run made with a design, DesignHeader.
 std::vector<CaptionedValue> RecordHeader(const RunRecord& record);
+
+// The seed's source and whether every stratum's sums were tested too; empty
+// without a design.
+std::vector<CaptionedValue> DesignHeader(const RunRecord& record);
 
 // One row a member: group, place in the group, ID, weight as typed, roster row.
 RecordTable GroupMembersTable(const RunRecord& record);

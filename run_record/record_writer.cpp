@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "core/utf8.h"
-#include "run_record/record_design.h"
 #include "run_record/record_file.h"
 #include "run_record/record_writer.h"
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "balance/balance_figures.h"
 #include "run_record/run_record.h"
@@ -34,5 +35,16 @@ void AppendJsonText(std::string& out, const std::string& text);
 
 // "whole-number" or "decimal": the record's name of a weight reading.
 const char* WeightReadingName(core::WeightReading reading);
+
+// ---- A run made with a design (format version 3): record_writer_design.cpp ----
+
+// ",\n\t\"design\": {…},\n\t\"designFigures\": {…}" of a version-3 record, its
+// figures given as WriteDesignFiguresText wrote them when not null.
+void WriteRecordDesign(std::string& out, const RunRecord& record, const std::string* designFiguresText);
+
+std::string WriteDesignFiguresText(const balance::DesignFigures& figures);
+
+// ", \"cells\": […]" of a version-3 record's roster row.
+void WriteRowCells(std::string& out, const std::vector<std::string>& cells);
 
 }  // namespace run_record::detail

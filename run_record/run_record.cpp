@@ -5,8 +5,6 @@
 #include <unordered_map>
 
 #include "core/number_text.h"
-#include "run_record/record_design.h"
-#include "run_record/record_file.h"
 
 namespace run_record {
 

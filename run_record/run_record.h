@@ -91,4 +91,21 @@ RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& 
 // The record must be consistent (as ParseRecord ensures).
 core::GroupingOutcome OutcomeOf(const RunRecord& record);
 
+// ---- A run made with a design (format version 3; record_design.h reads it) ----
+
+inline constexpr int kDesignedRecordFormatVersion = 3;
+
+// Fills a record made of a designed run's outcome: format version 3, the
+// design, every row's design cells (as its `further` texts) and the design's figures.
+void AddDesign(RunRecord& record, const core::GroupingOutcome& outcome);
+
+// The design part of the outcome a version-3 record describes: its cells read
+// as the run reads them. Throws std::invalid_argument when the run would
+// refuse them (DesignRefusal says why).
+core::DesignRunRecord DesignRunOf(const RunRecord& record);
+
+// Empty when the record's cells read as a run reads them and its strata split
+// into its groups; otherwise the run's own message or error.
+std::string DesignRefusal(const RunRecord& record);
+
 }  // namespace run_record
