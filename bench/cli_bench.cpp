@@ -46,8 +46,7 @@ Timing RunOnce(const std::vector<std::string>& command) {
     }
     int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0) {
-    }
+    while (wait4(pid, &status, 0, &usage) < 0) {}
     const auto end = std::chrono::steady_clock::now();
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -67,7 +66,8 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char* argv[]) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("cli_bench." + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("cli_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string roster = (folder / "roster.csv").string();
     {

@@ -5,68 +5,26 @@
 //
 //   build/default/bench/workbook_read_bench [repetitions]      (default 11)
 
-#include <malloc.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/heap_peak.h"
+#include "bench/wall_clock.h"
 #include "roster_io/block_reader.h"
 #include "roster_io/errors.h"
 #include "roster_io/workbook_reader.h"
 
 namespace {
-std::atomic<long long> heapNow{0};
-std::atomic<long long> heapPeak{0};
 
-void* Allocate(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    const long long now = heapNow += static_cast<long long>(malloc_usable_size(p));
-    long long peak = heapPeak.load();
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {}
-    return p;
-}
-void Release(void* p) {
-    if (p == nullptr) return;
-    heapNow -= static_cast<long long>(malloc_usable_size(p));
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <typename T>
-void KeepAlive(T&& value) {
-    asm volatile("" : : "g"(&value) : "memory");
-}
-
-double Milliseconds(const std::function<void()>& action) {
-    const auto start = Clock::now();
-    action();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::KeepAlive;
+using bench::Median;
+using bench::Milliseconds;
 
 std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
     zip_error_t error;
@@ -151,10 +109,9 @@ struct Figure {
 
 Figure Measure(const std::string& name, std::size_t bytes, int repetitions, const std::function<void()>& action) {
     action();
-    const long long before = heapNow.load();
-    heapPeak = before;
+    const long long before = bench::ResetHeapPeak();
     action();
-    const double peak = static_cast<double>(heapPeak.load() - before) / (1024.0 * 1024.0);
+    const double peak = static_cast<double>(bench::HeapPeak() - before) / (1024.0 * 1024.0);
     std::vector<double> times;
     for (int i = 0; i < repetitions; ++i) times.push_back(Milliseconds(action));
     return {name, Median(times), bytes, peak};

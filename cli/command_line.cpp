@@ -60,7 +60,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
                  "grouping-cli");
     app.formatter(ChineseFormatter());
     app.set_help_flag("-h,--help", Help("显示本说明", "show this help"))->group(kOptions);
-    app.set_version_flag("--version", "grouping-cli " GROUPING_VERSION, Help("显示程序版本", "show the program's version"))
+    app.set_version_flag("--version", "grouping-cli " GROUPING_VERSION,
+                         Help("显示程序版本", "show the program's version"))
         ->group(kOptions);
     app.footer(kFooter);
     app.require_subcommand(1);
@@ -77,79 +78,94 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
         "group", Help("读入名单并分组，结果以长格式输出", "read a roster and group it; the groups in long form"));
     groupCommand->group("命令");
     groupCommand->set_help_flag("-h,--help", Help("显示本说明", "show this help"))->group(kOptions);
-    groupCommand->add_option("ROSTER", group.rosterPath,
-                             Help("名单文件（CSV、TSV、XLSX 或 ODS，与“打开名单”读法相同）；- 表示标准输入",
-                                  "the roster file (CSV, TSV, XLSX or ODS, read as 打开名单 reads it); - for standard input"))
+    groupCommand
+        ->add_option("ROSTER", group.rosterPath,
+                     Help("名单文件（CSV、TSV、XLSX 或 ODS，与“打开名单”读法相同）；- 表示标准输入",
+                          "the roster file (CSV, TSV, XLSX or ODS, read as 打开名单 reads it); - for standard input"))
         ->required()
         ->type_name("");
-    groupCommand->add_option("--sheet", group.sheet,
-                             Help("工作簿（XLSX、ODS）中作为名单的工作表：名称，或从1起的序号；默认第一个",
-                                  "the workbook's sheet (XLSX, ODS) to read: its name, or its place from 1; default: the first"))
+    groupCommand
+        ->add_option(
+            "--sheet", group.sheet,
+            Help("工作簿（XLSX、ODS）中作为名单的工作表：名称，或从1起的序号；默认第一个",
+                 "the workbook's sheet (XLSX, ODS) to read: its name, or its place from 1; default: the first"))
         ->type_name("NAME|N")
         ->group(kOptions);
-    groupCommand->add_option("-g,--groups", group.groupCountText, Help("分组数（必需）", "the number of groups (required)"))
+    groupCommand
+        ->add_option("-g,--groups", group.groupCountText, Help("分组数（必需）", "the number of groups (required)"))
         ->required()
         ->type_name("G")
         ->group(kOptions);
-    groupCommand->add_option("-t,--total", totalText,
-                             Help("总数量（默认：名单的受试对象数）", "the total (default: the roster's subjects)"))
+    groupCommand
+        ->add_option("-t,--total", totalText,
+                     Help("总数量（默认：名单的受试对象数）", "the total (default: the roster's subjects)"))
         ->type_name("T")
         ->group(kOptions);
-    groupCommand->add_option("-e,--tolerance", group.toleranceText,
-                             Help("误差（默认 0.05）", "the tolerance (default 0.05)"))
+    groupCommand
+        ->add_option("-e,--tolerance", group.toleranceText, Help("误差（默认 0.05）", "the tolerance (default 0.05)"))
         ->type_name("X")
         ->group(kOptions);
-    groupCommand->add_flag("--every-pair", everyPair,
-                           Help("所有组两两比较（默认只比较相邻组）", "compare every pair of groups (default: neighbours)"))
+    groupCommand
+        ->add_flag("--every-pair", everyPair,
+                   Help("所有组两两比较（默认只比较相邻组）", "compare every pair of groups (default: neighbours)"))
         ->disable_flag_override()
         ->group(kOptions);
-    groupCommand->add_option("-d,--design", group.design.designPath,
-                             Help("按设计文件分组（“分组设计”保存的 JSON）；以下选项可覆盖其中的设定",
-                                  "group by a design file (JSON saved by 分组设计); the options below override it"))
+    groupCommand
+        ->add_option("-d,--design", group.design.designPath,
+                     Help("按设计文件分组（“分组设计”保存的 JSON）；以下选项可覆盖其中的设定",
+                          "group by a design file (JSON saved by 分组设计); the options below override it"))
         ->type_name("FILE")
         ->group(kOptions);
-    groupCommand->add_option("-s,--stratify", group.design.strata,
-                             Help("按此列分层：每组该列每个取值的只数相同（可多次给出）",
-                                  "stratify on this column: every group gets as many of each value (repeatable)"))
+    groupCommand
+        ->add_option("-s,--stratify", group.design.strata,
+                     Help("按此列分层：每组该列每个取值的只数相同（可多次给出）",
+                          "stratify on this column: every group gets as many of each value (repeatable)"))
         ->allow_extra_args(false)  // one column an option: the roster after it stays the roster
         ->type_name("COLUMN")
         ->group(kOptions);
-    groupCommand->add_flag("--within-strata", group.design.withinStrata,
-                           Help("每个分层之内各组也须均衡", "every stratum's groups must balance too"))
+    groupCommand
+        ->add_flag("--within-strata", group.design.withinStrata,
+                   Help("每个分层之内各组也须均衡", "every stratum's groups must balance too"))
         ->disable_flag_override()
         ->group(kOptions);
-    groupCommand->add_option("-m,--measure", group.design.measures,
-                             Help("此列作均衡指标（按小数读），误差如 0.1（可多次给出）",
-                                  "balance this column too (read as decimals), with its tolerance (repeatable)"))
+    groupCommand
+        ->add_option("-m,--measure", group.design.measures,
+                     Help("此列作均衡指标（按小数读），误差如 0.1（可多次给出）",
+                          "balance this column too (read as decimals), with its tolerance (repeatable)"))
         ->allow_extra_args(false)  // one column an option: the roster after it stays the roster
         ->type_name("COLUMN=TOLERANCE")
         ->group(kOptions);
-    groupCommand->add_option("--seed", seedText,
-                             Help("随机种子：整数 0–4294967295，或 random（由操作系统取）；默认同窗口启动后第一次分组",
-                                  "the seed: 0-4294967295, or random (from the system); default: the window's first run"))
+    groupCommand
+        ->add_option("--seed", seedText,
+                     Help("随机种子：整数 0–4294967295，或 random（由操作系统取）；默认同窗口启动后第一次分组",
+                          "the seed: 0-4294967295, or random (from the system); default: the window's first run"))
         ->type_name("N|random")
         ->group(kOptions);
-    groupCommand->add_flag("--decimal-weights", group.design.decimalWeights,
-                           Help("按实际体重（含小数）检验", "test the actual weights, decimals included"))
+    groupCommand
+        ->add_flag("--decimal-weights", group.design.decimalWeights,
+                   Help("按实际体重（含小数）检验", "test the actual weights, decimals included"))
         ->disable_flag_override()
         ->group(kOptions);
-    groupCommand->add_option("-o,--out", outPath,
-                             Help("把分组写入文件（.csv、.tsv 或 .xlsx），不写标准输出",
-                                  "write the groups to a .csv, .tsv or .xlsx file instead of standard output"))
+    groupCommand
+        ->add_option("-o,--out", outPath,
+                     Help("把分组写入文件（.csv、.tsv 或 .xlsx），不写标准输出",
+                          "write the groups to a .csv, .tsv or .xlsx file instead of standard output"))
         ->type_name("FILE")
         ->group(kOptions);
-    groupCommand->add_option("-r,--record", recordPath,
-                             Help("把运行记录保存为 JSON 文件", "save the run record as a JSON file"))
+    groupCommand
+        ->add_option("-r,--record", recordPath,
+                     Help("把运行记录保存为 JSON 文件", "save the run record as a JSON file"))
         ->type_name("FILE.json")
         ->group(kOptions);
-    groupCommand->add_flag("--figures", group.figures,
-                           Help("在标准输出写出分组统计", "print the figures of the groups on standard output"))
+    groupCommand
+        ->add_flag("--figures", group.figures,
+                   Help("在标准输出写出分组统计", "print the figures of the groups on standard output"))
         ->disable_flag_override()
         ->group(kOptions);
 
     std::string recordToVerify;
-    CLI::App* verifyCommand = app.add_subcommand(
-        "verify", Help("核对运行记录：按记录重算并比较", "verify a run record by running it again"));
+    CLI::App* verifyCommand =
+        app.add_subcommand("verify", Help("核对运行记录：按记录重算并比较", "verify a run record by running it again"));
     verifyCommand->group("命令");
     verifyCommand->set_help_flag("-h,--help", Help("显示本说明", "show this help"))->group(kOptions);
     verifyCommand->add_option("RECORD", recordToVerify, Help("运行记录文件（JSON）", "the run record file (JSON)"))
@@ -193,7 +209,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
         group.design.seed = ParseSeed(*seedText);
         if (!group.design.seed) {
             // the seed is a whole number 0 .. 4294967295 or random
-            streams.err << "--seed 须为 0 到 4294967295 之间的整数，或 random：“" << *seedText << "”\n" << kUsageHint << '\n';
+            streams.err << "--seed 须为 0 到 4294967295 之间的整数，或 random：“" << *seedText << "”\n"
+                        << kUsageHint << '\n';
             return kExitUsage;
         }
     }

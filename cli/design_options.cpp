@@ -14,7 +14,7 @@ std::string Quoted(const std::string& text) { return "“" + text + "”"; }
 // The further columns' names, for a message on a name the roster lacks.
 std::string ColumnList(const std::vector<std::string>& otherHeadings) {
     if (otherHeadings.empty()) return "名单在编号和体重之后没有别的列";  // no columns after ID and weight
-    std::string list = "名单在编号和体重之后的列：";                      // the columns after ID and weight
+    std::string list = "名单在编号和体重之后的列：";                     // the columns after ID and weight
     for (std::size_t i = 0; i < otherHeadings.size(); ++i) {
         if (i > 0) list += "、";
         list += OtherColumnName(otherHeadings, i);
@@ -22,8 +22,7 @@ std::string ColumnList(const std::vector<std::string>& otherHeadings) {
     return list;
 }
 
-std::size_t FindColumn(const std::string& name, const std::vector<std::string>& otherHeadings,
-                       const char* whose = "") {
+std::size_t FindColumn(const std::string& name, const std::vector<std::string>& otherHeadings, const char* whose = "") {
     const std::string wanted = core::TrimBlanks(name);
     std::optional<std::size_t> found;
     for (std::size_t i = 0; i < otherHeadings.size(); ++i) {
@@ -33,7 +32,9 @@ std::size_t FindColumn(const std::string& name, const std::vector<std::string>& 
         found = i;
     }
     // the roster has no such column
-    if (!found) throw DesignOptionError("名单中没有" + std::string(whose) + Quoted(wanted) + "列（" + ColumnList(otherHeadings) + "）");
+    if (!found)
+        throw DesignOptionError("名单中没有" + std::string(whose) + Quoted(wanted) + "列（" +
+                                ColumnList(otherHeadings) + "）");
     return *found;
 }
 
@@ -55,7 +56,8 @@ std::optional<core::SeedChoice> ParseSeed(const std::string& text) {
 core::Design DesignFromOptions(const DesignOptions& options, const std::vector<std::string>& otherHeadings,
                                const core::Design* designFile) {
     core::Design design;
-    for (const std::string& heading : otherHeadings) design.columns.push_back({heading, core::ColumnRole::kNote, "", core::WeightReading::kDecimal});
+    for (const std::string& heading : otherHeadings)
+        design.columns.push_back({heading, core::ColumnRole::kNote, "", core::WeightReading::kDecimal});
     if (designFile != nullptr) {
         std::vector<bool> taken(otherHeadings.size(), false);
         for (const core::DesignColumn& from : designFile->columns) {
@@ -80,8 +82,9 @@ core::Design DesignFromOptions(const DesignOptions& options, const std::vector<s
         core::DesignColumn& column = design.columns[index];
         if (given[index]) {
             const std::string shown = Quoted(core::TrimBlanks(name));
-            throw DesignOptionError(column.role == role ? shown + "列给了两次"  // given twice
-                                                        : shown + "列不能既分层又作均衡指标");  // both stratum and measure
+            throw DesignOptionError(column.role == role
+                                        ? shown + "列给了两次"                  // given twice
+                                        : shown + "列不能既分层又作均衡指标");  // both stratum and measure
         }
         given[index] = true;
         column.role = role;

@@ -12,11 +12,11 @@ namespace grouping_cli {
 // The design as the command line's options give it.
 struct DesignOptions {
     std::optional<std::string> designPath;  // --design FILE: a design file the options below override
-    std::vector<std::string> strata;    // --stratify COLUMN, in the order given
-    std::vector<std::string> measures;  // --measure COLUMN=TOLERANCE
-    bool withinStrata = false;          // --within-strata
-    bool decimalWeights = false;        // --decimal-weights
-    std::optional<core::SeedChoice> seed;  // --seed N|random
+    std::vector<std::string> strata;        // --stratify COLUMN, in the order given
+    std::vector<std::string> measures;      // --measure COLUMN=TOLERANCE
+    bool withinStrata = false;              // --within-strata
+    bool decimalWeights = false;            // --decimal-weights
+    std::optional<core::SeedChoice> seed;   // --seed N|random
 };
 
 // An option that names no column of the roster, or names one twice. what()

@@ -42,8 +42,9 @@ std::string FiguresText(const run_record::RunRecord& record) {
     }
     // A designed run's: its columns, each group's strata, each measure's figures.
     for (const run_record::RecordTable& table : run_record::DesignTables(record)) AddTable(text, table);
-    for (const run_record::RecordTable& table : {run_record::PartlyReadTable(record), run_record::NotNumbersTable(record),
-                                                 run_record::RepeatedIdsTable(record)}) {
+    for (const run_record::RecordTable& table :
+         {run_record::PartlyReadTable(record), run_record::NotNumbersTable(record),
+          run_record::RepeatedIdsTable(record)}) {
         if (!table.rows.empty()) AddTable(text, table);
     }
     return text;

@@ -30,10 +30,10 @@ namespace grouping_cli {
 namespace {
 
 // The messages of the tolerance box when it is left.
-constexpr const char* kMsgToleranceAboveOne = "误差不能＞1!";          // the tolerance must not be above 1
-constexpr const char* kMsgNotANumber = "不是数字!";                    // not a number
-constexpr const char* kMsgNoResultYet = "还没有分组结果!";              // no groups yet
-constexpr const char* kSaving = "无法保存文件";                        // cannot save the file
+constexpr const char* kMsgToleranceAboveOne = "误差不能＞1!";  // the tolerance must not be above 1
+constexpr const char* kMsgNotANumber = "不是数字!";            // not a number
+constexpr const char* kMsgNoResultYet = "还没有分组结果!";     // no groups yet
+constexpr const char* kSaving = "无法保存文件";                // cannot save the file
 
 std::string Sha256(std::string_view bytes) { return digest::Sha256(bytes); }
 
@@ -52,8 +52,7 @@ void WarnAboutTolerance(const std::string& toleranceText, std::ostream& err) {
         } else if (tolerance.errorPos != 0) {
             err << kMsgNotANumber << '\n';
         }
-    } catch (const core::RunError&) {
-    }
+    } catch (const core::RunError&) {}
 }
 
 // The run-time error as the error box shows it: its text and a full stop.
@@ -154,7 +153,8 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
         } catch (const run_record::DesignFileError& refused) {
             // A fault in the file's text does not name the file; a failed open does.
             const std::string message = refused.what();
-            if (message.find(*chosen.designPath) == std::string::npos) err << "设计文件“" << *chosen.designPath << "”：";
+            if (message.find(*chosen.designPath) == std::string::npos)
+                err << "设计文件“" << *chosen.designPath << "”：";
             err << message << '\n';
             return kExitUsage;
         } catch (const DesignOptionError& refused) {
@@ -179,7 +179,8 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     sinks.selectRosterRow = [&](std::int32_t row) {
         const std::size_t index = static_cast<std::size_t>(row - 1);
         err << "名单第" << row << "行";  // roster row N
-        if (index < roster.fileLines.size()) err << "（" << ShownRosterName(request.rosterPath) << "第" << roster.fileLines[index] << "行）";
+        if (index < roster.fileLines.size())
+            err << "（" << ShownRosterName(request.rosterPath) << "第" << roster.fileLines[index] << "行）";
         err << '\n';
     };
     sinks.progress = [](const std::string&) {};

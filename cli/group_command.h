@@ -19,7 +19,7 @@ enum class OutputKind : std::uint8_t { kCsv, kTsv, kXlsx };
 std::optional<OutputKind> OutputKindOf(const std::string& path);
 
 struct GroupRequest {
-    std::string rosterPath;  // "-": standard input
+    std::string rosterPath;            // "-": standard input
     std::optional<std::string> sheet;  // a workbook's sheet, by name or place from 1; the first without it
     // The texts the window's three boxes would hold. Without a total the
     // total box holds the roster's subject rows, as after opening it.

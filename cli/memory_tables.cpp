@@ -51,7 +51,8 @@ roster_io::TextTable ResultGrid::Shown() const {
     roster_io::TextTable table(rows_.size());
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         table[row].reserve(static_cast<std::size_t>(colCount_));
-        for (std::int32_t col = 0; col < colCount_; ++col) table[row].push_back(Cell(col, static_cast<std::int32_t>(row)));
+        for (std::int32_t col = 0; col < colCount_; ++col)
+            table[row].push_back(Cell(col, static_cast<std::int32_t>(row)));
     }
     return table;
 }

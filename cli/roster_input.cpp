@@ -2,11 +2,11 @@
 
 #include <cerrno>
 
+#include "limits/limits.h"
 #include "roster_io/block_reader.h"
 #include "roster_io/errors.h"
 #include "roster_io/file_io.h"
 #include "roster_io/workbook_reader.h"
-#include "limits/limits.h"
 
 namespace grouping_cli {
 
@@ -42,7 +42,8 @@ roster_io::Block ReadSheet(const std::string& bytes, const std::string& fileName
     try {
         return roster_io::ReadRosterBytes(bytes, fileName, roster_io::SheetChoice::ByName(sheet), options);
     } catch (const roster_io::ReadError& error) {
-        const bool place = !sheet.empty() && sheet.size() <= 5 && sheet.find_first_not_of("0123456789") == std::string::npos;
+        const bool place =
+            !sheet.empty() && sheet.size() <= 5 && sheet.find_first_not_of("0123456789") == std::string::npos;
         if (error.code() != roster_io::ReadErrorCode::kNoSuchSheet || !place || std::stoul(sheet) == 0) throw;
         return roster_io::ReadRosterBytes(bytes, fileName, roster_io::SheetChoice::ByIndex(std::stoul(sheet) - 1),
                                           options);

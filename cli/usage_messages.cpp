@@ -18,8 +18,8 @@ std::string After(const std::string& text, const std::string& marker) {
 
 // An option by its name, an argument by what it stands for.
 std::string Named(const std::string& name) {
-    if (name == "ROSTER") return "名单文件 ROSTER";         // the roster file
-    if (name == "RECORD") return "运行记录文件 RECORD";     // the run record file
+    if (name == "ROSTER") return "名单文件 ROSTER";      // the roster file
+    if (name == "RECORD") return "运行记录文件 RECORD";  // the run record file
     // Some errors name an option without its dashes.
     return "选项 " + (name.starts_with('-') ? name : "--" + name);  // option
 }
@@ -51,7 +51,7 @@ std::string UsageMessage(const CLI::ParseError& error) {
         const std::string name = Before(text, ":");
         if (text.find("At Most") != std::string::npos) return Named(name) + " 只能给一次";  // may be given once only
         if (text.find("flag override") != std::string::npos) return Named(Before(text, " was given")) + " 不带取值";
-        return Named(name) + " 缺少取值";                                                  // lacks its value
+        return Named(name) + " 缺少取值";  // lacks its value
     }
     if (dynamic_cast<const CLI::ConversionError*>(&error) != nullptr) {
         return Named(Before(text, ":")) + " 不带取值";  // takes no value

@@ -23,9 +23,7 @@ int RunVerifyCommand(const std::string& recordPath, const CommandStreams& stream
         case run_record::VerificationVerdict::kAgrees:
             streams.out << report.line << '\n' << std::flush;
             return streams.out ? kExitGroups : kExitUsage;
-        case run_record::VerificationVerdict::kDiffers:
-            streams.out << report.line << '\n';
-            return kExitRunMessage;
+        case run_record::VerificationVerdict::kDiffers: streams.out << report.line << '\n'; return kExitRunMessage;
         case run_record::VerificationVerdict::kRefused:
         case run_record::VerificationVerdict::kCancelled:  // nothing cancels it here
             break;

@@ -40,7 +40,7 @@
 #include "core/run_error.h"
 #include "fuzz/fuzz_check.h"
 #include "run_record/design_file.h"
-#include "run_record/record_writer.h"
+#include "run_record/record_design.h"
 #include "fuzz/roster_block_model.h"
 #include "fuzz/run_input.h"
 #include "run_record/record_file.h"
@@ -92,8 +92,7 @@ std::optional<std::string> Difference(const RunRecord& a, const RunRecord& b) {
         return "format version or weight reading";
     if (a.roster.size() != b.roster.size()) return "roster size";
     for (std::size_t r = 0; r < a.roster.size(); ++r) {
-        if (a.roster[r].id != b.roster[r].id || a.roster[r].weight != b.roster[r].weight ||
-            a.roster[r].further != b.roster[r].further)
+        if (a.roster[r].id != b.roster[r].id || a.roster[r].weight != b.roster[r].weight)
             return "roster row " + std::to_string(r + 1);
     }
     if (a.groups.size() != b.groups.size()) return "group count of groups";
@@ -108,6 +107,7 @@ std::optional<std::string> Difference(const RunRecord& a, const RunRecord& b) {
     }
     if (a.rosterSha256 != b.rosterSha256 || a.contentSha256 != b.contentSha256) return "digests";
     // The design and its figures as written: every member, every value's digits.
+    if (a.designCells != b.designCells) return "design cells";
     if (a.design.has_value() != b.design.has_value() ||
         (a.design && run_record::SaveDesign(*a.design) != run_record::SaveDesign(*b.design)))
         return "design";

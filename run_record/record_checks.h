@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run_record/run_record.h"
+#include "run_record/recorded_run.h"
 
 namespace run_record::detail {
 

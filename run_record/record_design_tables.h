@@ -7,10 +7,14 @@
 
 #include <vector>
 
-#include "run_record/record_tables.h"
-#include "run_record/run_record.h"
+#include "run_record/record_table_types.h"
+#include "run_record/recorded_run.h"
 
 namespace run_record {
+
+// The seed's source and whether every stratum's sums were tested too; empty
+// without a design.
+std::vector<CaptionedValue> DesignHeader(const RunRecord& record);
 
 // In order: the design's columns; each group's count of every stratum (when
 // there are strata); each measure's figures per group; the largest

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "run_record/record_limits.h"
-#include "run_record/run_record.h"
+#include "run_record/recorded_run.h"
 
 namespace run_record {
 

@@ -8,6 +8,7 @@
 #include "run_record/record_design.h"
 #include "run_record/record_reading.h"
 #include "run_record/record_text.h"
+#include "run_record/run_record.h"
 
 namespace run_record::detail {
 
@@ -75,7 +76,7 @@ void ReadRoster(const RecordReader& in, const Value& root, const Sha256Function&
         }
         core::RosterRow recorded{in.TextMember(row, "id", where), in.TextMember(row, "weight", where)};
         if (record.design) {
-            ReadRowCells(in, row, where, record, recorded);
+            ReadRowCells(in, row, where, record);
             in.NoOtherMembers(row, {"row", "id", "weight", "cells"}, where);
         } else {
             in.NoOtherMembers(row, {"row", "id", "weight"}, where);
@@ -83,7 +84,7 @@ void ReadRoster(const RecordReader& in, const Value& root, const Sha256Function&
         record.roster.push_back(std::move(recorded));
     }
     RefuseTotalNotMatchingRoster(record);
-    if (RosterSha256(record.roster, sha256) != record.rosterSha256) {
+    if (RecordRosterSha256(record, sha256) != record.rosterSha256) {
         Refuse("名单的SHA-256校验值与记录不符：名单或校验值被改动过。");
     }
 }

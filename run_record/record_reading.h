@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/run_outcome.h"
-#include "run_record/run_record.h"
+#include "run_record/recorded_run.h"
 #include "run_record/strict_json.h"
 
 namespace run_record::detail {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "balance/figure_text.h"
+#include "run_record/record_design_tables.h"
 #include "run_record/record_text.h"
 
 namespace run_record {
@@ -34,27 +35,6 @@ std::string RowId(const RunRecord& record, std::uint32_t row) {
 }
 
 }  // namespace
-
-namespace {
-
-const char* SeedSourceText(core::SeedSource source) {
-    switch (source) {
-        case core::SeedSource::kTyped: return "输入的种子";                // the seed typed
-        case core::SeedSource::kOperatingSystem: return "操作系统提供的种子";  // a seed from the operating system
-        case core::SeedSource::kProcess: break;
-    }
-    return "程序启动后的随机序列";  // the sequence since the program started
-}
-
-}  // namespace
-
-std::vector<CaptionedValue> DesignHeader(const RunRecord& record) {
-    if (!record.design) return {};
-    return {
-        {"随机种子来源", Text(SeedSourceText(record.design->seed.source))},  // where the seed came from
-        {"各层内也均衡", Text(record.design->balanceWithinStrata ? "是" : "否")},  // balanced within each stratum too
-    };
-}
 
 std::vector<CaptionedValue> RecordHeader(const RunRecord& record) {
     std::vector<CaptionedValue> header = {
@@ -195,7 +175,8 @@ RecordTable RosterTable(const RunRecord& record) {
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
         table.rows.push_back({Count(static_cast<std::int64_t>(r + 1)), Typed(record.roster[r].id),
                               Typed(record.roster[r].weight)});
-        for (const std::string& cell : record.roster[r].further) table.rows.back().push_back(Typed(cell));
+        if (r >= record.designCells.size()) continue;
+        for (const std::string& cell : record.designCells[r]) table.rows.back().push_back(Typed(cell));
     }
     return table;
 }

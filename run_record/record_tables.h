@@ -11,51 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "run_record/run_record.h"
+#include "run_record/record_table_types.h"
+#include "run_record/recorded_run.h"
 
 namespace run_record {
-
-enum class CellKind : std::uint8_t {
-    kText,    // a caption or a word: always text
-    kNumber,  // a figure the program worked out, written in decimal
-    kTyped,   // a text as the user typed it: a number in a spreadsheet when it reads as one
-};
-
-struct RecordCell {
-    std::string text;
-    CellKind kind = CellKind::kText;
-};
-
-struct CaptionedValue {
-    std::string caption;
-    RecordCell value;
-};
-
-// A caption over several neighbouring columns, in a heading row above the
-// columns' own captions.
-struct ColumnGroup {
-    std::string caption;  // empty: the columns under it have no group
-    std::size_t columns = 1;
-};
-
-struct RecordTable {
-    std::string title;
-    std::vector<ColumnGroup> headingGroups;  // none: a single heading row
-    std::vector<std::string> heading;        // one caption a column
-    std::vector<std::vector<RecordCell>> rows;
-};
 
 // The heading of the whole record.
 inline constexpr const char* kRecordTitle = "分组运行记录";  // grouping run record
 
 // Date, version, run, seed, tolerance, total, group count, test, the weights
 // the test counted, attempts, failures and the roster's digest, one value each;
-// then, for a run made with a design, DesignHeader.
+// then, for a run made with a design, DesignHeader (record_design_tables.h).
 std::vector<CaptionedValue> RecordHeader(const RunRecord& record);
-
-// The seed's source and whether every stratum's sums were tested too; empty
-// without a design.
-std::vector<CaptionedValue> DesignHeader(const RunRecord& record);
 
 // One row a member: group, place in the group, ID, weight as typed, roster row.
 RecordTable GroupMembersTable(const RunRecord& record);

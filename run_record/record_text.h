@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "run_record/run_record.h"
+#include "run_record/recorded_run.h"
 
 namespace run_record {
 

@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "core/number_text.h"
+#include "run_record/record_design.h"
+#include "run_record/record_file.h"
 
 namespace run_record {
 
@@ -30,24 +32,34 @@ std::string Hex(std::string_view bytes) {
 
 }  // namespace
 
-std::string RosterHashInput(const std::vector<core::RosterRow>& roster) {
+std::string RosterHashInput(const std::vector<core::RosterRow>& roster) { return RosterHashInput(roster, {}); }
+
+std::string RosterHashInput(const std::vector<core::RosterRow>& roster,
+                            const std::vector<std::vector<std::string>>& designCells) {
     std::size_t size = 0;
-    for (const core::RosterRow& row : roster) {
-        size += row.id.size() + row.weight.size() + 24;
-        for (const std::string& cell : row.further) size += cell.size() + 12;
+    for (const core::RosterRow& row : roster) size += row.id.size() + row.weight.size() + 24;
+    for (const std::vector<std::string>& cells : designCells) {
+        for (const std::string& cell : cells) size += cell.size() + 12;
     }
     std::string bytes;
     bytes.reserve(size);
-    for (const core::RosterRow& row : roster) {
-        AppendNetstring(bytes, row.id);
-        AppendNetstring(bytes, row.weight);
-        for (const std::string& cell : row.further) AppendNetstring(bytes, cell);
+    for (std::size_t r = 0; r < roster.size(); ++r) {
+        AppendNetstring(bytes, roster[r].id);
+        AppendNetstring(bytes, roster[r].weight);
+        if (r >= designCells.size()) continue;
+        for (const std::string& cell : designCells[r]) AppendNetstring(bytes, cell);
     }
     return bytes;
 }
 
 std::string RosterSha256(const std::vector<core::RosterRow>& roster, const Sha256Function& sha256) {
     const std::string digest = sha256(RosterHashInput(roster));
+    if (digest.size() != 32) throw std::invalid_argument("the SHA-256 function must return 32 bytes");
+    return Hex(digest);
+}
+
+std::string RecordRosterSha256(const RunRecord& record, const Sha256Function& sha256) {
+    const std::string digest = sha256(RosterHashInput(record.roster, record.designCells));
     if (digest.size() != 32) throw std::invalid_argument("the SHA-256 function must return 32 bytes");
     return Hex(digest);
 }
@@ -72,13 +84,8 @@ RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& 
         const core::RosterRowReading& shown = outcome.roster[outcome.roster[drawn - 1].countedRow - 1];
         record.groups[n % groupCount].members.push_back({drawn, shown.texts.id, shown.texts.weight});
     }
-    if (outcome.design) {
-        AddDesign(record, outcome);
-    } else {
-        // A record without a design (version 2) keeps each row's ID and weight only.
-        for (core::RosterRow& row : record.roster) row.further.clear();
-    }
-    record.rosterSha256 = RosterSha256(record.roster, sha256);
+    if (outcome.design) AddDesign(record, outcome);
+    record.rosterSha256 = RecordRosterSha256(record, sha256);
     record.contentSha256 = ContentSha256(record, sha256);
     return record;
 }

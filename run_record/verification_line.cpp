@@ -16,8 +16,8 @@ VerificationReport VerifyRecordFileReport(const std::filesystem::path& path, con
         const RunRecord record = LoadRecordFile(path, sha256);
         Verification verification = VerifyRecord(record, watch);
         const VerificationVerdict verdict = verification.cancelled ? VerificationVerdict::kCancelled
-                                            : verification.matches  ? VerificationVerdict::kAgrees
-                                                                    : VerificationVerdict::kDiffers;
+                                            : verification.matches ? VerificationVerdict::kAgrees
+                                                                   : VerificationVerdict::kDiffers;
         return {verdict, std::move(verification.line)};
     } catch (const RecordError& refused) {
         return {VerificationVerdict::kRefused, RefusalLine(shownName, refused.what())};

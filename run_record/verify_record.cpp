@@ -8,6 +8,7 @@
 #include "core/roster.h"
 #include "core/run_error.h"
 #include "run_record/record_text.h"
+#include "run_record/recorded_roster.h"
 
 namespace run_record {
 
@@ -37,7 +38,7 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
     if (record.roster.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return {false, kDiffers + "名单过长，无法重算。"};
     }
-    const core::MemoryRoster roster = core::MemoryRoster::Reading(record.roster);
+    const RecordedRoster roster(record.roster, record.design ? &*record.design : nullptr, &record.designCells);
     DiscardingTable table;
     std::string message;
     // Progress comes after every attempt: once the attempts exceed the

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run_record/run_record.h"
+#include "run_record/recorded_run.h"
 
 namespace run_record {
 

@@ -5,54 +5,13 @@ gives up after 100001 attempts and reads the status bar, the message box and
 the grids. Exits non-zero with the failed checks listed."""
 
 import sys
-import time
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
-PROGRAM = sys.argv[1] if len(sys.argv) > 1 else "grouping"
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
-
-
-def pump(seconds):
-    """Lets AT-SPI events arrive for a while."""
-    context = GLib.MainContext.default()
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        while context.pending():
-            context.iteration(False)
-        time.sleep(0.01)
-
-
-def wait_for(condition, seconds=10.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        pump(0.05)
-    return condition()
-
-
-def children(node):
-    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
-
-
-def walk(node, depth=0):
-    yield node
-    if depth < 8:
-        for child in children(node):
-            if child is not None:
-                yield from walk(child, depth + 1)
+from atspi_support import check, children, failures, find_application, key, pump, wait_for, walk  # noqa: E402
 
 
 def has_state(node, state):
@@ -64,19 +23,6 @@ def text_of(node):
         return node.get_text(0, -1)
     except Exception:  # not a text object
         return None
-
-
-def find_application():
-    desktop = Atspi.get_desktop(0)
-    for app in children(desktop):
-        if app is not None and app.get_name() == PROGRAM:
-            return app
-    return None
-
-
-def key(symbol):
-    Atspi.generate_keyboard_event(symbol, None, Atspi.KeySynthType.SYM)
-    pump(0.05)
 
 
 def type_text(text):

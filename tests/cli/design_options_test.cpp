@@ -111,15 +111,16 @@ TEST(Design, AMeasureChangesTheGroupsAStratumAloneGives) {
 
 TEST(Design, NotesAreCarriedAndAFileWithoutHeadingNamesColumnsByNumber) {
     // No heading line: the further columns are 第3列 and 第4列.
-    const Grouped grouped = Group("A,100,cage 1,x\nB,101,cage 2\nA,140,cage 3,z\nC,102,cage 4,w\n",
-                                  {"-g", "2", "--tolerance", "0.5"});
+    const Grouped grouped =
+        Group("A,100,cage 1,x\nB,101,cage 2\nA,140,cage 3,z\nC,102,cage 4,w\n", {"-g", "2", "--tolerance", "0.5"});
     ASSERT_EQ(grouped.result.status, 0) << grouped.result.err;
     EXPECT_EQ(grouped.heading, (std::vector<std::string>{"组别", "编号", "体重", "第3列", "第4列"}));
     for (const auto& row : grouped.rows) {
         ASSERT_EQ(row.size(), 5u);
         // A repeated ID shows the first row bearing it, its notes included.
         if (row[1] == "A") {
-            EXPECT_EQ((std::vector<std::string>{row[2], row[3], row[4]}), (std::vector<std::string>{"100", "cage 1", "x"}));
+            EXPECT_EQ((std::vector<std::string>{row[2], row[3], row[4]}),
+                      (std::vector<std::string>{"100", "cage 1", "x"}));
         }
         if (row[1] == "B") {
             EXPECT_EQ(row[4], "") << "a line without the last cell";
@@ -138,7 +139,22 @@ TEST(Design, ATypedSeedRepeatsItsGroupsAndSeed0IsTheFirstRunAfterAStart) {
     EXPECT_EQ(zero.result.out, plain.result.out);
     EXPECT_EQ(again.result.out, typed.result.out);
     EXPECT_NE(typed.result.out, plain.result.out);
-    EXPECT_EQ(Group(kRats, {"-g", "4", "--seed", "random"}).result.status, 0);
+}
+
+// 40 rats, 20 of each sex, in 4 groups of 5 females and 5 males, balanced on
+// the weight and the tumour volume from a seed the system chose: anyone
+// reproduces the groups from the record.
+TEST(Design, ARunFromASystemSeedIsReproducedFromItsRecord) {
+    ScratchFolder folder;
+    WriteWhole(folder / "rats.csv", kRats);
+    const auto grouped = RunProgram(GROUPING_CLI,
+                                    {"group", "rats.csv", "-g", "4", "--stratify", "性别", "--measure",
+                                     "肿瘤体积(mm3)=0.1", "--seed", "random", "--record", "run.json"},
+                                    folder.Path());
+    ASSERT_EQ(grouped.status, 0) << grouped.err;
+    const auto verified = RunProgram(GROUPING_CLI, {"verify", "run.json"}, folder.Path());
+    EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+    EXPECT_EQ(verified.out, "记录与重算结果一致\n");
 }
 
 // A design file saved as 分组设计 saves it, with a typed seed.
@@ -178,7 +194,8 @@ TEST(DesignFile, OfAnotherProgramOrWithAColumnTheRosterLacksIsRefused) {
     WriteWhole(folder / "other.json", "{\"format\": \"x\", \"version\": 1}");
     const Grouped other = Group(kRats, {"-g", "4", "--design", (folder / "other.json").string()});
     EXPECT_EQ(other.result.status, 2);
-    EXPECT_EQ(other.result.err.rfind("设计文件“" + (folder / "other.json").string() + "”：", 0), 0u) << other.result.err;
+    EXPECT_EQ(other.result.err.rfind("设计文件“" + (folder / "other.json").string() + "”：", 0), 0u)
+        << other.result.err;
 }
 
 struct RefusedCase {
@@ -200,15 +217,19 @@ TEST_P(RefusedDesign, IsBadUsageNamingTheColumn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedDesign,
     ::testing::Values(
-        RefusedCase{"NoSuchColumn", {"-g", "4", "--stratify", "cage"},
+        RefusedCase{"NoSuchColumn",
+                    {"-g", "4", "--stratify", "cage"},
                     "名单中没有“cage”列（名单在编号和体重之后的列：性别、肿瘤体积(mm3)）\n"},
-        RefusedCase{"TwoRoles", {"-g", "4", "--stratify", "性别", "--measure", "性别=0.1"},
-                    "“性别”列不能既分层又作均衡指标\n"},
+        RefusedCase{
+            "TwoRoles", {"-g", "4", "--stratify", "性别", "--measure", "性别=0.1"}, "“性别”列不能既分层又作均衡指标\n"},
         RefusedCase{"GivenTwice", {"-g", "4", "--stratify", " 性别", "--stratify", "性别 "}, "“性别”列给了两次\n"},
-        RefusedCase{"MeasureWithoutTolerance", {"-g", "4", "--measure", "肿瘤体积(mm3)"},
+        RefusedCase{"MeasureWithoutTolerance",
+                    {"-g", "4", "--measure", "肿瘤体积(mm3)"},
                     "--measure 须写成 列名=误差，例如 肿瘤体积=0.1：“肿瘤体积(mm3)”\n"},
-        RefusedCase{"SeedNotAWholeNumber", {"-g", "4", "--seed", "4294967296"},
-                    "--seed 须为 0 到 4294967295 之间的整数，或 random：“4294967296”\n运行 grouping-cli --help 查看用法。\n"}),
+        RefusedCase{
+            "SeedNotAWholeNumber",
+            {"-g", "4", "--seed", "4294967296"},
+            "--seed 须为 0 到 4294967295 之间的整数，或 random：“4294967296”\n运行 grouping-cli --help 查看用法。\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Design, TheRunsOwnDesignMessagesEndItWithStatus1) {
@@ -216,13 +237,15 @@ TEST(Design, TheRunsOwnDesignMessagesEndItWithStatus1) {
     const Grouped uneven = Group(kRats, {"-g", "3", "--stratify", "性别"});
     EXPECT_EQ(uneven.result.status, 1);
     EXPECT_EQ(uneven.result.err, "总数不是组数的倍数!,不能分组\n");
-    const Grouped odd = Group("编号,体重,性别\n1,100,f\n2,101,f\n3,102,f\n4,103,m\n", {"-g", "2", "--stratify", "性别"});
+    const Grouped odd =
+        Group("编号,体重,性别\n1,100,f\n2,101,f\n3,102,f\n4,103,m\n", {"-g", "2", "--stratify", "性别"});
     EXPECT_EQ(odd.result.status, 1);
     EXPECT_EQ(odd.result.err, "分层“f”有3个，不是组数的倍数，不能分组!\n");
     // At the limit a designed run tells how close it came, quantity by quantity.
     const Grouped limit = Group(kRats, {"-g", "4", "--stratify", "性别", "--measure", "肿瘤体积(mm3)=0.0001"});
     EXPECT_EQ(limit.result.status, 1);
-    const std::string limitMessage = "分组超过100000次，没有满足指定误差范围内的分组！请增大误差范围或调整体重值。!\n第";
+    const std::string limitMessage =
+        "分组超过100000次，没有满足指定误差范围内的分组！请增大误差范围或调整体重值。!\n第";
     EXPECT_EQ(limit.result.err.rfind(limitMessage, 0), 0u) << limit.result.err;
     EXPECT_NE(limit.result.err.find("次尝试最接近通过：体重最大相差"), std::string::npos) << limit.result.err;
     EXPECT_NE(limit.result.err.find("肿瘤体积(mm3)最大相差"), std::string::npos) << limit.result.err;

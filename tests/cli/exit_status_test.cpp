@@ -35,24 +35,32 @@ std::vector<StatusCase> StatusCases() {
         {"EmptyId", "编号,体重\n1,180\n ,220\n", {"--groups", "2"}, 1, "编号不能为空!\n名单第2行（roster.csv第3行）\n"},
         {"EmptyWeight", "1,180\n2,\n", {"--groups", "2"}, 1, "体重不能为空!\n名单第2行（roster.csv第2行）\n"},
         // A total above the roster's rows adds empty rows, as the total box does.
-        {"TotalAboveTheRoster", kSixSubjects, {"--groups", "2", "--total", "8"}, 1,
-         "编号不能为空!\n名单第7行\n"},
-        {"Limit", "1,150\n2,250\n3,150\n4,250\n5,150\n6,250\n", {"--groups", "2"}, 1,
+        {"TotalAboveTheRoster", kSixSubjects, {"--groups", "2", "--total", "8"}, 1, "编号不能为空!\n名单第7行\n"},
+        {"Limit",
+         "1,150\n2,250\n3,150\n4,250\n5,150\n6,250\n",
+         {"--groups", "2"},
+         1,
          "分组超过100000次，没有满足指定误差范围内的分组！请增大误差范围或调整体重值。!\n"},
         {"NegativeGroupCount", kSixSubjects, {"--groups", "-2"}, 3, "Range check error.\n"},
         {"ZeroOverZero", "1,0\n2,0\n", {"--groups", "2"}, 3, "Invalid floating point operation.\n"},
         {"DivisionByZero", "1,5\n2,0\n", {"--groups", "2"}, 3, "Floating point division by zero.\n"},
         // The tolerance box warns when it is left; the run then stops on the value.
-        {"ToleranceOverflow", kSixSubjects, {"--groups", "2", "--tolerance", "1e400"}, 3,
-         "Floating point overflow.\n"},
+        {"ToleranceOverflow", kSixSubjects, {"--groups", "2", "--tolerance", "1e400"}, 3, "Floating point overflow.\n"},
         {"ToleranceAboveOneWarns", kSixSubjects, {"--groups", "2", "--tolerance", "1.5"}, 0, "误差不能＞1!\n"},
         // Read as 0: only equal sums pass, and 600 / 600 is there.
         {"ToleranceNotANumberWarns", kSixSubjects, {"--groups", "2", "--tolerance", "x5"}, 0, "不是数字!\n"},
         {"TooManyGroups", kSixSubjects, {"--groups", "10001"}, 2, "分组数不能超过10000!\n"},
         {"TotalTooLarge", kSixSubjects, {"--groups", "2", "--total", "10001"}, 2, "总数不能超过10000!\n"},
-        {"DamagedFile", "编号,体重\n1,\"180\n", {"--groups", "2"}, 2, "无法打开名单文件“roster.csv”：第2行：引号未闭合\n"},
+        {"DamagedFile",
+         "编号,体重\n1,\"180\n",
+         {"--groups", "2"},
+         2,
+         "无法打开名单文件“roster.csv”：第2行：引号未闭合\n"},
         {"NoSubjects", "编号,体重\n", {"--groups", "2"}, 2, "无法打开名单文件“roster.csv”：文件中没有受试对象\n"},
-        {"OtherOutputEnding", kSixSubjects, {"--groups", "2", "--out", "groups.txt"}, 2,
+        {"OtherOutputEnding",
+         kSixSubjects,
+         {"--groups", "2", "--out", "groups.txt"},
+         2,
          "--out 的文件名须以 .csv、.tsv 或 .xlsx 结尾：“groups.txt”\n"},
         {"BoxTextTooLong", kSixSubjects, {"--groups", std::string(32768, '2')}, 2, "文本不能超过32767个字符!\n"},
     };
@@ -78,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExitStatus, ::testing::ValuesIn(StatusCases()),
 
 TEST(ExitStatus, AMissingFileIsNamedWithItsReason) {
     ScratchFolder folder;
-    const auto result = RunProgram(GROUPING_CLI, {"group", (folder / "none.csv").string(), "--groups", "2"}, folder.Path());
+    const auto result =
+        RunProgram(GROUPING_CLI, {"group", (folder / "none.csv").string(), "--groups", "2"}, folder.Path());
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err.rfind("无法打开名单文件“" + (folder / "none.csv").string() + "”：", 0), 0u) << result.err;
 }
@@ -114,14 +123,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadUsage,
     ::testing::Values(
         UsageCase{"NoCommand", {}, "缺少命令：请写 group（分组）或 verify（核对运行记录）"},
-        UsageCase{"UnknownCommand", {"grup", "roster.csv"}, "无法识别的命令“grup”：请写 group（分组）或 verify（核对运行记录）"},
+        UsageCase{"UnknownCommand",
+                  {"grup", "roster.csv"},
+                  "无法识别的命令“grup”：请写 group（分组）或 verify（核对运行记录）"},
         UsageCase{"NoRoster", {"group", "--groups", "2"}, "缺少名单文件 ROSTER"},
         UsageCase{"NoGroupCount", {"group", "roster.csv"}, "缺少选项 --groups"},
         UsageCase{"GroupCountWithoutValue", {"group", "roster.csv", "--groups"}, "选项 --groups 缺少取值"},
-        UsageCase{"GroupCountTwice", {"group", "roster.csv", "--groups", "2", "--groups", "3"}, "选项 --groups 只能给一次"},
-        UsageCase{"UnknownOption", {"group", "roster.csv", "--groups", "2", "--colour", "red"},
+        UsageCase{
+            "GroupCountTwice", {"group", "roster.csv", "--groups", "2", "--groups", "3"}, "选项 --groups 只能给一次"},
+        UsageCase{"UnknownOption",
+                  {"group", "roster.csv", "--groups", "2", "--colour", "red"},
                   "无法识别的参数：“--colour”、“red”"},
-        UsageCase{"ValueGivenToASwitch", {"group", "roster.csv", "--groups", "2", "--every-pair=yes"},
+        UsageCase{"ValueGivenToASwitch",
+                  {"group", "roster.csv", "--groups", "2", "--every-pair=yes"},
                   "选项 --every-pair 不带取值"},
         UsageCase{"TwoRosters", {"group", "roster.csv", "other.csv", "--groups", "2"}, "无法识别的参数：“other.csv”"},
         UsageCase{"NoRecordToVerify", {"verify"}, "缺少运行记录文件 RECORD"}),
@@ -134,10 +148,11 @@ TEST(Help, IsChineseWithAnEnglishLinePerOption) {
     EXPECT_NE(top.out.find("用法: grouping-cli"), std::string::npos);
     const auto group = RunProgram(GROUPING_CLI, {"group", "--help"}, folder.Path());
     EXPECT_EQ(group.status, 0);
-    for (const char* line : {"  -g,--groups G                   分组数（必需）\n"
-                             "                                  the number of groups (required)\n",
-                             "  --every-pair                    所有组两两比较（默认只比较相邻组）\n"
-                             "                                  compare every pair of groups (default: neighbours)\n"}) {
+    for (const char* line :
+         {"  -g,--groups G                   分组数（必需）\n"
+          "                                  the number of groups (required)\n",
+          "  --every-pair                    所有组两两比较（默认只比较相邻组）\n"
+          "                                  compare every pair of groups (default: neighbours)\n"}) {
         EXPECT_NE(group.out.find(line), std::string::npos) << group.out;
     }
     for (const char* option : {"--total", "--tolerance", "--decimal-weights", "--out", "--record", "--figures"}) {

@@ -61,8 +61,7 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + program);
     int wait = 0;
-    while (waitpid(pid, &wait, 0) < 0) {
-    }
+    while (waitpid(pid, &wait, 0) < 0) {}
     ProgramResult result;
     result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
     if (outputFile.empty()) result.out = ReadWhole(out);

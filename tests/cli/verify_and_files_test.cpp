@@ -30,7 +30,8 @@ std::filesystem::path SaveWindowRecord(const ScratchFolder& folder, const std::s
 
 TEST(Verify, AgreesOnARecordTheWindowSaved) {
     ScratchFolder folder;
-    const auto result = RunProgram(GROUPING_CLI, {"verify", SaveWindowRecord(folder, "run.json").string()}, folder.Path());
+    const auto result =
+        RunProgram(GROUPING_CLI, {"verify", SaveWindowRecord(folder, "run.json").string()}, folder.Path());
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "记录与重算结果一致\n");
     EXPECT_EQ(result.err, "");
@@ -94,8 +95,8 @@ TEST_P(OutputFile, HoldsTheLongFormOfStandardOutput) {
     WriteWhole(folder / "rats.csv", kRats);
     const std::string out = (folder / (std::string("groups.") + GetParam())).string();
     const auto onStdout = RunProgram(GROUPING_CLI, {"group", (folder / "rats.csv").string(), "-g", "4"}, folder.Path());
-    const auto toFile = RunProgram(GROUPING_CLI, {"group", (folder / "rats.csv").string(), "-g", "4", "--out", out},
-                                   folder.Path());
+    const auto toFile =
+        RunProgram(GROUPING_CLI, {"group", (folder / "rats.csv").string(), "-g", "4", "--out", out}, folder.Path());
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
     const std::string bytes = ReadWhole(out);
@@ -116,8 +117,8 @@ TEST(OutputFile, AWorkbookHoldsTheGridTheLongFormAndTheRecord) {
         GROUPING_CLI, {"group", (folder / "rats.csv").string(), "-g", "4", "--out", workbook}, folder.Path());
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     // openpyxl prints each sheet's name, then its rows tab-separated.
-    const auto read = RunProgram(SYSTEM_PYTHON3, {GROUPING_SOURCE_DIR "/tests/cli/print_workbook.py", workbook},
-                                 folder.Path());
+    const auto read =
+        RunProgram(SYSTEM_PYTHON3, {GROUPING_SOURCE_DIR "/tests/cli/print_workbook.py", workbook}, folder.Path());
     ASSERT_EQ(read.status, 0) << read.err;
     const std::size_t longForm = read.out.find("== 分组明细\n");
     const std::size_t record = read.out.find("== 运行记录\n");
@@ -167,9 +168,44 @@ TEST(Figures, FollowTheLongFormAfterAnEmptyLine) {
     EXPECT_EQ(figures.out.find("各组各层只数"), std::string::npos) << "no design, no design tables";
     // A designed run's figures add the design's tables: here each group's strata.
     const auto designed = RunProgram(
-        GROUPING_CLI, {"group", (folder / "rats.csv").string(), "-g", "4", "--stratify", "性别", "--figures"}, folder.Path());
+        GROUPING_CLI, {"group", (folder / "rats.csv").string(), "-g", "4", "--stratify", "性别", "--figures"},
+        folder.Path());
     ASSERT_EQ(designed.status, 0) << designed.err;
-    EXPECT_NE(designed.out.find("各组各层只数\r\n组别\t雌\t雄\t合计\r\n1\t5\t5\t10\r\n"), std::string::npos) << designed.out;
+    EXPECT_NE(designed.out.find("各组各层只数\r\n组别\t雌\t雄\t合计\r\n1\t5\t5\t10\r\n"), std::string::npos)
+        << designed.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Workbook, ARosterSheetGroupsAsItsCsvAndTheSheetIsChosenByNameOrPlace) {
+    ScratchFolder folder;
+    WriteWhole(folder / "rats.csv", kRats);
+    WriteWhole(folder / "mice.csv", "编号,体重\nM1,20\nM2,21\nM3,22\nM4,20\n");
+    const std::string workbook = (folder / "rosters.xlsx").string();
+    const auto written = RunProgram(SYSTEM_PYTHON3,
+                                    {GROUPING_SOURCE_DIR "/tests/cli/write_workbook.py", workbook,
+                                     (folder / "rats.csv").string(), "大鼠", (folder / "mice.csv").string(), "小鼠"},
+                                    folder.Path());
+    ASSERT_EQ(written.status, 0) << written.err;
+    const auto group = [&](const std::string& roster, std::vector<std::string> options) {
+        options.insert(options.begin(), {"group", roster, "-g", "2"});
+        return RunProgram(GROUPING_CLI, options, folder.Path());
+    };
+    const auto ratsCsv = group((folder / "rats.csv").string(), {});
+    const auto miceCsv = group((folder / "mice.csv").string(), {});
+    ASSERT_EQ(ratsCsv.status, 0) << ratsCsv.err;
+    EXPECT_EQ(group(workbook, {}).out, ratsCsv.out) << "the first sheet";
+    EXPECT_EQ(group(workbook, {"--sheet", "小鼠"}).out, miceCsv.out);
+    EXPECT_EQ(group(workbook, {"--sheet", "2"}).out, miceCsv.out);
+    const auto missing = group(workbook, {"--sheet", "3"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err.rfind("无法打开名单文件“" + workbook + "”：", 0), 0u) << missing.err;
+    const auto text = group((folder / "rats.csv").string(), {"--sheet", "1"});
+    EXPECT_EQ(text.status, 2);
+    EXPECT_EQ(text.err, "无法打开名单文件“" + (folder / "rats.csv").string() +
+                            "”：不是工作簿，没有工作表“1”（--sheet 只用于 XLSX、ODS 文件）\n");
 }
 
 }  // namespace

@@ -43,10 +43,19 @@ std::vector<SameGroupsCase> SameGroupsCases() {
         {"RepeatedIds", "A;100\nB;120\nA;140\nC;110\n", "2", {}},
         {"ManyAttemptsAndGroups", ManySubjects(240), "12", {}},
         {"EveryPair", ManySubjects(60), "3", {"--every-pair"}, core::BalanceRule::kEveryPair},
-        {"DecimalWeights", "ID,weight\na,20.5\nb,20.4\nc,19.5\nd,21.5\n", "2", {"--decimal-weights"},
-         core::BalanceRule::kNeighbouringGroups, core::WeightReading::kDecimal},
-        {"TypedTolerance", ManySubjects(100), "4", {"--tolerance", "0.002"}, core::BalanceRule::kNeighbouringGroups,
-         core::WeightReading::kWholeNumber, "0.002"},
+        {"DecimalWeights",
+         "ID,weight\na,20.5\nb,20.4\nc,19.5\nd,21.5\n",
+         "2",
+         {"--decimal-weights"},
+         core::BalanceRule::kNeighbouringGroups,
+         core::WeightReading::kDecimal},
+        {"TypedTolerance",
+         ManySubjects(100),
+         "4",
+         {"--tolerance", "0.002"},
+         core::BalanceRule::kNeighbouringGroups,
+         core::WeightReading::kWholeNumber,
+         "0.002"},
     };
 }
 
@@ -60,7 +69,7 @@ TEST_P(SameGroups, AsTheWindowsFirstRunAfterAStart) {
 
     ScratchFolder folder;
     WriteWhole(folder / "roster.csv", c.roster);
-    std::vector<std::string> arguments = {"group", (folder / "roster.csv").string(), "--groups", c.groupCount,
+    std::vector<std::string> arguments = {"group",    (folder / "roster.csv").string(), "--groups", c.groupCount,
                                           "--record", (folder / "run.json").string()};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const auto result = RunProgram(GROUPING_CLI, arguments, folder.Path());
@@ -90,8 +99,9 @@ TEST(LongForm, IsTheCopiedLongFormByteForByte) {
     const auto result = RunProgram(GROUPING_CLI, {"group", (folder / "roster.csv").string(), "-g", "2"}, folder.Path());
     ASSERT_EQ(result.status, 0);
     // Group 1 receives 6, 2, 3 and group 2 receives 1, 4, 5 (the first run after a start).
-    EXPECT_EQ(result.out, "组别\t编号\t体重\r\n1\t6\t190\r\n1\t2\t220\r\n1\t3\t200\r\n"
-                          "2\t1\t180\r\n2\t4\t200\r\n2\t5\t210\r\n");
+    EXPECT_EQ(result.out,
+              "组别\t编号\t体重\r\n1\t6\t190\r\n1\t2\t220\r\n1\t3\t200\r\n"
+              "2\t1\t180\r\n2\t4\t200\r\n2\t5\t210\r\n");
 }
 
 TEST(LongForm, TextsStayAsTypedAndQuotedWhereTheyMustBe) {
@@ -111,7 +121,8 @@ TEST(StandardInput, IsReadAsTheFileWouldBe) {
     ScratchFolder folder;
     const std::string roster = cli_testing::ReadWhole(GROUPING_SOURCE_DIR "/tests/cli/forty_rats.csv");
     WriteWhole(folder / "roster.csv", roster);
-    const auto fromFile = RunProgram(GROUPING_CLI, {"group", (folder / "roster.csv").string(), "-g", "4"}, folder.Path());
+    const auto fromFile =
+        RunProgram(GROUPING_CLI, {"group", (folder / "roster.csv").string(), "-g", "4"}, folder.Path());
     const auto fromInput = RunProgram(GROUPING_CLI, {"group", "-", "-g", "4"}, folder.Path(), roster);
     ASSERT_EQ(fromFile.status, 0) << fromFile.err;
     EXPECT_EQ(fromInput.status, 0) << fromInput.err;

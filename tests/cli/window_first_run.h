@@ -59,8 +59,8 @@ inline WindowRun WindowFirstRun(const std::string& rosterFile, const WindowBoxes
     for (std::size_t n = 0; n < run.outcome->picks.size(); ++n) {
         const std::uint32_t counted = run.outcome->roster[run.outcome->picks[n] - 1].countedRow;
         const core::RosterRowReading& row = run.outcome->roster[counted - 1];
-        run.longForm.push_back({std::to_string(n % static_cast<std::size_t>(run.outcome->parameters.groupCount) + 1), row.texts.id,
-                                row.texts.weight});
+        run.longForm.push_back({std::to_string(n % static_cast<std::size_t>(run.outcome->parameters.groupCount) + 1),
+                                row.texts.id, row.texts.weight});
     }
     // Group by group, each in member order: the dealing order within a group.
     std::stable_sort(run.longForm.begin(), run.longForm.end(),

@@ -59,7 +59,7 @@ inline void Reseal(run_record::RunRecord& record, const run_record::Sha256Functi
     const core::GroupingOutcome outcome = run_record::OutcomeOf(record);
     record.figures = balance::ComputeFigures(outcome);
     if (record.design) record.designFigures = balance::ComputeDesignFigures(outcome, record.figures);
-    record.rosterSha256 = run_record::RosterSha256(record.roster, sha256);
+    record.rosterSha256 = run_record::RecordRosterSha256(record, sha256);
     record.contentSha256 = run_record::ContentSha256(record, sha256);
 }
 

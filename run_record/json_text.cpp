@@ -1,0 +1,61 @@
+#include "run_record/json_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "core/utf8.h"
+
+namespace run_record::detail {
+
+std::string DoubleText(double value) {
+    char text[64];
+    if (std::isfinite(value)) {
+        // The same digits as "%.17g" (to_chars with a precision is defined as
+        // printf's conversion) in a fifth of the time: a record holds
+        // thousands of them.
+        const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr;
+        return std::string(text, end);
+    }
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+void AppendJsonEscaped(std::string& out, std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += '"';
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void AppendJsonText(std::string& out, const std::string& text) {
+    if (core::IsValidUtf8(text)) {
+        AppendJsonEscaped(out, text);
+        return;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += "{\"hex\": \"";
+    for (unsigned char c : text) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    out += "\"}";
+}
+
+const char* WeightReadingName(core::WeightReading reading) {
+    return reading == core::WeightReading::kDecimal ? "decimal" : "whole-number";
+}
+
+}  // namespace run_record::detail

@@ -1,0 +1,71 @@
+#pragma once
+
+// What is kept of a run that ended with groups, so that a reviewer can later
+// see how the allocation was made and re-derive it from the record alone: the
+// record's types, which every part of the record library shares
+// (run_record.h makes and reads them).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "balance/balance_figures.h"
+#include "balance/design_figures.h"
+#include "core/design.h"
+#include "core/roster.h"
+#include "core/run_outcome.h"
+
+namespace run_record {
+
+// Computes the SHA-256 digest of the bytes: returns the 32 raw digest bytes.
+// The caller provides it (the window passes Qt's QCryptographicHash), so that
+// this library needs nothing beyond the standard library.
+using Sha256Function = std::function<std::string(std::string_view bytes)>;
+
+// What the caller knows and the run does not.
+struct RecordContext {
+    std::string dateTime;        // when the run ended, as the caller writes it
+    std::string programVersion;  // e.g. "1.0"
+    std::int64_t runNumber = 0;  // 1 for the first run since the program started
+};
+
+// One placement: the roster row drawn and the texts the run showed for it
+// (those of the first row bearing the same ID).
+struct RecordedMember {
+    std::uint32_t row = 0;
+    std::string id;
+    std::string weight;
+};
+
+struct RecordedGroup {
+    std::vector<RecordedMember> members;  // in member-column order
+};
+
+struct RunRecord {
+    // The file format the record was made in or read from: 3 for a run made
+    // with a design, 2 for any other run made now; 1 for records saved before
+    // the weights as typed were kept (those counted whole numbers only).
+    // SaveRecord writes a record in its own format.
+    std::int32_t formatVersion = 2;
+    std::string dateTime;
+    std::string programVersion;
+    std::int64_t runNumber = 0;
+    // The run's texts and values, rule, weight reading ("weightReading"), counts and seeds.
+    core::RunParameters parameters;
+    std::vector<core::RosterRow> roster;  // roster[r - 1] is row r
+    std::vector<RecordedGroup> groups;    // groups[g - 1] is group g
+    balance::BalanceFigures figures;
+    // Format version 3 only: the design the run was made with, and its figures.
+    std::optional<core::Design> design;
+    // designCells[r - 1][i]: roster row r's cell of design column i (roster
+    // column 2 + i), exactly as read, notes included.
+    std::vector<std::vector<std::string>> designCells;
+    balance::DesignFigures designFigures;
+    std::string rosterSha256;   // 64 lowercase hexadecimal digits of the digest of RosterHashInput
+    std::string contentSha256;  // ContentSha256 (run_record.h) of everything above
+};
+
+}  // namespace run_record
