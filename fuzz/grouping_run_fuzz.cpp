@@ -21,6 +21,9 @@
 // - the progress texts count the failed attempts: 1, 2, ... and after a pass
 //   the count so far (at least 1); the limit message comes after attempt
 //   100001.
+// - the best of N attempts on the same roster and texts, for a few small N and
+//   thread counts, equals a plain loop over the attempts (best index, seed and
+//   score, attempts within the tolerance, seed after, earliest error).
 //
 // With a design (run_input.h) the run is held equal to a step-by-step
 // stratified dealer instead (designed_run_check.h).
@@ -42,13 +45,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/best_of_search.h"
 #include "core/grouping_run.h"
+#include "core/roster_snapshot.h"
 #include "core/number_text.h"
 #include "core/roster.h"
 #include "core/run_error.h"
 #include "fuzz/designed_run_check.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/run_input.h"
+#include "tests/support/plain_best_of.h"
 
 namespace {
 
@@ -309,6 +315,45 @@ void CheckOutcome(const fuzz::RunInput& input, const Prelude& p, const Observed&
 
 }  // namespace
 
+// The search against the plain loop, on inputs whose run makes attempts.
+constexpr std::size_t kSearchMaxSubjects = 200;
+constexpr std::int32_t kSearchMaxGroups = 64;
+constexpr std::int64_t kSearchDrawBudget = 20000;
+
+void CheckSearch(const fuzz::RunInput& input, const Prelude& expected, const core::Roster& roster) {
+    if (!expected.attempts || input.subjects.size() > kSearchMaxSubjects || expected.groups > kSearchMaxGroups) return;
+    core::RosterSnapshot snapshot;
+    const core::RunSinks silent{[](const std::string&) {}, [](std::int32_t) {}, [](const std::string&) {}};
+    FUZZ_REQUIRE(snapshot.ReadChecked(roster, silent), "the roster the run accepts is refused by the search");
+    std::vector<testing_support::PlainRow> rows;
+    for (const core::RosterRow& subject : input.subjects) rows.push_back({subject.id, subject.weight});
+    const auto attempts = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+        kSearchDrawBudget / std::max<std::int64_t>(1, std::ssize(rows)), 1, 1 + (input.seed + 7 * rows.size()) % 97));
+    const testing_support::PlainSearchResult plain =
+        testing_support::PlainSearch(rows, expected.groups, expected.tolerance, input.seed, attempts);
+    const core::SearchSubject subject{&snapshot, expected.groups, expected.tolerance, core::WeightReading::kWholeNumber};
+    for (const unsigned threads : {1u, 2u + input.seed % 3}) {
+        core::SearchControl control;
+        control.threads = threads;
+        const std::string at = " (" + std::to_string(attempts) + " attempts, " + std::to_string(threads) + " threads)";
+        try {
+            const std::optional<core::SearchSummary> summary = core::SearchAttempts(subject, input.seed, attempts, control);
+            FUZZ_REQUIRE(summary.has_value(), "the search returned nothing" + at);
+            FUZZ_REQUIRE(!plain.errorIndex, "the search raised no error where the loop does" + at);
+            FUZZ_REQUIRE(summary->bestIndex == plain.bestIndex && summary->bestSeed == plain.bestSeed,
+                         "the search's best attempt differs from the loop's" + at);
+            FUZZ_REQUIRE(summary->bestScore == plain.bestScore, "the search's best score differs from the loop's" + at);
+            FUZZ_REQUIRE(summary->withinTolerance == plain.within, "the search counts other attempts within" + at);
+            FUZZ_REQUIRE(summary->seedAfter == plain.seedAfter, "the search ends at another seed" + at);
+        } catch (const core::SearchAttemptError& failed) {
+            FUZZ_REQUIRE(plain.errorIndex && failed.index == *plain.errorIndex &&
+                             plain.error == failed.error.what(),
+                         std::string("the search raised ") + failed.error.what() + " at attempt " +
+                             std::to_string(failed.index) + at);
+        }
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::RunInput input = fuzz::ParseRunInput(std::string_view(reinterpret_cast<const char*>(data), size));
     const Prelude expected = ExpectedPrelude(input);
@@ -346,6 +391,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     const core::MemoryRoster roster = core::MemoryRoster::Reading(input.subjects);
+    CheckSearch(input, expected, roster);
     core::RandomSource random(input.seed);
     try {
         core::GroupingRun(input.tolerance, input.total, input.groupCount, roster, table, sinks, random, options);
