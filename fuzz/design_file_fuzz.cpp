@@ -58,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The last line is "}\n": every cut before it leaves the object open.
     const std::size_t cut = size == 0 ? 0 : data[0] % (saved.size() - 2);
     FUZZ_REQUIRE(Refused(std::string_view(saved).substr(0, cut)), "a cut design is read: " + std::to_string(cut));
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"subject-grouping-design\"", "\"subject-grouping-desigm\""},
-                                   {"\"version\": 1", "\"version\": 2"}}) {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"\"subject-grouping-design\"", "\"subject-grouping-desigm\""},
+          {"\"version\": 1", "\"version\": 2"}}) {
         std::string changed = saved;
         changed.replace(changed.find(from), from.size(), to);
         FUZZ_REQUIRE(Refused(changed), "a design of another format or version is read");

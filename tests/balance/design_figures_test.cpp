@@ -50,7 +50,12 @@ TEST(DesignFigures, LargestStandardisedDifferenceOnKnownSums) {
         // means 12 and 13, both variances 4: d = 1 / sqrt(4)
         {"two groups", {{10, 12, 14}, {11, 13, 15}}, true, 2, 1, StandardisedKind::kValue, 0.5},
         // a third group of mean 12 without spread: d(2, 3) = 1 / sqrt((4 + 0) / 2)
-        {"widest pair", {{10, 12, 14}, {11, 13, 15}, {12, 12, 12}}, true, 2, 3, StandardisedKind::kValue,
+        {"widest pair",
+         {{10, 12, 14}, {11, 13, 15}, {12, 12, 12}},
+         true,
+         2,
+         3,
+         StandardisedKind::kValue,
          1 / std::sqrt(2.0)},
         // unequal spreads: means 2 and 6, variances 1 and 9: 4 / sqrt(5)
         {"unequal spreads", {{1, 2, 3}, {3, 6, 9}}, true, 2, 1, StandardisedKind::kValue, 4 / std::sqrt(5.0)},
@@ -67,8 +72,10 @@ TEST(DesignFigures, LargestStandardisedDifferenceOnKnownSums) {
         EXPECT_EQ(d.largerGroup, c.larger);
         EXPECT_EQ(d.smallerGroup, c.smaller);
         EXPECT_EQ(d.kind, c.kind);
-        if (std::isinf(c.value)) EXPECT_TRUE(std::isinf(d.value));
-        else EXPECT_NEAR(d.value, c.value, 1e-15);
+        if (std::isinf(c.value))
+            EXPECT_TRUE(std::isinf(d.value));
+        else
+            EXPECT_NEAR(d.value, c.value, 1e-15);
     }
 }
 

@@ -71,9 +71,9 @@ inline run_record::RunRecord DesignedRecord(const core::Roster& roster, const co
     options.design = &design;
     testing_support::RecordingTable table;
     core::RandomSource random(seed);
-    core::GroupingRun("0.05", "40", "4", roster, table, core::RunSinks{[](const std::string&) {}, [](std::int32_t) {},
-                                                                        [](const std::string&) {}},
-                      random, options);
+    core::GroupingRun("0.05", "40", "4", roster, table,
+                      core::RunSinks{[](const std::string&) {}, [](std::int32_t) {}, [](const std::string&) {}}, random,
+                      options);
     if (!outcome) {
         throw std::logic_error("the designed run did not end with groups");
     }

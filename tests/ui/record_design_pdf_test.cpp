@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "run_record/record_design_tables.h"
+#include "run_record/record_sheet.h"
 #include "tests/support/designed_records.h"
 #include "tests/support/sha256_for_tests.h"
 #include "ui/record/run_record_print.h"
-#include "run_record/record_sheet.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ TEST(RecordDesignPdf, PdftotextFindsTheDesignsSections) {
     QString error;
     ASSERT_TRUE(WriteRecordPdf(record, pdf, &error)) << error.toStdString();
     QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     if (!pdftotext.waitForFinished(30000)) {
         pdftotext.kill();
         pdftotext.waitForFinished(5000);
