@@ -108,8 +108,10 @@ TypedReading ReadTyped(const std::string& text) {
     try {
         const core::RealReading reading = core::ParseReal(text);
         typed.errorPos = reading.errorPos;
-        if (!std::isfinite(reading.value)) typed.outOfRange = true;
-        else if (reading.errorPos == 0) typed.value = reading.value;
+        if (!std::isfinite(reading.value))
+            typed.outOfRange = true;
+        else if (reading.errorPos == 0)
+            typed.value = reading.value;
     } catch (const core::RunError&) {
         typed.outOfRange = true;
     }
@@ -132,8 +134,7 @@ double CountedDecimal(const std::string& text) {
     try {
         const core::RealReading reading = core::ParseReal(text);
         if (std::isfinite(reading.value) && reading.errorPos == 0) return reading.value;
-    } catch (const core::RunError&) {
-    }
+    } catch (const core::RunError&) {}
     throw std::invalid_argument("outcome: a weight counted as a decimal is not a number within the double range");
 }
 
@@ -206,12 +207,13 @@ BalanceFigures ComputeFigures(const core::GroupingOutcome& outcome) {
         if (outcome.roster[r].countedRow != r + 1) continue;
         typedOfRow[r] = ReadTyped(outcome.roster[r].texts.weight);
         if (typedOfRow[r].value) {
-            figures.typedDecimals = std::max(figures.typedDecimals, std::min(6, DecimalsTyped(outcome.roster[r].texts.weight)));
+            figures.typedDecimals =
+                std::max(figures.typedDecimals, std::min(6, DecimalsTyped(outcome.roster[r].texts.weight)));
         }
         if (decimal) decimalOfRow[r] = CountedDecimal(outcome.roster[r].texts.weight);
     }
-    std::vector<double> sums(groupCount, 0.0);      // whole-number readings
-    std::vector<double> tested(groupCount, 0.0);    // what the test compared
+    std::vector<double> sums(groupCount, 0.0);    // whole-number readings
+    std::vector<double> tested(groupCount, 0.0);  // what the test compared
     std::vector<double> typedSums(groupCount, 0.0);
     std::vector<std::vector<double>> testedValues(groupCount), typedValues(groupCount);
     for (std::size_t g = 0; g < groupCount; ++g) {
@@ -255,8 +257,8 @@ BalanceFigures ComputeFigures(const core::GroupingOutcome& outcome) {
     const Extended limit = outcome.parameters.tolerance;
     for (std::size_t g = 0; g + 1 < groupCount; ++g) {
         const Deviation d = DeviationOf(sums[g], sums[g + 1]);
-        figures.neighbours.push_back({static_cast<std::int32_t>(g + 1), static_cast<std::int32_t>(g + 2), d.kind,
-                                      d.value, d.value > limit});
+        figures.neighbours.push_back(
+            {static_cast<std::int32_t>(g + 1), static_cast<std::int32_t>(g + 2), d.kind, d.value, d.value > limit});
     }
     figures.largest = Largest(sums, outcome.parameters.tolerance);
 

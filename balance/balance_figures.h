@@ -88,7 +88,7 @@ struct NeighbourDeviation {
 // |1 - S[p] / S[q]| over every ordered pair, which for positive sums is
 // largest sum / smallest sum - 1.
 struct LargestDifference {
-    bool present = false;  // false with fewer than two groups
+    bool present = false;           // false with fewer than two groups
     std::int32_t largerGroup = 0;   // p, from 1: the dividend
     std::int32_t smallerGroup = 0;  // q, from 1: the divisor
     // With a zero sum: the first group summing to 0 as divisor, a group that
@@ -135,11 +135,11 @@ struct RepeatedIdRow {
 struct BalanceFigures {
     double tolerance = 0;
     core::BalanceRule rule = core::BalanceRule::kNeighbouringGroups;
-    std::vector<GroupFigures> groups;              // groups 1 .. G
-    std::vector<NeighbourDeviation> neighbours;    // G - 1 pairs
+    std::vector<GroupFigures> groups;            // groups 1 .. G
+    std::vector<NeighbourDeviation> neighbours;  // G - 1 pairs
     LargestDifference largest;
-    std::vector<PartlyReadWeight> partlyRead;      // in roster order; counted rows only; none when decimals are counted
-    std::vector<RepeatedIdRow> repeatedIds;        // in roster order
+    std::vector<PartlyReadWeight> partlyRead;  // in roster order; counted rows only; none when decimals are counted
+    std::vector<RepeatedIdRow> repeatedIds;    // in roster order
     // Which reading of the weights the balance test counted.
     core::WeightReading reading = core::WeightReading::kWholeNumber;
     // Counted rows without a weight as typed, in roster order.

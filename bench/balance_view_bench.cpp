@@ -28,9 +28,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <limits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,8 +42,8 @@
 #include "ui/Unit1.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/balance/balance_view.h"
-#include "ui/platform/application.h"
 #include "ui/balance/strip_plot.h"
+#include "ui/platform/application.h"
 #include "ui/window_features.h"
 
 namespace {
@@ -256,8 +256,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::printf("%-14s %12s %12s %12s %12s %12s   (median of %d, ms)\n", "case", "record", "view first",
-                "view again", "plot scroll", "plot PNG", repetitions);
+    std::printf("%-14s %12s %12s %12s %12s %12s   (median of %d, ms)\n", "case", "record", "view first", "view again",
+                "plot scroll", "plot PNG", repetitions);
     for (const Case& c : {Worked(), Large()}) {
         const Figures f = Measure(c, repetitions);
         std::printf("%-14s %12.2f %12.2f %12.2f %12.2f %12.2f   record PDF %.0f ms, %d pages\n", c.name, f.record,

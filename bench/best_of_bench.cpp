@@ -32,7 +32,7 @@ struct BenchCase {
     std::string name;
     int subjects;
     int groups;
-    std::uint32_t attempts;  // K: attempts per timed run
+    std::uint32_t attempts;        // K: attempts per timed run
     std::uint32_t threadAttempts;  // N of the thread scaling runs
 };
 
@@ -73,8 +73,7 @@ void TimeRun(benchmark::State& state, const Inputs& in) {
         core::RandomSource random(0);
         try {
             core::GroupingRun("-1", in.total, in.groups, in.roster, table, sinks, random);
-        } catch (const StopRun&) {
-        }
+        } catch (const StopRun&) {}
         if (progress != in.benchCase.attempts) state.SkipWithError("the run ended early");
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * in.benchCase.attempts);
@@ -157,8 +156,9 @@ void PrintSummary(const bench::MedianCollector& collector, const std::string& lo
         }
         std::printf("\n");
     }
-    std::printf("\n1,000,000 attempts of 60 subjects in 4 groups on every core: %.1f ms (target < 100 ms on 15 cores)\n",
-                ms("Threads/n60_g4/" + std::to_string(ThreadCounts().back())));
+    std::printf(
+        "\n1,000,000 attempts of 60 subjects in 4 groups on every core: %.1f ms (target < 100 ms on 15 cores)\n",
+        ms("Threads/n60_g4/" + std::to_string(ThreadCounts().back())));
 }
 
 }  // namespace
@@ -178,13 +178,15 @@ int main(int argc, char** argv) {
     }
     for (const Inputs& in : inputs) {
         const std::string& name = in.benchCase.name;
-        benchmark::RegisterBenchmark(("Run/" + name).c_str(), [&in](benchmark::State& s) { TimeRun(s, in); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Search1/" + name).c_str(),
-                                     [&in](benchmark::State& s) { TimeSearchOneThread(s, in); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Skip/" + name).c_str(), [&in](benchmark::State& s) { TimeSkip(s, in); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Run/" + name).c_str(), [&in](benchmark::State& s) {
+            TimeRun(s, in);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Search1/" + name).c_str(), [&in](benchmark::State& s) {
+            TimeSearchOneThread(s, in);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Skip/" + name).c_str(), [&in](benchmark::State& s) {
+            TimeSkip(s, in);
+        })->Unit(benchmark::kMillisecond);
         for (const unsigned t : ThreadCounts()) {
             benchmark::RegisterBenchmark(("Threads/" + name + "/" + std::to_string(t)).c_str(),
                                          [&in, t](benchmark::State& s) { TimeThreads(s, in, t); })

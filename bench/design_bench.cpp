@@ -114,16 +114,18 @@ int main(int argc, char** argv) {
     static const core::Design within = TwoStrataTwoMeasures(true);
     static const std::vector<Case> cases = Cases();
     for (const Case& c : cases) {
-        benchmark::RegisterBenchmark(("Plain/" + c.name).c_str(), [&c](benchmark::State& s) { TimeRun(s, c, nullptr, "-1"); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Design/" + c.name).c_str(), [&c](benchmark::State& s) { TimeRun(s, c, &design, "1e9"); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("DesignWithinStrata/" + c.name).c_str(),
-                                     [&c](benchmark::State& s) { TimeRun(s, c, &within, "1e9"); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("DesignFailingOnWeight/" + c.name).c_str(),
-                                     [&c](benchmark::State& s) { TimeRun(s, c, &design, "-1"); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Plain/" + c.name).c_str(), [&c](benchmark::State& s) {
+            TimeRun(s, c, nullptr, "-1");
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Design/" + c.name).c_str(), [&c](benchmark::State& s) {
+            TimeRun(s, c, &design, "1e9");
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("DesignWithinStrata/" + c.name).c_str(), [&c](benchmark::State& s) {
+            TimeRun(s, c, &within, "1e9");
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("DesignFailingOnWeight/" + c.name).c_str(), [&c](benchmark::State& s) {
+            TimeRun(s, c, &design, "-1");
+        })->Unit(benchmark::kMillisecond);
     }
     bench::MedianCollector collector(1e-9);
     benchmark::RunSpecifiedBenchmarks(&collector);

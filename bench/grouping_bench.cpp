@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "bench/counting_allocator.h"
 #include "bench/benchmark_defaults.h"
+#include "bench/counting_allocator.h"
 #include "bench/grid_tables.h"
 #include "bench/median_collector.h"
-#include "tests/support/step_by_step_run.h"
 #include "core/balance_test.h"
 #include "core/grouping_run.h"
 #include "core/number_text.h"
 #include "core/random_source.h"
+#include "tests/support/step_by_step_run.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ struct BenchCase {
     int subjects;
     int groups;
     std::string tolerance;
-    bool withStepByStep;  // the step-by-step run of some cases takes many seconds per run
+    bool withStepByStep;               // the step-by-step run of some cases takes many seconds per run
     std::vector<std::string> weights;  // empty: realistic weights of 180 to 260 g
 };
 
@@ -149,10 +149,10 @@ void TimeRun(benchmark::State& state, const Inputs& in, const Reference& ref, Ru
     state.counters["attempts"] = static_cast<double>(observed.attempts);
     state.counters["allocs/run"] = static_cast<double>(after - before);
     state.counters["allocs/attempt"] =
-        observed.attempts > 1 ? static_cast<double>(observed.allocationsAtLastProgress -
-                                                    observed.allocationsAtFirstProgress) /
-                                    static_cast<double>(observed.attempts - 1)
-                              : 0.0;
+        observed.attempts > 1
+            ? static_cast<double>(observed.allocationsAtLastProgress - observed.allocationsAtFirstProgress) /
+                  static_cast<double>(observed.attempts - 1)
+            : 0.0;
 }
 
 // The floor: the same draws, with the same pool sizes and discarded zeros, and
@@ -206,9 +206,9 @@ std::vector<BenchCase> Cases() {
     return {
         // No split passes: 100001 attempts, then the limit message.
         {"limit6", 6, 2, "0.05", true, {"150", "250", "150", "250", "150", "250"}},
-        {"n60_g4", 60, 4, "0.005", true, {}},      // 377 attempts
-        {"n600_g6", 600, 6, "0.005", true, {}},    // 568 attempts
-        {"n6000_g10", 6000, 10, "0.05", true, {}}, // the first attempt passes
+        {"n60_g4", 60, 4, "0.005", true, {}},       // 377 attempts
+        {"n600_g6", 600, 6, "0.005", true, {}},     // 568 attempts
+        {"n6000_g10", 6000, 10, "0.05", true, {}},  // the first attempt passes
         // Core and floor only: 25 attempts, the step-by-step run would take seconds.
         {"n6000_g10_tol0.005", 6000, 10, "0.005", false, {}},
     };
@@ -224,7 +224,10 @@ struct Target {
 };
 
 const std::map<std::string, Target> kTargets = {
-    {"limit6", {5, 3}}, {"n60_g4", {0, 3}}, {"n600_g6", {30, 3}}, {"n6000_g10", {300, 3}},
+    {"limit6", {5, 3}},
+    {"n60_g4", {0, 3}},
+    {"n600_g6", {30, 3}},
+    {"n6000_g10", {300, 3}},
     {"n6000_g10_tol0.005", {0, 3}},
 };
 
@@ -286,21 +289,20 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const Inputs& in = inputs[i];
         const Reference& ref = references[i];
-        benchmark::RegisterBenchmark(("Core/" + in.benchCase.name).c_str(),
-                                     [&in, &ref](benchmark::State& s) { TimeRun(s, in, ref, CoreRun); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Core/" + in.benchCase.name).c_str(), [&in, &ref](benchmark::State& s) {
+            TimeRun(s, in, ref, CoreRun);
+        })->Unit(benchmark::kMillisecond);
         if (in.benchCase.withStepByStep) {
-            benchmark::RegisterBenchmark(
-                ("StepByStep/" + in.benchCase.name).c_str(),
-                [&in, &ref](benchmark::State& s) { TimeRun(s, in, ref, testing_support::StepByStepGroupingRun); })
-                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("StepByStep/" + in.benchCase.name).c_str(), [&in, &ref](benchmark::State& s) {
+                TimeRun(s, in, ref, testing_support::StepByStepGroupingRun);
+            })->Unit(benchmark::kMillisecond);
         }
-        benchmark::RegisterBenchmark(("CoreDecimal/" + in.benchCase.name).c_str(),
-                                     [&in, &ref](benchmark::State& s) { TimeRun(s, in, ref, CoreDecimalRun); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Floor/" + in.benchCase.name).c_str(),
-                                     [&in, &ref](benchmark::State& s) { TimeFloor(s, in, ref); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("CoreDecimal/" + in.benchCase.name).c_str(), [&in, &ref](benchmark::State& s) {
+            TimeRun(s, in, ref, CoreDecimalRun);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Floor/" + in.benchCase.name).c_str(), [&in, &ref](benchmark::State& s) {
+            TimeFloor(s, in, ref);
+        })->Unit(benchmark::kMillisecond);
     }
 
     MedianCollector collector(1e-9);

@@ -18,8 +18,7 @@ void* Allocate(std::size_t size) {
     if (p == nullptr) throw std::bad_alloc();
     const long long now = heapNow += static_cast<long long>(malloc_usable_size(p));
     long long peak = heapPeak.load();
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
-    }
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {}
     return p;
 }
 void Release(void* p) {

@@ -51,7 +51,7 @@ struct RecordCase {
 
 std::vector<RecordCase> Cases() {
     return {
-        {"n10000_g1000", 10000, 1000, "0.2"},      // the size the figures must handle within 50 ms
+        {"n10000_g1000", 10000, 1000, "0.2"},       // the size the figures must handle within 50 ms
         {"n6000_g10_tol0.005", 6000, 10, "0.005"},  // 25 attempts
         {"n600_g6_tol0.005", 600, 6, "0.005"},      // 568 attempts
     };
@@ -71,8 +71,8 @@ struct Prepared {
 
 #ifdef RECORD_BENCH_WITH_QT_HASH
 std::string QtSha256(std::string_view bytes) {
-    const QByteArray digest = QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                                       QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256);
     return std::string(digest.constData(), static_cast<std::size_t>(digest.size()));
 }
 #endif
@@ -122,7 +122,8 @@ void TimeMakeRecord(benchmark::State& state, const Prepared& p) {
 void TimeMakeRecordQt(benchmark::State& state, const Prepared& p) {
     const run_record::Sha256Function qtSha256 = QtSha256;
     for (auto _ : state) {
-        const run_record::RunRecord record = run_record::MakeRecord(p.outcome, {"2026-12-22 08:00:00", "1.0", 1}, qtSha256);
+        const run_record::RunRecord record =
+            run_record::MakeRecord(p.outcome, {"2026-12-22 08:00:00", "1.0", 1}, qtSha256);
         if (record.contentSha256 != p.record.contentSha256) {
             state.SkipWithError("Qt's digest differs from the window's");
             break;
@@ -188,8 +189,7 @@ void PrintSummary(const MedianCollector& collector) {
         const double run = find("Run"), figures = find("Figures"), verify = find("Verify");
         std::printf("%-20s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %13.2fx %12s\n", c.name.c_str(), run,
                     figures, find("MakeRecord"), find("MakeRecordQt"), find("Save"), find("Parse"), verify,
-                    run > 0 ? verify / run : 0.0,
-                    figures >= 0 && figures < 50 ? "met" : "MISSED");
+                    run > 0 ? verify / run : 0.0, figures >= 0 && figures < 50 ? "met" : "MISSED");
     }
     std::printf("\nOpening a record against RapidJSON's parse and one digest of the same bytes (ms)\n");
     std::printf("%-20s %10s %10s %12s\n", "case", "parse", "floor", "parse/floor");
@@ -200,10 +200,10 @@ void PrintSummary(const MedianCollector& collector) {
         std::printf("%-20s %10.3f %10.3f %11.2fx\n", c.name.c_str(), parse->second, floor->second,
                     floor->second > 0 ? parse->second / floor->second : 0.0);
     }
-    const double neighbours = collector.medians.count("BalanceTest/neighbouring")
-                                  ? collector.medians.at("BalanceTest/neighbouring") : -1;
-    const double everyPair = collector.medians.count("BalanceTest/every_pair")
-                                 ? collector.medians.at("BalanceTest/every_pair") : -1;
+    const double neighbours =
+        collector.medians.count("BalanceTest/neighbouring") ? collector.medians.at("BalanceTest/neighbouring") : -1;
+    const double everyPair =
+        collector.medians.count("BalanceTest/every_pair") ? collector.medians.at("BalanceTest/every_pair") : -1;
     std::printf("balance test on 1000 sums (us): neighbouring %.3f, every pair %.3f (%.2fx)\n", neighbours * 1e3,
                 everyPair * 1e3, neighbours > 0 ? everyPair / neighbours : 0.0);
 }
@@ -216,12 +216,16 @@ int main(int argc, char** argv) {
     std::vector<Prepared> prepared;
     for (const RecordCase& c : Cases()) prepared.push_back(Prepare(c));
     using Timer = void (*)(benchmark::State&, const Prepared&);
-    const std::pair<const char*, Timer> families[] = {{"Run", TimeRun},   {"Figures", TimeFigures},
-                                                      {"MakeRecord", TimeMakeRecord}, {"Save", TimeSave},
-                                                      {"Parse", TimeParse}, {"ParseFloor", TimeParseFloor},
-                                                      {"Verify", TimeVerify},
+    const std::pair<const char*, Timer> families[] = {
+        {"Run", TimeRun},
+        {"Figures", TimeFigures},
+        {"MakeRecord", TimeMakeRecord},
+        {"Save", TimeSave},
+        {"Parse", TimeParse},
+        {"ParseFloor", TimeParseFloor},
+        {"Verify", TimeVerify},
 #ifdef RECORD_BENCH_WITH_QT_HASH
-                                                      {"MakeRecordQt", TimeMakeRecordQt},
+        {"MakeRecordQt", TimeMakeRecordQt},
 #endif
     };
     for (const Prepared& p : prepared) {

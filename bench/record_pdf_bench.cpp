@@ -35,9 +35,9 @@ run_record::RunRecord RecordOf(int subjects) {
                           std::to_string(18 + s % 9) + "." + std::to_string(s % 10) + "5"});
     }
     const int groups = subjects >= 1000 ? 10 : 4;
-    const auto run = testing_support::RecordGroupingRunWith({"1", std::to_string(subjects), std::to_string(groups)},
-                                                            core::MemoryRoster(roster),
-                                                            core::BalanceRule::kNeighbouringGroups, 0);
+    const auto run =
+        testing_support::RecordGroupingRunWith({"1", std::to_string(subjects), std::to_string(groups)},
+                                               core::MemoryRoster(roster), core::BalanceRule::kNeighbouringGroups, 0);
     if (!run.outcome) {
         std::fprintf(stderr, "the run of %d subjects ended without groups\n", subjects);
         std::exit(1);
@@ -81,9 +81,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer timer;
             timer.start();
-            {
-                const PdfTextFaces faces(QFont(QStringLiteral("Noto Sans CJK SC")), text, true);
-            }
+            { const PdfTextFaces faces(QFont(QStringLiteral("Noto Sans CJK SC")), text, true); }
             faceTimes.push_back(timer.nsecsElapsed() / 1e6);
             timer.restart();
             QString error;

@@ -51,7 +51,8 @@ Figure Measure(const std::string& name, std::size_t bytes, int repetitions, cons
     action();  // warm up
     const long long before = bench::ResetHeapPeak();
     action();
-    const double peak = static_cast<double>(bench::HeapPeak() - before) / static_cast<double>(std::max<std::size_t>(bytes, 1));
+    const double peak =
+        static_cast<double>(bench::HeapPeak() - before) / static_cast<double>(std::max<std::size_t>(bytes, 1));
     for (int i = 0; i < repetitions; ++i) {
         times.push_back(Milliseconds(action));
         copies.push_back(Milliseconds([&] {
@@ -80,7 +81,8 @@ std::string SpreadsheetRoster(std::size_t rows, char separator) {
 std::string HtmlRoster(std::size_t rows) {
     std::string html = "<html><body><table><tr><td>编号</td><td>体重</td></tr>\n";
     for (std::size_t i = 0; i < rows; ++i)
-        html += "<tr><td>大鼠-" + std::to_string(10000 + i) + "</td><td>" + std::to_string(180 + i % 80) + ".5</td></tr>\n";
+        html +=
+            "<tr><td>大鼠-" + std::to_string(10000 + i) + "</td><td>" + std::to_string(180 + i % 80) + ".5</td></tr>\n";
     return html + "</table></body></html>\n";
 }
 
@@ -105,8 +107,8 @@ roster_io::TextTable ResultGrid(std::size_t subjects, std::size_t groups) {
 std::vector<roster_io::LongFormRow> LongForm(std::size_t subjects, std::size_t groups) {
     std::vector<roster_io::LongFormRow> rows;
     for (std::size_t s = 0; s < subjects; ++s)
-        rows.push_back({std::to_string(s % groups + 1), "大鼠-" + std::to_string(10000 + s),
-                        std::to_string(180 + s % 80) + ".5"});
+        rows.push_back(
+            {std::to_string(s % groups + 1), "大鼠-" + std::to_string(10000 + s), std::to_string(180 + s % 80) + ".5"});
     return rows;
 }
 
@@ -140,8 +142,7 @@ int main(int argc, char** argv) {
     figures.push_back(Measure("100000-line paste (row limit error)", tooLong.size(), repetitions, [&] {
         try {
             roster_io::ReadBlock(tooLong, roster);
-        } catch (const roster_io::ReadError&) {
-        }
+        } catch (const roster_io::ReadError&) {}
     }));
     const std::string megabyteLine = "A1\t20\t" + std::string(1 << 20, '7') + "\r\n";
     figures.push_back(Measure("1 MB line, roster keeps 2 columns", megabyteLine.size(), repetitions,
@@ -151,8 +152,7 @@ int main(int argc, char** argv) {
     figures.push_back(Measure("8 MB binary file (encoding error)", binary.size(), repetitions, [&] {
         try {
             roster_io::ReadBlockFromBytes(binary, roster);
-        } catch (const roster_io::ReadError&) {
-        }
+        } catch (const roster_io::ReadError&) {}
     }));
 
     const roster_io::TextTable grid = ResultGrid(kSubjects, kGroups);
@@ -162,8 +162,8 @@ int main(int argc, char** argv) {
 
     figures.push_back(Measure("write result grid TSV (clipboard)", roster_io::WriteTsv(grid).size(), repetitions,
                               [&] { KeepAlive(roster_io::WriteTsv(grid)); }));
-    figures.push_back(Measure("write result grid HTML (clipboard)", roster_io::WriteHtmlTable(grid).size(),
-                              repetitions, [&] { KeepAlive(roster_io::WriteHtmlTable(grid)); }));
+    figures.push_back(Measure("write result grid HTML (clipboard)", roster_io::WriteHtmlTable(grid).size(), repetitions,
+                              [&] { KeepAlive(roster_io::WriteHtmlTable(grid)); }));
     figures.push_back(Measure("write long form TSV", roster_io::WriteLongFormTsv(longForm).size(), repetitions,
                               [&] { KeepAlive(roster_io::WriteLongFormTsv(longForm)); }));
     figures.push_back(Measure("write long form CSV", roster_io::WriteLongFormCsv(longForm).size(), repetitions,
@@ -191,8 +191,10 @@ int main(int argc, char** argv) {
     for (const auto& f2 : figures) {
         std::printf("%-38s %10.3f %10.4f %9.0f %10zu", f2.name.c_str(), f2.ms, f2.copyMs,
                     f2.ms / std::max(f2.copyMs, 1e-6), f2.bytes);
-        if (f2.peakMultiple < 0) std::printf(" %8s\n", "-");
-        else std::printf(" %8.1f\n", f2.peakMultiple);
+        if (f2.peakMultiple < 0)
+            std::printf(" %8s\n", "-");
+        else
+            std::printf(" %8.1f\n", f2.peakMultiple);
     }
     return 0;
 }

@@ -14,13 +14,13 @@
 //
 //   build/default/bench/roster_window_bench [repetitions]
 
+#include <zlib.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,7 +72,8 @@ Window OpenWindow() {
 
 std::string RosterBlock(int rows) {
     std::string text = "编号\t体重\r\n";
-    for (int i = 1; i <= rows; ++i) text += "大鼠-" + std::to_string(i) + "\t" + std::to_string(180 + i % 80) + ".5\r\n";
+    for (int i = 1; i <= rows; ++i)
+        text += "大鼠-" + std::to_string(i) + "\t" + std::to_string(180 + i % 80) + ".5\r\n";
     return text;
 }
 

@@ -109,8 +109,8 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         const std::string name = text.substr(0, text.find('='));
-        const bool overridden = std::any_of(overrides.begin(), overrides.end(),
-                                            [&](const auto& o) { return o.first == name; });
+        const bool overridden =
+            std::any_of(overrides.begin(), overrides.end(), [&](const auto& o) { return o.first == name; });
         if (!overridden) result.push_back(text);
     }
     for (const auto& [name, value] : overrides) result.push_back(name + "=" + value);
@@ -179,9 +179,8 @@ std::optional<std::pair<double, double>> RssAndPssMb(pid_t pid) {
 Sample Measure(const Candidate& candidate, const std::string& display) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) Fail("pipe");
-    const auto environment = EnvironmentWith({{"DISPLAY", display},
-                                              {"QT_QPA_PLATFORM", "xcb"},
-                                              {"GROUPING_FIRST_PAINT_FD", std::to_string(kProbeFd)}});
+    const auto environment = EnvironmentWith(
+        {{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"GROUPING_FIRST_PAINT_FD", std::to_string(kProbeFd)}});
     const auto start = Clock::now();
     const pid_t pid = Spawn(candidate.argv, environment, fds[1], kProbeFd, true);
     ::close(fds[1]);
@@ -271,8 +270,8 @@ int main(int argc, char* argv[]) {
     xvfbPid = -1;
 
     std::printf("%d runs per program under Xvfb %s; median (quartiles)\n\n", runs, server.display.c_str());
-    std::printf("%-30s %-24s %-24s %-24s %-20s %-20s\n", "", "first paint ms", "RSS MB", "PSS MB",
-                "paint / bare", "RSS / bare");
+    std::printf("%-30s %-24s %-24s %-24s %-20s %-20s\n", "", "first paint ms", "RSS MB", "PSS MB", "paint / bare",
+                "RSS / bare");
     const Candidate& bare = candidates[1];
     for (const Candidate& c : candidates) {
         std::printf("%-30s %-24s %-24s %-24s %-20s %-20s\n", c.label.c_str(), Figure(c.paintMs, "%.1f").c_str(),

@@ -60,7 +60,7 @@ Extended LargestPairDeviation(std::span<const double> sums, std::int64_t groupCo
         }
     }  // groups past the stored sums hold 0, so the loop ends at max(present, 1) at the latest
     if (firstZeroAfterOne >= 0) PairDeviation(SumAt(sums, 0), 0.0);  // raises
-    if (zeroFirst) PairDeviation(SumAt(sums, 1), 0.0);                 // (1, 0): raises
+    if (zeroFirst) PairDeviation(SumAt(sums, 1), 0.0);               // (1, 0): raises
     if (!allFinite) return LargestByDefinition(sums, groupCount);
     return FindWidestPair(sums.first(static_cast<std::size_t>(groupCount))).deviation;
 }

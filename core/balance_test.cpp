@@ -85,7 +85,7 @@ bool PassesEveryPairTest(std::span<const double> sums, std::int64_t groupCount, 
     const auto stored = static_cast<std::int64_t>(sums.size());
     const std::int64_t present = std::min(stored, groupCount);
     bool allFinite = true;
-    std::int64_t firstZero = -1;         // lowest group with sum 0
+    std::int64_t firstZero = -1;          // lowest group with sum 0
     std::int64_t firstZeroAfterOne = -1;  // lowest group >= 1 with sum 0
     for (std::int64_t g = 0; g < present; ++g) {
         const double s = sums[static_cast<std::size_t>(g)];
@@ -108,8 +108,8 @@ bool PassesEveryPairTest(std::span<const double> sums, std::int64_t groupCount, 
             if (PairDeviation(SumAt(sums, 0), SumAt(sums, q)) > limit) return false;
         }
         if (firstZeroAfterOne >= 0) PairDeviation(SumAt(sums, 0), 0.0);  // raises
-        PairDeviation(SumAt(sums, 1), 0.0);  // (1, 0): raises
-        return false;  // not reached
+        PairDeviation(SumAt(sums, 1), 0.0);                              // (1, 0): raises
+        return false;                                                    // not reached
     }
     return !(FindWidestPair(sums.first(static_cast<std::size_t>(groupCount))).deviation > limit);
 }

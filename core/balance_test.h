@@ -77,8 +77,7 @@ bool PassesEveryPairTestByDefinition(std::span<const double> sums, std::int64_t 
 bool PassesEveryPairTest(std::span<const double> sums, std::int64_t groupCount, double tolerance);
 
 // The test the rule names: PassesBalanceTest or PassesEveryPairTest.
-inline bool PassesTest(BalanceRule rule, std::span<const double> sums, std::int64_t groupCount,
-                       double tolerance) {
+inline bool PassesTest(BalanceRule rule, std::span<const double> sums, std::int64_t groupCount, double tolerance) {
     return rule == BalanceRule::kEveryPair ? PassesEveryPairTest(sums, groupCount, tolerance)
                                            : PassesBalanceTest(sums, groupCount, tolerance);
 }

@@ -26,8 +26,6 @@ namespace {
 
 constexpr std::int32_t kGroupCountLimit = 268435456;  // as the run: sums of 2^31 bytes or more
 
-
-
 // Blocks of attempts handed out in order: the block's first attempt and its
 // starting seed, found by skipping the previous block's draws.
 class BlockQueue {
@@ -36,7 +34,11 @@ public:
     // the one its dealing ends with (Chain) and no draw needs to be skipped.
     BlockQueue(std::uint32_t seed, std::uint32_t attempts, std::uint32_t blockSize, std::uint32_t subjects,
                bool chained)
-        : nextSeed_(seed), attempts_(attempts), blockSize_(blockSize), skipper_(chained ? 0 : subjects), chained_(chained) {}
+        : nextSeed_(seed),
+          attempts_(attempts),
+          blockSize_(blockSize),
+          skipper_(chained ? 0 : subjects),
+          chained_(chained) {}
 
     struct Block {
         std::uint32_t first = 0;
@@ -149,7 +151,8 @@ private:
 
     // About a millisecond of dealing per block, and blocks enough for every thread to get several.
     static std::uint32_t BlockSize(std::uint32_t attempts, std::uint32_t subjects, unsigned threads) {
-        const std::uint32_t byWork = std::clamp<std::uint32_t>((1u << 19) / std::max<std::uint32_t>(subjects, 1), 8, 4096);
+        const std::uint32_t byWork =
+            std::clamp<std::uint32_t>((1u << 19) / std::max<std::uint32_t>(subjects, 1), 8, 4096);
         const std::uint32_t bySpread = std::max<std::uint32_t>(1, attempts / (8 * threads));
         return std::min(byWork, bySpread);
     }
@@ -249,7 +252,6 @@ private:
     Best sharedBest_;
 };
 
-
 // ---- Rounds of segments: the attempts' boundaries found on every thread ----------
 //
 // Replaying the draws of every attempt one after the other caps the threads'
@@ -266,16 +268,14 @@ private:
 // without knowing how many attempts came before. The stretches between such
 // starts are dealt in parallel, counted, and numbered once all are counted.
 
-
 // Rosters up to this size: their phases come together within a few hundred attempts.
 constexpr std::uint32_t kSegmentMaxSubjects = 96;
 // Stretches at least this long (in attempts) make the search for their starts cheap beside them.
 constexpr std::uint64_t kSegmentMinAttempts = 8192;
 
-
 struct SegmentTally {
-    std::uint32_t count = 0;  // attempts starting in the stretch
-    Best best;                // index within the stretch
+    std::uint32_t count = 0;                  // attempts starting in the stretch
+    Best best;                                // index within the stretch
     std::optional<SearchAttemptError> error;  // index within the stretch
 };
 
@@ -340,8 +340,7 @@ public:
             DealStretch(dealer, kept[i], kept[i + 1], tallies[i], threadTallies[thread], thread == 0);
             if (tallies[i].error) {
                 std::size_t before = firstError.load();
-                while (i < before && !firstError.compare_exchange_weak(before, i)) {
-                }
+                while (i < before && !firstError.compare_exchange_weak(before, i)) {}
             }
         });
         if (Cancelled()) return std::nullopt;
@@ -538,13 +537,13 @@ DealtAttempt DealAttemptFrom(const SearchSubject& subject, std::uint32_t seed) {
     return dealt;
 }
 
-std::optional<SearchSummary> SearchAttempts(const SearchSubject& subject, std::uint32_t seed,
-                                            std::uint32_t attempts, const SearchControl& control) {
+std::optional<SearchSummary> SearchAttempts(const SearchSubject& subject, std::uint32_t seed, std::uint32_t attempts,
+                                            const SearchControl& control) {
     if (attempts < kMinSearchAttempts || attempts > kMaxSearchAttempts) {
         throw std::invalid_argument("SearchAttempts: the number of attempts is outside its limits");
     }
-    const unsigned threads = std::clamp(control.threads != 0 ? control.threads : std::thread::hardware_concurrency(),
-                                        1u, kMaxSearchThreads);
+    const unsigned threads =
+        std::clamp(control.threads != 0 ? control.threads : std::thread::hardware_concurrency(), 1u, kMaxSearchThreads);
     SearchSummary summary;
     Best best;
     RoundEnd round{0, AttemptStart{0, seed}};
@@ -581,9 +580,9 @@ std::optional<SearchSummary> SearchAttempts(const SearchSubject& subject, std::u
     return summary;
 }
 
-void BestOfSearch(const std::string& toleranceText, const std::string& totalText,
-                  const std::string& groupCountText, const Roster& roster, ResultTable& table,
-                  const RunSinks& sinks, RandomSource& random, const BestOfOptions& options) {
+void BestOfSearch(const std::string& toleranceText, const std::string& totalText, const std::string& groupCountText,
+                  const Roster& roster, ResultTable& table, const RunSinks& sinks, RandomSource& random,
+                  const BestOfOptions& options) {
     if (options.result) options.result->reset();
     const std::optional<std::uint32_t> attempts = ReadSearchAttempts(options.attemptsText);
     if (!attempts) {  // before any other input is read: nothing is dealt, nothing changes
@@ -604,8 +603,8 @@ void BestOfSearch(const std::string& toleranceText, const std::string& totalText
         return;
     }
     const std::int64_t columns = std::int64_t{total / groupCount} + 1;
-    table.SetColCount(static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(columns, 1, std::numeric_limits<std::int32_t>::max())));
+    table.SetColCount(
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(columns, 1, std::numeric_limits<std::int32_t>::max())));
     try {
         RosterSnapshot snapshot;
         if (!snapshot.ReadChecked(roster, sinks)) return;
@@ -668,8 +667,7 @@ bool ConfirmBestAttempt(const BestOfResult& claimed, const Roster& roster) {
     if (!snapshot) return false;
     try {
         const DealtAttempt dealt = DealAttemptFrom(SubjectOf(claimed, *snapshot), claimed.summary.bestSeed);
-        return dealt.picks == claimed.outcome.picks && dealt.score == claimed.summary.bestScore &&
-               dealt.score <= 1;
+        return dealt.picks == claimed.outcome.picks && dealt.score == claimed.summary.bestScore && dealt.score <= 1;
     } catch (const RunError&) {
         return false;
     }

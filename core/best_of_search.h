@@ -96,7 +96,7 @@ inline constexpr int kProgressIntervalMs = 100;
 
 // What the attempts of a search came to.
 struct SearchSummary {
-    std::uint32_t attempts = 0;  // N
+    std::uint32_t attempts = 0;   // N
     std::uint32_t bestIndex = 0;  // from 0
     std::uint32_t bestSeed = 0;   // the seed at the start of the best attempt
     Extended bestScore = 0;
@@ -109,15 +109,15 @@ struct SearchSummary {
 // meets one, with where that attempt starts.
 struct SearchAttemptError {
     RunError error;
-    std::uint32_t index = 0;      // the attempt, from 0
+    std::uint32_t index = 0;  // the attempt, from 0
     std::uint32_t seedAtStart = 0;
 };
 
 // The N attempts from `seed`, N within kMinSearchAttempts .. kMaxSearchAttempts
 // (else std::invalid_argument). Nothing when cancelled. Throws
 // SearchAttemptError (the earliest attempt's), std::bad_alloc.
-std::optional<SearchSummary> SearchAttempts(const SearchSubject& subject, std::uint32_t seed,
-                                            std::uint32_t attempts, const SearchControl& control);
+std::optional<SearchSummary> SearchAttempts(const SearchSubject& subject, std::uint32_t seed, std::uint32_t attempts,
+                                            const SearchControl& control);
 
 // What a search that found an attempt within the tolerance leaves for the
 // window and the record.
@@ -146,9 +146,9 @@ struct BestOfOptions {
 // leaves the cells of the attempt that raised it, as far as it was dealt; a
 // cancelled search writes no cell and leaves the random source as it was.
 // Otherwise the random source ends where the N attempts end. Throws RunError.
-void BestOfSearch(const std::string& toleranceText, const std::string& totalText,
-                  const std::string& groupCountText, const Roster& roster, ResultTable& table,
-                  const RunSinks& sinks, RandomSource& random, const BestOfOptions& options);
+void BestOfSearch(const std::string& toleranceText, const std::string& totalText, const std::string& groupCountText,
+                  const Roster& roster, ResultTable& table, const RunSinks& sinks, RandomSource& random,
+                  const BestOfOptions& options);
 
 // Verification of a recorded result against the roster it was made from.
 // Fast: deals the recorded best attempt from its recorded seed and finds its
@@ -157,7 +157,6 @@ bool ConfirmBestAttempt(const BestOfResult& claimed, const Roster& roster);
 // Full: the whole search again from the recorded start; confirmed when it ends
 // with the same best attempt (index, seed, score, picks) and the same seeds and
 // counts. Nothing when cancelled.
-std::optional<bool> ConfirmWholeSearch(const BestOfResult& claimed, const Roster& roster,
-                                       const SearchControl& control);
+std::optional<bool> ConfirmWholeSearch(const BestOfResult& claimed, const Roster& roster, const SearchControl& control);
 
 }  // namespace core

@@ -47,8 +47,7 @@ bool RealReadsNothing(const std::string& text, std::int32_t errorPos) {
 }
 
 bool ReadDesignCells(const Design& design, const Roster& roster, const RosterSnapshot& snapshot,
-                     const std::vector<double>& measureTolerances, const RunSinks& sinks,
-                     DesignReading& reading) {
+                     const std::vector<double>& measureTolerances, const RunSinks& sinks, DesignReading& reading) {
     const std::uint32_t subjects = snapshot.Count();
     std::vector<std::size_t> strataColumns;
     reading.measures.clear();

@@ -14,9 +14,9 @@ namespace core {
 
 // The design's cells as one run reads them, before any draw.
 struct DesignReading {
-    std::vector<MeasureReading> measures;           // in design column order
-    std::vector<std::vector<std::string>> strata;   // trimmed stratum texts, by first appearance
-    std::vector<std::uint32_t> stratumOfRow;        // by roster row - 1; empty without stratum columns
+    std::vector<MeasureReading> measures;                   // in design column order
+    std::vector<std::vector<std::string>> strata;           // trimmed stratum texts, by first appearance
+    std::vector<std::uint32_t> stratumOfRow;                // by roster row - 1; empty without stratum columns
     std::vector<std::vector<std::uint32_t>> rowsOfStratum;  // roster rows (1-based), in roster order
     std::vector<std::vector<std::string>> columnTexts;      // [design column][row - 1], as read
 };
@@ -27,8 +27,7 @@ struct DesignReading {
 // its row and returns false; a decimal measure beyond the double range throws
 // RunError(kFloatOverflow), as a decimal weight does.
 bool ReadDesignCells(const Design& design, const Roster& roster, const RosterSnapshot& snapshot,
-                     const std::vector<double>& measureTolerances, const RunSinks& sinks,
-                     DesignReading& reading);
+                     const std::vector<double>& measureTolerances, const RunSinks& sinks, DesignReading& reading);
 
 // Every stratum's size must be a multiple of the group count: the first that
 // is not, in stratum order, sends its message and returns false.

@@ -82,7 +82,8 @@ public:
             values[0] = weights == WeightReading::kDecimal ? roster.DecimalWeight(subject) : roster.Weight(subject);
             // A drawn subject counts the values of the first row with its ID, as its weight does.
             const std::uint32_t counted = roster.CountedRow(subject);
-            for (std::size_t m = 0; m < reading.measures.size(); ++m) values[1 + m] = reading.measures[m].values[counted - 1];
+            for (std::size_t m = 0; m < reading.measures.size(); ++m)
+                values[1 + m] = reading.measures[m].values[counted - 1];
         }
         for (std::size_t k = 0; k < quantities_; ++k) {
             const WeightReading reading_k = k == 0 ? weights : reading.measures[k - 1].reading;
@@ -100,7 +101,8 @@ public:
         decimalValues_.resize(static_cast<std::size_t>(subjects) * decimal);
         for (std::uint32_t subject = 0; subject < subjects; ++subject) {
             for (std::size_t j = 0; j < whole; ++j) {
-                wholeValues_[subject * whole + j] = static_cast<std::int64_t>(values_[subject * quantities_ + wholeQuantities_[j]]);
+                wholeValues_[subject * whole + j] =
+                    static_cast<std::int64_t>(values_[subject * quantities_ + wholeQuantities_[j]]);
             }
             for (std::size_t j = 0; j < decimal; ++j) {
                 decimalValues_[subject * decimal + j] = values_[subject * quantities_ + decimalQuantities_[j]];
@@ -141,7 +143,8 @@ public:
             seed = withAvx2_ ? DrawPicksWithAvx2(seed) : DrawPicksPlain(seed);
             AddPicksForCounts();
         }
-        if (mayOverflow_ && AnySumInfinite()) [[unlikely]] FindOverflow(seedAtStart, seedOfAttemptBefore);
+        if (mayOverflow_ && AnySumInfinite()) [[unlikely]]
+            FindOverflow(seedAtStart, seedOfAttemptBefore);
         // Dealt group by group, tested quantity by quantity.
         const std::size_t whole = wholeQuantities_.size(), decimal = decimalQuantities_.size();
         for (std::size_t g = 0; g < storedGroups_; ++g) {
@@ -191,7 +194,9 @@ public:
     Extended Measure(BalanceRule rule, const std::vector<double>& tolerances, std::vector<Extended>& largest,
                      const Extended* bound) const {
         const auto [failedSet, failedQuantity] = failedTest_;
-        const auto sumsOf = [&](std::size_t set, std::size_t k) { return set == 0 ? OverallSums(k) : StratumSums(set - 1, k); };
+        const auto sumsOf = [&](std::size_t set, std::size_t k) {
+            return set == 0 ? OverallSums(k) : StratumSums(set - 1, k);
+        };
         if (bound) {
             const Extended failed = Distance(LargestDeviation(rule, sumsOf(failedSet, failedQuantity), groupCount_),
                                              tolerances[failedQuantity]);
@@ -259,7 +264,9 @@ private:
         return seed;
     }
     // The same steps, encoded for processors with AVX2, as the plain run does.
-    [[gnu::noinline, gnu::target("avx2")]] std::uint32_t DrawPicksWithAvx2(std::uint32_t seed) { return DrawPicks(seed); }
+    [[gnu::noinline, gnu::target("avx2")]] std::uint32_t DrawPicksWithAvx2(std::uint32_t seed) {
+        return DrawPicks(seed);
+    }
     [[gnu::noinline]] std::uint32_t DrawPicksPlain(std::uint32_t seed) { return DrawPicks(seed); }
 
     // For a roster this small (the pools then sit in registers) each draw's
@@ -458,7 +465,8 @@ private:
                     placedBeforeError_ = n;
                     seedAtError_ = seed;
                     if (completedOnce_) {
-                        const std::vector<std::uint32_t> placed(picks_.begin(), picks_.begin() + static_cast<std::ptrdiff_t>(n));
+                        const std::vector<std::uint32_t> placed(picks_.begin(),
+                                                                picks_.begin() + static_cast<std::ptrdiff_t>(n));
                         DrawPicksPlain(seedOfAttemptBefore);
                         std::copy(placed.begin(), placed.end(), picks_.begin());
                     }
@@ -491,28 +499,30 @@ private:
 
     std::uint32_t groupCount_;
     std::size_t quantities_;
-    std::uint32_t storedGroups_;  // groups past the subjects never receive one and stay at 0
-    std::vector<std::uint32_t> picks_;        // 1-based position of each placement, in dealing order
-    std::vector<std::uint32_t> positionRow_;  // roster row by position - 1
-    std::vector<std::uint32_t> stratumStart_; // positions before each stratum
-    std::vector<double> values_;  // by (position - 1) * quantities_ + quantity: what each subject counts
-    std::vector<std::size_t> wholeQuantities_;    // summed in integers
+    std::uint32_t storedGroups_;                // groups past the subjects never receive one and stay at 0
+    std::vector<std::uint32_t> picks_;          // 1-based position of each placement, in dealing order
+    std::vector<std::uint32_t> positionRow_;    // roster row by position - 1
+    std::vector<std::uint32_t> stratumStart_;   // positions before each stratum
+    std::vector<double> values_;                // by (position - 1) * quantities_ + quantity: what each subject counts
+    std::vector<std::size_t> wholeQuantities_;  // summed in integers
     std::vector<std::size_t> decimalQuantities_;  // summed as decimals
     std::vector<std::int64_t> wholeValues_;       // by (position - 1) * whole count + j
     std::vector<double> decimalValues_;           // by (position - 1) * decimal count + j
-    std::vector<double> sums_;    // tested: by quantity * storedGroups_ + group
-    std::vector<double> strataSums_;  // tested: by (stratum * quantities_ + quantity) * groupCount_ + group
+    std::vector<double> sums_;                    // tested: by quantity * storedGroups_ + group
+    std::vector<double> strataSums_;              // tested: by (stratum * quantities_ + quantity) * groupCount_ + group
     // While dealing: by group * count + j, and by (stratum * groupCount_ + group) * count + j.
     std::vector<std::int64_t> dealtWhole_;
     std::vector<double> dealtDecimal_;
     std::vector<std::int64_t> strataWhole_;
     std::vector<double> strataDecimal_;
-    std::vector<DrawPool> pools_;     // one per stratum, or one for the whole roster
+    std::vector<DrawPool> pools_;  // one per stratum, or one for the whole roster
     std::vector<const std::vector<std::uint32_t>*> rowsOfStratum_;
     bool withAvx2_ = __builtin_cpu_supports("avx2");
     bool mayOverflow_ = false;
     bool addWhileDrawing_ = false;
-    std::pair<std::size_t, std::size_t> failedTest_{0, 0};  // (0 overall or 1 + stratum, quantity)  // a decimal quantity: whole numbers cannot leave the double range
+    std::pair<std::size_t, std::size_t> failedTest_{
+        0,
+        0};  // (0 overall or 1 + stratum, quantity)  // a decimal quantity: whole numbers cannot leave the double range
     bool completedOnce_ = false;
     std::uint32_t seedOfLastAttempt_ = 0;
     std::size_t placedBeforeError_ = 0;
@@ -528,11 +538,8 @@ void WriteProgressText(std::string& out, std::int32_t shownCount) {
 // Where the random source starts; false when the system gave no value.
 bool StartRandomSource(const SeedChoice& seed, RandomSource& random, const RunSinks& sinks) {
     switch (seed.source) {
-        case SeedSource::kProcess:
-            return true;
-        case SeedSource::kTyped:
-            random.SetSeed(seed.typed);
-            return true;
+        case SeedSource::kProcess: return true;
+        case SeedSource::kTyped: random.SetSeed(seed.typed); return true;
         case SeedSource::kOperatingSystem: {
             const std::optional<std::uint32_t> fresh = SystemSeed();
             if (!fresh) {

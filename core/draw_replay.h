@@ -57,13 +57,15 @@ public:
     }
 
 private:
-    [[gnu::noinline, gnu::target("avx2")]] std::uint32_t SkipWithAvx2(std::uint32_t seed, std::uint64_t attempts) const {
+    [[gnu::noinline, gnu::target("avx2")]] std::uint32_t SkipWithAvx2(std::uint32_t seed,
+                                                                      std::uint64_t attempts) const {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kSteps.a[1]));
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kSteps.c[1]));
         for (std::uint64_t n = 0; n < attempts; ++n) {
             std::uint32_t placed = 0;
             while (placed + 9 <= subjects_) {  // eight draws cannot complete the attempt
-                const __m256i seeds = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(seed)), a), c);
+                const __m256i seeds =
+                    _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(seed)), a), c);
                 const __m256i bounds = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&hitBound_[placed]));
                 const __m256i hit = _mm256_cmpeq_epi32(_mm256_max_epu32(seeds, bounds), bounds);
                 const auto mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(hit)));
@@ -143,10 +145,11 @@ struct AttemptStart {
 
 // The first attempt start from which on all phases followed from draw `from`
 // agree; nothing when they do not agree within `limit` draws.
-inline std::optional<AttemptStart> FindCertainStart(std::uint32_t seedAtFrom, std::uint64_t from, std::uint32_t subjects,
-                                                    std::uint64_t limit) {
+inline std::optional<AttemptStart> FindCertainStart(std::uint32_t seedAtFrom, std::uint64_t from,
+                                                    std::uint32_t subjects, std::uint64_t limit) {
     std::vector<std::uint32_t> hitBound(subjects);
-    for (std::uint32_t placed = 0; placed < subjects; ++placed) hitBound[placed] = 0xFFFFFFFFu / (subjects + 1 - placed);
+    for (std::uint32_t placed = 0; placed < subjects; ++placed)
+        hitBound[placed] = 0xFFFFFFFFu / (subjects + 1 - placed);
     // The distinct phases followed, in increasing order. A draw moves each on
     // or not; the order stays (a draw that hits with a larger pool hits with
     // every smaller one), so phases that meet are neighbours, and only the

@@ -136,8 +136,10 @@ public:
 
     template <BalanceRule kRule>
     bool Passes(double tolerance) const {
-        if constexpr (kRule == BalanceRule::kEveryPair) return PassesEveryPairTest(sums_, groupCount_, tolerance);
-        else return PassesBalanceTest(sums_, groupCount_, tolerance);
+        if constexpr (kRule == BalanceRule::kEveryPair)
+            return PassesEveryPairTest(sums_, groupCount_, tolerance);
+        else
+            return PassesBalanceTest(sums_, groupCount_, tolerance);
     }
 
     const std::vector<std::uint32_t>& Picks() const { return picks_; }
@@ -182,9 +184,8 @@ private:
 
 // One instance per rule and reading, so that the default run's loop is what it always was.
 template <BalanceRule kRule, WeightReading kWeights>
-void RunAttempts(const RosterSnapshot& roster, std::int32_t groupCount, double tolerance,
-                 ResultTable& result, const RunSinks& sinks, RandomSource& random,
-                 std::optional<GroupingOutcome>& outcome) {
+void RunAttempts(const RosterSnapshot& roster, std::int32_t groupCount, double tolerance, ResultTable& result,
+                 const RunSinks& sinks, RandomSource& random, std::optional<GroupingOutcome>& outcome) {
     Dealer dealer(roster, groupCount);
     std::string progressText;
     progressText.reserve(32);
@@ -232,15 +233,14 @@ std::string ProgressText(std::int32_t shownCount) {
     return text;
 }
 
-void GroupingRun(const std::string& toleranceText, const std::string& totalText,
-                 const std::string& groupCountText, const Roster& roster, ResultTable& result,
-                 const RunSinks& sinks, RandomSource& random) {
+void GroupingRun(const std::string& toleranceText, const std::string& totalText, const std::string& groupCountText,
+                 const Roster& roster, ResultTable& result, const RunSinks& sinks, RandomSource& random) {
     GroupingRun(toleranceText, totalText, groupCountText, roster, result, sinks, random, RunOptions{});
 }
 
-void GroupingRun(const std::string& toleranceText, const std::string& totalText,
-                 const std::string& groupCountText, const Roster& roster, ResultTable& result,
-                 const RunSinks& sinks, RandomSource& random, const RunOptions& options) {
+void GroupingRun(const std::string& toleranceText, const std::string& totalText, const std::string& groupCountText,
+                 const Roster& roster, ResultTable& result, const RunSinks& sinks, RandomSource& random,
+                 const RunOptions& options) {
     // Emptied first and handed over only when the run passes, so a run that
     // ends otherwise leaves no outcome.
     if (options.outcome) options.outcome->reset();
@@ -248,7 +248,8 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
     if (options.closestAtLimit) options.closestAtLimit->reset();  // filled only by a designed run at the limit
     const double tolerance = ParseReal(toleranceText).value;
     // The measures' tolerances are read as the tolerance is, right after it.
-    const std::vector<double> measureTolerances = designed ? ReadMeasureTolerances(*options.design) : std::vector<double>{};
+    const std::vector<double> measureTolerances =
+        designed ? ReadMeasureTolerances(*options.design) : std::vector<double>{};
     // Decimal weights when the options or the design ask for them.
     const WeightReading weights =
         designed && options.design->weights == WeightReading::kDecimal ? WeightReading::kDecimal : options.weights;
@@ -268,8 +269,8 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
     // A negative total gives the one column a grid keeps at least; total
     // 2147483647 in one group saturates instead of wrapping to a negative count.
     const std::int64_t columns = std::int64_t{total / groupCount} + 1;
-    result.SetColCount(static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(columns, 1, std::numeric_limits<std::int32_t>::max())));
+    result.SetColCount(
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(columns, 1, std::numeric_limits<std::int32_t>::max())));
 
     try {
         RosterSnapshot snapshot;
@@ -289,23 +290,23 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
         }
         if (weights == WeightReading::kDecimal && !snapshot.ReadDecimalWeights(sinks)) return;  // before any draw
         if (designed) {
-            const DesignedRunInput input{*options.design, roster, snapshot, weights, groupCount,
-                                         tolerance,       measureTolerances, options.rule};
+            const DesignedRunInput input{*options.design, roster,    snapshot,          weights,
+                                         groupCount,      tolerance, measureTolerances, options.rule};
             RunDesignedAttempts(input, result, sinks, random, outcome, options.closestAtLimit);
         } else if (weights == WeightReading::kDecimal) {
             if (options.rule == BalanceRule::kEveryPair) {
                 RunAttempts<BalanceRule::kEveryPair, WeightReading::kDecimal>(snapshot, groupCount, tolerance, result,
-                                                                               sinks, random, outcome);
+                                                                              sinks, random, outcome);
             } else {
-                RunAttempts<BalanceRule::kNeighbouringGroups, WeightReading::kDecimal>(
-                    snapshot, groupCount, tolerance, result, sinks, random, outcome);
+                RunAttempts<BalanceRule::kNeighbouringGroups, WeightReading::kDecimal>(snapshot, groupCount, tolerance,
+                                                                                       result, sinks, random, outcome);
             }
         } else if (options.rule == BalanceRule::kEveryPair) {
             RunAttempts<BalanceRule::kEveryPair, WeightReading::kWholeNumber>(snapshot, groupCount, tolerance, result,
-                                                                               sinks, random, outcome);
+                                                                              sinks, random, outcome);
         } else {
-            RunAttempts<BalanceRule::kNeighbouringGroups, WeightReading::kWholeNumber>(
-                snapshot, groupCount, tolerance, result, sinks, random, outcome);
+            RunAttempts<BalanceRule::kNeighbouringGroups, WeightReading::kWholeNumber>(snapshot, groupCount, tolerance,
+                                                                                       result, sinks, random, outcome);
         }
         if (outcome && outcome->parameters.attempts > 0) *options.outcome = std::move(outcome);
     } catch (const std::bad_alloc&) {

@@ -20,9 +20,8 @@ std::string ProgressText(std::int32_t shownCount);
 // Deals the roster's subjects at random, one per group in turn, until an attempt
 // passes the balance test of neighbouring group sums or more than
 // kMaxFailedAttempts attempts have failed. Throws RunError.
-void GroupingRun(const std::string& toleranceText, const std::string& totalText,
-                 const std::string& groupCountText, const Roster& roster,
-                 ResultTable& result, const RunSinks& sinks,
+void GroupingRun(const std::string& toleranceText, const std::string& totalText, const std::string& groupCountText,
+                 const Roster& roster, ResultTable& result, const RunSinks& sinks,
                  RandomSource& random = ProcessRandom());
 
 struct RunOptions {
@@ -55,9 +54,8 @@ struct RunOptions {
 
 // The same run with a choice of balance test and, on request, what the run
 // leaves for its figures and record. Default options give exactly the run above.
-void GroupingRun(const std::string& toleranceText, const std::string& totalText,
-                 const std::string& groupCountText, const Roster& roster,
-                 ResultTable& result, const RunSinks& sinks,
-                 RandomSource& random, const RunOptions& options);
+void GroupingRun(const std::string& toleranceText, const std::string& totalText, const std::string& groupCountText,
+                 const Roster& roster, ResultTable& result, const RunSinks& sinks, RandomSource& random,
+                 const RunOptions& options);
 
 }  // namespace core

@@ -6,14 +6,38 @@ namespace core {
 // nearest extended value, written in hexadecimal so that no decimal conversion
 // of the compiler's stands between the table and the bits it must hold.
 const std::array<Extended, 32> PowersOfTen::small = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
-    1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
-    1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L,
-    1e24L, 1e25L, 1e26L, 1e27L,
-    0x8.13f3978f8940984p+90L,   // 10^28
-    0xa.18f07d736b90be5p+93L,   // 10^29
-    0xc.9f2c9cd04674edfp+96L,   // 10^30
-    0xf.c6f7c4045812296p+99L,   // 10^31
+    1e0L,
+    1e1L,
+    1e2L,
+    1e3L,
+    1e4L,
+    1e5L,
+    1e6L,
+    1e7L,
+    1e8L,
+    1e9L,
+    1e10L,
+    1e11L,
+    1e12L,
+    1e13L,
+    1e14L,
+    1e15L,
+    1e16L,
+    1e17L,
+    1e18L,
+    1e19L,
+    1e20L,
+    1e21L,
+    1e22L,
+    1e23L,
+    1e24L,
+    1e25L,
+    1e26L,
+    1e27L,
+    0x8.13f3978f8940984p+90L,  // 10^28
+    0xa.18f07d736b90be5p+93L,  // 10^29
+    0xc.9f2c9cd04674edfp+96L,  // 10^30
+    0xf.c6f7c4045812296p+99L,  // 10^31
 };
 
 const std::array<Extended, 16> PowersOfTen::medium = {

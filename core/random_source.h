@@ -14,9 +14,7 @@ public:
 
     explicit RandomSource(std::uint32_t seed = 0) : seed_(seed) {}
 
-    static constexpr std::uint32_t NextSeed(std::uint32_t seed) {
-        return seed * kMultiplier + kIncrement;
-    }
+    static constexpr std::uint32_t NextSeed(std::uint32_t seed) { return seed * kMultiplier + kIncrement; }
     static constexpr std::uint32_t Scale(std::uint32_t n, std::uint32_t seed) {
         return static_cast<std::uint32_t>((std::uint64_t{n} * seed) >> 32);
     }

@@ -30,7 +30,8 @@ public:
         levels_ = 1;
         while (Power16(levels_) * kTopLanesUsed < count) ++levels_;
         const std::uint64_t perTopLane = Power16(levels_);
-        topVectors_ = std::max<std::uint32_t>(1, static_cast<std::uint32_t>((count + perTopLane - 1) / perTopLane + 7) / 8);
+        topVectors_ =
+            std::max<std::uint32_t>(1, static_cast<std::uint32_t>((count + perTopLane - 1) / perTopLane + 7) / 8);
         for (std::uint32_t lane = 0; lane < kTopLanes; ++lane) {
             pristineTop_[lane] = static_cast<std::int16_t>(std::min<std::uint64_t>(lane * perTopLane, count));
         }
@@ -47,7 +48,8 @@ public:
             for (std::uint32_t node = 0; node < end - offsets_[level]; ++node) {
                 for (std::uint32_t lane = 0; lane < 16; ++lane) {
                     const std::uint64_t first = node * perNode + lane * (perNode / 16);
-                    const std::uint64_t inNode = std::min<std::uint64_t>(first, count) - std::min<std::uint64_t>(node * perNode, count);
+                    const std::uint64_t inNode =
+                        std::min<std::uint64_t>(first, count) - std::min<std::uint64_t>(node * perNode, count);
                     pristine_[offsets_[level] + node].before[lane] = static_cast<std::int16_t>(inNode);
                 }
             }
@@ -56,7 +58,8 @@ public:
         std::memcpy(top_, pristineTop_, sizeof top_);
         flatVectors_ = count < kFlatLanes ? count / 16 + 1 : 0;
         for (std::uint32_t lane = 0; lane < kFlatLanes; ++lane) {
-            pristineFlat_[lane] = static_cast<std::int8_t>(std::min<std::uint32_t>(lane, count < kFlatLanes ? count : 0));
+            pristineFlat_[lane] =
+                static_cast<std::int8_t>(std::min<std::uint32_t>(lane, count < kFlatLanes ? count : 0));
         }
     }
 
@@ -180,7 +183,8 @@ private:
         Node* levels[kLevels];
         for (int level = 0; level < kLevels; ++level) levels[level] = live_.data() + offsets_[level];
         __m128i top[kVectors];
-        for (std::uint32_t v = 0; v < kVectors; ++v) top[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(top_) + v);
+        for (std::uint32_t v = 0; v < kVectors; ++v)
+            top[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(top_) + v);
         alignas(16) std::int16_t counts[8 * kVectors];
         std::uint32_t taken = 0;
         for (; remaining > 0; --remaining, ++taken) {
@@ -200,7 +204,8 @@ private:
                          << (8 * v);
             }
             // The lane taken and those before it gained one with the take.
-            for (std::uint32_t v = 0; v < kVectors; ++v) _mm_store_si128(reinterpret_cast<__m128i*>(counts) + v, top[v]);
+            for (std::uint32_t v = 0; v < kVectors; ++v)
+                _mm_store_si128(reinterpret_cast<__m128i*>(counts) + v, top[v]);
             const auto lane = LastBelow(below);
             rank -= static_cast<std::uint32_t>(counts[lane]) - (taken + 1);
             std::uint32_t index = lane;
@@ -241,7 +246,7 @@ private:
         return value;
     }
 
-    int levels_ = 0;  // levels of 16-lane nodes below the top
+    int levels_ = 0;                // levels of 16-lane nodes below the top
     std::uint32_t topVectors_ = 1;  // 8 lanes each
     std::uint32_t offsets_[4] = {};
     alignas(16) std::int16_t top_[kTopLanes];

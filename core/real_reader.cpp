@@ -80,9 +80,7 @@ RealReading ParseReal(std::string_view text) {
         }
     };
     // When reading stops, the value is the unscaled, unsigned accumulator.
-    auto stopAt = [&](std::size_t index) {
-        return RealReading{RoundToDouble(accumulator), PositionOf(index)};
-    };
+    auto stopAt = [&](std::size_t index) { return RealReading{RoundToDouble(accumulator), PositionOf(index)}; };
 
     std::int64_t integerDigits = 0;
     std::int64_t fractionDigits = 0;

@@ -25,9 +25,9 @@ struct MeasureReading {
 
 // What a run with a design leaves beside the plain outcome.
 struct DesignRunRecord {
-    Design design;                       // as the run was given it
+    Design design;  // as the run was given it
     SeedSource seedSource = SeedSource::kProcess;
-    std::uint32_t seed = 0;              // the seed the run started from (equal to seedAtStart)
+    std::uint32_t seed = 0;  // the seed the run started from (equal to seedAtStart)
     // The strata in the order they first appear in the roster, each as the
     // trimmed texts of the stratum columns in design column order;
     // stratumOfRow[r - 1] indexes them for roster row r. Empty without stratum columns.

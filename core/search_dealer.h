@@ -9,10 +9,10 @@
 
 #include "core/attempt_score.h"
 #include "core/balance_test.h"
-#include "core/extended.h"
-#include "core/search_subject.h"
 #include "core/draw_pool.h"
+#include "core/extended.h"
 #include "core/run_error.h"
+#include "core/search_subject.h"
 
 namespace core {
 

@@ -11,8 +11,8 @@ namespace core {
 // it, the group count and the measures with their tolerances.
 struct SearchSubject {
     const RosterSnapshot* roster = nullptr;
-    std::int32_t groupCount = 1;  // at least 1
-    double tolerance = 0;         // the weight's
+    std::int32_t groupCount = 1;                          // at least 1
+    double tolerance = 0;                                 // the weight's
     WeightReading weights = WeightReading::kWholeNumber;  // decimal: the snapshot has read them
 };
 

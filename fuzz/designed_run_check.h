@@ -25,10 +25,10 @@
 #include "core/design.h"
 #include "core/grouping_run.h"
 #include "core/number_text.h"
+#include "core/roster.h"
 #include "core/run_error.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/run_input.h"
-#include "core/roster.h"
 #include "tests/support/stratified_oracle.h"
 
 namespace fuzz {
@@ -40,9 +40,12 @@ inline constexpr std::size_t kMaxDesignedSubjects = 300;
 inline core::Design DesignOf(const RunInput& input) {
     core::Design design;
     for (const char c : *input.design) {
-        if (c == 's') design.columns.push_back({"层" + std::to_string(design.columns.size()), core::ColumnRole::kStratum, "", core::WeightReading::kDecimal});
+        if (c == 's')
+            design.columns.push_back({"层" + std::to_string(design.columns.size()), core::ColumnRole::kStratum, "",
+                                      core::WeightReading::kDecimal});
         if (c == 'm' || c == 'i') {
-            design.columns.push_back({"指标" + std::to_string(design.columns.size()), core::ColumnRole::kMeasure, input.tolerance,
+            design.columns.push_back({"指标" + std::to_string(design.columns.size()), core::ColumnRole::kMeasure,
+                                      input.tolerance,
                                       c == 'm' ? core::WeightReading::kDecimal : core::WeightReading::kWholeNumber});
         }
         if (c == 'n') design.columns.push_back({"", core::ColumnRole::kNote, "", core::WeightReading::kDecimal});
@@ -102,8 +105,8 @@ inline void CheckDesignedRun(RunInput input, std::int64_t attemptCap) {
     if (input.subjects.size() > kMaxDesignedSubjects) input.subjects.resize(kMaxDesignedSubjects);
     const core::Design design = DesignOf(input);
     const std::int32_t groups = core::ParseInteger(input.groupCount).value;
-    const core::BalanceRule rule = input.everyPair && groups <= 256 ? core::BalanceRule::kEveryPair
-                                                                    : core::BalanceRule::kNeighbouringGroups;
+    const core::BalanceRule rule =
+        input.everyPair && groups <= 256 ? core::BalanceRule::kEveryPair : core::BalanceRule::kNeighbouringGroups;
     // With a typed seed the random source starts elsewhere: the run must not use it.
     const std::uint32_t sourceSeed = design.seed.source == core::SeedSource::kTyped ? ~input.seed : input.seed;
     const core::MemoryRoster roster = core::MemoryRoster::Reading(input.subjects);
@@ -148,7 +151,9 @@ inline void CheckDesignedRun(RunInput input, std::int64_t attemptCap) {
     FUZZ_REQUIRE(record.columnTexts.size() == design.columns.size(), "design columns missing from the record");
     for (std::size_t c = 0; c < design.columns.size(); ++c) {
         for (std::size_t r = 0; r < subjects; ++r) {
-            FUZZ_REQUIRE(record.columnTexts[c].size() == subjects && record.columnTexts[c][r] == roster.Cell(static_cast<std::int32_t>(2 + c), static_cast<std::int32_t>(r + 1)),
+            FUZZ_REQUIRE(record.columnTexts[c].size() == subjects &&
+                             record.columnTexts[c][r] ==
+                                 roster.Cell(static_cast<std::int32_t>(2 + c), static_cast<std::int32_t>(r + 1)),
                          "a design cell not kept as read");
         }
     }
@@ -165,7 +170,8 @@ inline void CheckDesignedRun(RunInput input, std::int64_t attemptCap) {
     for (std::size_t r = 0; r < subjects; ++r) {
         std::vector<std::string> key;
         for (std::size_t c = 0; c < design.columns.size(); ++c) {
-            if (design.columns[c].role == core::ColumnRole::kStratum) key.push_back(core::TrimBlanks(record.columnTexts[c][r]));
+            if (design.columns[c].role == core::ColumnRole::kStratum)
+                key.push_back(core::TrimBlanks(record.columnTexts[c][r]));
         }
         const auto at = std::find(strata.begin(), strata.end(), key);
         stratumOfRow.push_back(static_cast<std::uint32_t>(at - strata.begin()));

@@ -113,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint32_t slot = 0;
         pool.TakeAll(
             [&](std::uint32_t poolSize) {
-                FUZZ_REQUIRE(poolSize == mirror.Remaining() + 1, "pool of " + std::to_string(count) +
-                                                                     ": taking all offers size " +
-                                                                     std::to_string(poolSize));
+                FUZZ_REQUIRE(
+                    poolSize == mirror.Remaining() + 1,
+                    "pool of " + std::to_string(count) + ": taking all offers size " + std::to_string(poolSize));
                 const std::uint32_t raw = next < size ? data[next] << 8 | data[(next + 1) % size] : 0;
                 next = next + 2 < size ? next + 2 : 2;
                 slot = 1 + raw % (poolSize - 1);

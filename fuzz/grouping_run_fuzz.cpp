@@ -47,9 +47,9 @@
 
 #include "core/best_of_search.h"
 #include "core/grouping_run.h"
-#include "core/roster_snapshot.h"
 #include "core/number_text.h"
 #include "core/roster.h"
+#include "core/roster_snapshot.h"
 #include "core/run_error.h"
 #include "fuzz/designed_run_check.h"
 #include "fuzz/fuzz_check.h"
@@ -331,13 +331,15 @@ void CheckSearch(const fuzz::RunInput& input, const Prelude& expected, const cor
         kSearchDrawBudget / std::max<std::int64_t>(1, std::ssize(rows)), 1, 1 + (input.seed + 7 * rows.size()) % 97));
     const testing_support::PlainSearchResult plain =
         testing_support::PlainSearch(rows, expected.groups, expected.tolerance, input.seed, attempts);
-    const core::SearchSubject subject{&snapshot, expected.groups, expected.tolerance, core::WeightReading::kWholeNumber};
+    const core::SearchSubject subject{&snapshot, expected.groups, expected.tolerance,
+                                      core::WeightReading::kWholeNumber};
     for (const unsigned threads : {1u, 2u + input.seed % 3}) {
         core::SearchControl control;
         control.threads = threads;
         const std::string at = " (" + std::to_string(attempts) + " attempts, " + std::to_string(threads) + " threads)";
         try {
-            const std::optional<core::SearchSummary> summary = core::SearchAttempts(subject, input.seed, attempts, control);
+            const std::optional<core::SearchSummary> summary =
+                core::SearchAttempts(subject, input.seed, attempts, control);
             FUZZ_REQUIRE(summary.has_value(), "the search returned nothing" + at);
             FUZZ_REQUIRE(!plain.errorIndex, "the search raised no error where the loop does" + at);
             FUZZ_REQUIRE(summary->bestIndex == plain.bestIndex && summary->bestSeed == plain.bestSeed,
@@ -346,8 +348,7 @@ void CheckSearch(const fuzz::RunInput& input, const Prelude& expected, const cor
             FUZZ_REQUIRE(summary->withinTolerance == plain.within, "the search counts other attempts within" + at);
             FUZZ_REQUIRE(summary->seedAfter == plain.seedAfter, "the search ends at another seed" + at);
         } catch (const core::SearchAttemptError& failed) {
-            FUZZ_REQUIRE(plain.errorIndex && failed.index == *plain.errorIndex &&
-                             plain.error == failed.error.what(),
+            FUZZ_REQUIRE(plain.errorIndex && failed.index == *plain.errorIndex && plain.error == failed.error.what(),
                          std::string("the search raised ") + failed.error.what() + " at attempt " +
                              std::to_string(failed.index) + at);
         }

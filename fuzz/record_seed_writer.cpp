@@ -57,37 +57,67 @@ int main(int argc, char** argv) {
 
     const std::string make = "%2026-12-22 08:00:00\t1.0\t3\n";
     std::vector<SeedRun> runs = {
-        {"worked-six", {"0.05", "6", "2"}, testing_support::NumberedRoster({"180", "220", "200", "200", "210", "190"}),
-         core::BalanceRule::kNeighbouringGroups, 0,
+        {"worked-six",
+         {"0.05", "6", "2"},
+         testing_support::NumberedRoster({"180", "220", "200", "200", "210", "190"}),
+         core::BalanceRule::kNeighbouringGroups,
+         0,
          make + "0.05\n6\n2\n0\n1\t180\n2\t220\n3\t200\n4\t200\n5\t210\n6\t190\n"},
-        {"every-pair-three", {"0.1", "6", "3"}, testing_support::NumberedRoster({"30", "31", "29", "30", "32", "28"}),
-         core::BalanceRule::kEveryPair, 7, make + "0.1\n6\n3\n7p\n1\t30\n2\t31\n3\t29\n4\t30\n5\t32\n6\t28\n"},
-        {"awkward-texts", {"1e5120", "6", "2"},
-         MemoryRoster({{"a\"1", "25kg"}, {"\\b", "2,5"}, {"鼠\t3", "3O"}, {"a\"1", "20"}, {"\xB4\xF3", "190"},
-                       {" f ", "-7"}}),
-         core::BalanceRule::kNeighbouringGroups, 11,
+        {"every-pair-three",
+         {"0.1", "6", "3"},
+         testing_support::NumberedRoster({"30", "31", "29", "30", "32", "28"}),
+         core::BalanceRule::kEveryPair,
+         7,
+         make + "0.1\n6\n3\n7p\n1\t30\n2\t31\n3\t29\n4\t30\n5\t32\n6\t28\n"},
+        {"awkward-texts",
+         {"1e5120", "6", "2"},
+         MemoryRoster(
+             {{"a\"1", "25kg"}, {"\\b", "2,5"}, {"鼠\t3", "3O"}, {"a\"1", "20"}, {"\xB4\xF3", "190"}, {" f ", "-7"}}),
+         core::BalanceRule::kNeighbouringGroups,
+         11,
          make + "1e5120\n6\n2\n11\na\"1\t25kg\n\\b\t2,5\n\xE9\xBC\xA0\t3O\na\"1\t20\n\xB4\xF3\t190\n f \t-7\n"},
-        {"one-group", {"0", "3", "1"}, testing_support::NumberedRoster({"20", "$1A", " 7"}),
-         core::BalanceRule::kNeighbouringGroups, 5, make + "0\n3\n1\n5\n1\t20\n2\t$1A\n3\t 7\n"},
+        {"one-group",
+         {"0", "3", "1"},
+         testing_support::NumberedRoster({"20", "$1A", " 7"}),
+         core::BalanceRule::kNeighbouringGroups,
+         5,
+         make + "0\n3\n1\n5\n1\t20\n2\t$1A\n3\t 7\n"},
         // The roster of the record file test's awkward texts (its tab and line
         // break, which the run input cannot hold, as spaces in the input).
-        {"test-awkward-roster", {"1e5120", "8", "2"},
-         MemoryRoster({{"大鼠-甲", "25kg"}, {"say \"hi\"", "2,5"}, {"back\\slash\\", "3O"},
-                       {"tab\there\nline\x01\x1f", "20.5"}, {" blank ", " 180 "}, {"\xB4\xF3\xCA\xF3", "190"},
-                       {"\xED\xA0\x80", "\xC3"}, {"emoji \xF0\x9F\x90\x80", "-20.5"}}),
-         core::BalanceRule::kNeighbouringGroups, 99,
+        {"test-awkward-roster",
+         {"1e5120", "8", "2"},
+         MemoryRoster({{"大鼠-甲", "25kg"},
+                       {"say \"hi\"", "2,5"},
+                       {"back\\slash\\", "3O"},
+                       {"tab\there\nline\x01\x1f", "20.5"},
+                       {" blank ", " 180 "},
+                       {"\xB4\xF3\xCA\xF3", "190"},
+                       {"\xED\xA0\x80", "\xC3"},
+                       {"emoji \xF0\x9F\x90\x80", "-20.5"}}),
+         core::BalanceRule::kNeighbouringGroups,
+         99,
          make + "1e5120\n8\n2\n99\n大鼠-甲\t25kg\nsay \"hi\"\t2,5\nback\\slash\\\t3O\ntab here line\x01\x1f\t20.5\n"
                 " blank \t 180 \n\xB4\xF3\xCA\xF3\t190\n\xED\xA0\x80\t\xC3\nemoji \xF0\x9F\x90\x80\t-20.5\n"},
-        {"no-subjects", {"0.05", "0", "1"}, MemoryRoster(), core::BalanceRule::kNeighbouringGroups, 0,
+        {"no-subjects",
+         {"0.05", "0", "1"},
+         MemoryRoster(),
+         core::BalanceRule::kNeighbouringGroups,
+         0,
          make + "0.05\n0\n1\n0\n"},
-        {"failures-first", {"0.01", "12", "3"},
-         testing_support::NumberedRoster({"181", "245", "199", "230", "210", "190", "222", "205", "187", "240", "201",
-                                          "216"}),
-         core::BalanceRule::kEveryPair, 0xCAFEF00Du,
+        {"failures-first",
+         {"0.01", "12", "3"},
+         testing_support::NumberedRoster(
+             {"181", "245", "199", "230", "210", "190", "222", "205", "187", "240", "201", "216"}),
+         core::BalanceRule::kEveryPair,
+         0xCAFEF00Du,
          make + "0.01\n12\n3\n3405705229p\n1\t181\n2\t245\n3\t199\n4\t230\n5\t210\n6\t190\n7\t222\n8\t205\n"
                 "9\t187\n10\t240\n11\t201\n12\t216\n"},
-        {"hex-context", {"1e-1", "4", "2"}, testing_support::NumberedRoster({"20", "21", "20", "21"}),
-         core::BalanceRule::kNeighbouringGroups, 99, "%\xFF\xFE\t\x01v\t12\n1e-1\n4\n2\n99\n1\t20\n2\t21\n3\t20\n4\t21\n"},
+        {"hex-context",
+         {"1e-1", "4", "2"},
+         testing_support::NumberedRoster({"20", "21", "20", "21"}),
+         core::BalanceRule::kNeighbouringGroups,
+         99,
+         "%\xFF\xFE\t\x01v\t12\n1e-1\n4\n2\n99\n1\t20\n2\t21\n3\t20\n4\t21\n"},
     };
     int written = 0;
     for (const SeedRun& run : runs) {
@@ -107,7 +137,8 @@ int main(int argc, char** argv) {
         written += 3;
         if (name == "worked-six") {
             Write(directory / "cut-record-worked-six", genuine.substr(0, genuine.size() / 2));
-            Write(directory / "edited-weight-worked-six", Replaced(genuine, "\"weight\": \"220\"", "\"weight\": \"221\""));
+            Write(directory / "edited-weight-worked-six",
+                  Replaced(genuine, "\"weight\": \"220\"", "\"weight\": \"221\""));
             Write(directory / "zero-digest-edited-date", Replaced(zeroed, "2026-12-22", "2027-01-01"));
             Write(directory / "zero-digest-edited-member",
                   Replaced(zeroed, "\"members\": [\n\t\t\t{\"row\": ", "\"members\": [\n\t\t\t{\"row\": 1"));

@@ -120,7 +120,8 @@ void CheckError(const ReadError& e, std::int64_t lineBound, const ReadOptions& o
         case ReadErrorCode::kUnclosedHtmlMarkup: break;
         default: Fail(where() + ": not an error of reading text from memory");
     }
-    FUZZ_REQUIRE(e.line() >= 1 && e.line() <= lineBound + 1, where() + ", beyond " + std::to_string(lineBound) + " lines");
+    FUZZ_REQUIRE(e.line() >= 1 && e.line() <= lineBound + 1,
+                 where() + ", beyond " + std::to_string(lineBound) + " lines");
     // The encoding errors may name the byte within the line in the column.
     const bool byByte = e.code() == ReadErrorCode::kUnknownEncoding || e.code() == ReadErrorCode::kDamagedUtf8;
     FUZZ_REQUIRE(byByte || (e.code() == ReadErrorCode::kCellTooLong) == (e.column() != 0),
@@ -218,9 +219,9 @@ std::optional<Block> CheckPastedBlock(std::string_view text, const ReadOptions& 
     const std::size_t zero = body.find('\0');
     const std::size_t invalid = fuzz::ModelFirstInvalidUtf8(body);
     if (zero != std::string_view::npos) {
-        FUZZ_REQUIRE(error && error->code() == ReadErrorCode::kNulByte &&
-                         error->line() == fuzz::LineCount(body.substr(0, zero)),
-                     reader + ": a zero byte not reported on its line");
+        FUZZ_REQUIRE(
+            error && error->code() == ReadErrorCode::kNulByte && error->line() == fuzz::LineCount(body.substr(0, zero)),
+            reader + ": a zero byte not reported on its line");
         return std::nullopt;
     }
     if (invalid != body.size()) {
@@ -284,8 +285,8 @@ void CheckRoundTrips(const Block& block, const ReadOptions& options, const std::
     const TextTable twoColumns = FirstColumns(block.rows, 2);
     const std::string tsv = roster_io::WriteTsv(twoColumns);
     const auto back = Read([&] { return roster_io::ReadBlock(tsv, all); }, fuzz::LineCount(tsv), all, "WriteTsv");
-    FUZZ_REQUIRE(back && back->rows == twoColumns, reader + ": WriteTsv of two columns does not read back: " +
-                                                       Quoted(tsv));
+    FUZZ_REQUIRE(back && back->rows == twoColumns,
+                 reader + ": WriteTsv of two columns does not read back: " + Quoted(tsv));
     if (options.keptColumns != 1) {
         FUZZ_REQUIRE(back->hasHeading == block.hasHeading, reader + ": WriteTsv changed the heading");
     }
@@ -295,17 +296,16 @@ void CheckRoundTrips(const Block& block, const ReadOptions& options, const std::
     for (const Row& row : twoColumns) roster.push_back({row[0], row.size() > 1 ? row[1] : std::string()});
     const std::string csv = roster_io::WriteRosterCsv(roster);
     for (const bool asFile : {false, true}) {
-        const auto read = Read([&] { return asFile ? roster_io::ReadBlockFromBytes(csv, all) : roster_io::ReadBlock(csv, all); },
-                               fuzz::LineCount(csv), all, "WriteRosterCsv");
-        FUZZ_REQUIRE(read && read->hasHeading && read->DataRowCount() == roster.size() &&
-                         read->separator == Separator::kComma,
-                     reader + ": WriteRosterCsv does not read back as a roster with its heading: " + Quoted(csv));
+        const auto read =
+            Read([&] { return asFile ? roster_io::ReadBlockFromBytes(csv, all) : roster_io::ReadBlock(csv, all); },
+                 fuzz::LineCount(csv), all, "WriteRosterCsv");
+        FUZZ_REQUIRE(
+            read && read->hasHeading && read->DataRowCount() == roster.size() && read->separator == Separator::kComma,
+            reader + ": WriteRosterCsv does not read back as a roster with its heading: " + Quoted(csv));
         FUZZ_REQUIRE(read->rows[0] == (Row{roster_io::kIdHeading, roster_io::kWeightHeading}),
                      reader + ": WriteRosterCsv's heading changed");
         // Pasted, the text shows the apostrophe the writer put before a formula.
-        const auto shown = [asFile](const std::string& cell) {
-            return asFile ? cell : roster_io::GuardFormula(cell);
-        };
+        const auto shown = [asFile](const std::string& cell) { return asFile ? cell : roster_io::GuardFormula(cell); };
         for (std::size_t i = 0; i < roster.size(); ++i) {
             FUZZ_REQUIRE(read->rows[i + 1] == (Row{shown(roster[i].id), shown(roster[i].weight)}),
                          reader + ": WriteRosterCsv entry " + std::to_string(i + 1) + " reads back as another");
@@ -313,21 +313,21 @@ void CheckRoundTrips(const Block& block, const ReadOptions& options, const std::
     }
 
     const std::string allCsv = roster_io::WriteCsv(block.rows);
-    const auto csvBack = Read([&] { return roster_io::ReadBlockFromBytes(allCsv, all); }, fuzz::LineCount(allCsv), all,
-                              "WriteCsv");
+    const auto csvBack =
+        Read([&] { return roster_io::ReadBlockFromBytes(allCsv, all); }, fuzz::LineCount(allCsv), all, "WriteCsv");
     FUZZ_REQUIRE(csvBack && csvBack->rows == block.rows, reader + ": WriteCsv does not read back: " + Quoted(allCsv));
     const std::string html = roster_io::WriteHtmlTable(block.rows);
-    const auto htmlBack = Read([&] { return roster_io::ReadHtmlTable(html, all); },
-                               static_cast<std::int64_t>(std::count(html.begin(), html.end(), '<')), all,
-                               "WriteHtmlTable");
+    const auto htmlBack =
+        Read([&] { return roster_io::ReadHtmlTable(html, all); },
+             static_cast<std::int64_t>(std::count(html.begin(), html.end(), '<')), all, "WriteHtmlTable");
     FUZZ_REQUIRE(htmlBack && htmlBack->rows == block.rows, reader + ": WriteHtmlTable does not read back");
     // Cut inside a tag (here the last row's "</tr"), the table is refused, never read short.
     const std::size_t lastRowEnd = html.rfind("</tr>");
     if (lastRowEnd != std::string::npos) {
         std::optional<ReadError> cutError;
-        const auto cut = Read([&] { return roster_io::ReadHtmlTable(std::string_view(html).substr(0, lastRowEnd + 4), all); },
-                              static_cast<std::int64_t>(std::count(html.begin(), html.end(), '<')), all,
-                              "WriteHtmlTable cut", &cutError);
+        const auto cut = Read(
+            [&] { return roster_io::ReadHtmlTable(std::string_view(html).substr(0, lastRowEnd + 4), all); },
+            static_cast<std::int64_t>(std::count(html.begin(), html.end(), '<')), all, "WriteHtmlTable cut", &cutError);
         FUZZ_REQUIRE(!cut && cutError->code() == ReadErrorCode::kUnclosedHtmlMarkup,
                      reader + ": HTML cut inside a tag was not refused as broken off");
     }
@@ -374,8 +374,8 @@ void CheckDamagedUtf8(std::string_view utf8) {
     const auto refusedAt = [](std::string_view damaged, std::size_t at, const std::string& what) {
         std::optional<ReadError> error;
         const auto decoded = Decode(damaged, error);
-        FUZZ_REQUIRE(!decoded, what + " decoded as " + roster_io::EncodingName(decoded ? decoded->encoding
-                                                                                        : roster_io::Encoding::kUtf8) +
+        FUZZ_REQUIRE(!decoded, what + " decoded as " +
+                                   roster_io::EncodingName(decoded ? decoded->encoding : roster_io::Encoding::kUtf8) +
                                    ": " + Quoted(std::string(damaged)));
         const auto [line, byte] = PlaceOf(damaged, at);
         FUZZ_REQUIRE(error->code() == ReadErrorCode::kDamagedUtf8 && error->line() == line && error->column() == byte,
@@ -413,8 +413,8 @@ void CheckDecoding(std::string_view bytes) {
         }
         return;
     }
-    FUZZ_REQUIRE(fuzz::ModelValidUtf8(decoded->text), "DecodeText gave bytes that are not UTF-8 from " +
-                                                          Quoted(std::string(bytes)));
+    FUZZ_REQUIRE(fuzz::ModelValidUtf8(decoded->text),
+                 "DecodeText gave bytes that are not UTF-8 from " + Quoted(std::string(bytes)));
     if (invalid == bytes.size()) {
         const bool mark = bytes.starts_with(kBom);
         FUZZ_REQUIRE(decoded->text == bytes.substr(mark ? kBom.size() : 0) &&
@@ -435,8 +435,8 @@ void CheckDecoding(std::string_view bytes) {
 void CheckFileAsPaste(std::string_view bytes, const ReadOptions& options, const std::string& reader) {
     const std::int64_t lines = fuzz::LineCount(bytes);
     std::optional<ReadError> fileError;
-    const auto file = Read([&] { return roster_io::ReadBlockFromBytes(bytes, options); }, lines, options, reader,
-                           &fileError);
+    const auto file =
+        Read([&] { return roster_io::ReadBlockFromBytes(bytes, options); }, lines, options, reader, &fileError);
     if (file) CheckLimits(*file, options, reader);
     if (!fuzz::ModelValidUtf8(bytes)) return;
     std::optional<ReadError> pasteError;
@@ -504,8 +504,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckDecoding(bytes);
     const ReadOptions defaults;
-    for (const auto& [options, name] : {std::pair<const ReadOptions&, const char*>{defaults, "ReadBlock"},
-                                        std::pair<const ReadOptions&, const char*>{small, "ReadBlock (small limits)"}}) {
+    for (const auto& [options, name] :
+         {std::pair<const ReadOptions&, const char*>{defaults, "ReadBlock"},
+          std::pair<const ReadOptions&, const char*>{small, "ReadBlock (small limits)"}}) {
         CheckFileAsPaste(bytes, options, std::string(name) + " from bytes");
         if (const auto block = CheckPastedBlock(bytes, options, name)) {
             CheckRoundTrips(*block, options, name);

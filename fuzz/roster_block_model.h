@@ -39,8 +39,10 @@ inline bool ModelValidUtf8(std::string_view text) { return ModelFirstInvalidUtf8
 inline std::int64_t LineCount(std::string_view text) {
     std::int64_t lines = 1;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') ++lines;
-        else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) ++lines;
+        if (text[i] == '\n')
+            ++lines;
+        else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))
+            ++lines;
     }
     return lines;
 }

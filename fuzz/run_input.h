@@ -151,7 +151,8 @@ inline RunInput ParseRunInput(std::string_view bytes) {
             std::size_t start = tab + 1;
             for (;;) {
                 const std::size_t next = lines[n].find('\t', start);
-                cells.emplace_back(lines[n].substr(start, next == std::string_view::npos ? std::string_view::npos : next - start));
+                cells.emplace_back(
+                    lines[n].substr(start, next == std::string_view::npos ? std::string_view::npos : next - start));
                 if (next == std::string_view::npos) break;
                 start = next + 1;
             }

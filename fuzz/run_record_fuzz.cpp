@@ -39,10 +39,10 @@
 #include "core/roster.h"
 #include "core/run_error.h"
 #include "fuzz/fuzz_check.h"
-#include "run_record/design_file.h"
-#include "run_record/record_design.h"
 #include "fuzz/roster_block_model.h"
 #include "fuzz/run_input.h"
+#include "run_record/design_file.h"
+#include "run_record/record_design.h"
 #include "run_record/record_file.h"
 #include "run_record/run_record.h"
 #include "run_record/verify_record.h"
@@ -286,7 +286,8 @@ void CheckGenuineRecord(std::string_view bytes) {
     // Half the inputs count decimals: records of either reading must hold together.
     options.weights = (Fnv(bytes) >> 40) & 1 ? core::WeightReading::kDecimal : core::WeightReading::kWholeNumber;
     std::int64_t attempts = 0;
-    core::RunSinks sinks{[](const std::string&) {}, [](std::int32_t) {}, [&](const std::string&) {
+    core::RunSinks sinks{[](const std::string&) {}, [](std::int32_t) {},
+                         [&](const std::string&) {
                              if (++attempts >= attemptCap) throw EnoughAttempts{};
                          }};
     const core::MemoryRoster roster = core::MemoryRoster::Reading(input.run.subjects);
@@ -319,7 +320,8 @@ void CheckGenuineRecord(std::string_view bytes) {
         return;
     }
     FUZZ_REQUIRE(read.has_value(), "a genuine record is refused");
-    if (const auto difference = Difference(record, *read)) Fail("a genuine record reads back with another " + *difference);
+    if (const auto difference = Difference(record, *read))
+        Fail("a genuine record reads back with another " + *difference);
     FUZZ_REQUIRE(run_record::SaveRecord(*read) == saved, "a genuine record read back saves to another text");
     const run_record::Verification verification = run_record::VerifyRecord(*read);
     FUZZ_REQUIRE(verification.matches && verification.line == kMatches,
@@ -348,7 +350,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckGenuineRecord(bytes);
         return 0;
     }
-    if (const auto record = Parse(bytes, kSha256, "the text with SHA-256")) CheckReadRecord(*record, kSha256, "SHA-256");
+    if (const auto record = Parse(bytes, kSha256, "the text with SHA-256"))
+        CheckReadRecord(*record, kSha256, "SHA-256");
     if (const auto record = Parse(bytes, kZeroDigest, "the text with zero digests"))
         CheckReadRecord(*record, kZeroDigest, "zero digests");
     return 0;

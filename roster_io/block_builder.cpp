@@ -47,7 +47,9 @@ std::size_t RowsToRead(std::size_t maxRows) {
 }
 
 BlockBuilder::BlockBuilder(const ReadOptions& options, Block& block)
-    : options_(options), block_(block), stopAfterRows_(RowsToRead(options.maxRows)),
+    : options_(options),
+      block_(block),
+      stopAfterRows_(RowsToRead(options.maxRows)),
       kept_(options.keptColumns == 0 ? limits::kMaxColumns : options.keptColumns) {}
 
 void BlockBuilder::AddField(std::string&& text, std::int64_t line) {

@@ -23,8 +23,10 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 std::int64_t LineOfIndex(std::string_view text, std::size_t index) {
     std::int64_t line = 1;
     for (std::size_t i = 0; i < index; ++i) {
-        if (text[i] == '\n') ++line;
-        else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) ++line;
+        if (text[i] == '\n')
+            ++line;
+        else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))
+            ++line;
     }
     return line;
 }
@@ -33,16 +35,16 @@ std::int64_t LineOfIndex(std::string_view text, std::size_t index) {
 struct SeparatorTally {
     char separator;
     std::size_t stopAfterLines;
-    std::size_t lines = 0;          // lines that are not empty
+    std::size_t lines = 0;  // lines that are not empty
     std::size_t linesWithSeparator = 0;
-    std::size_t firstCount = 0;     // fields of the first line that is not empty
+    std::size_t firstCount = 0;  // fields of the first line that is not empty
     bool constantCount = true;
-    bool valid = true;              // false when a quote does not close
+    bool valid = true;  // false when a quote does not close
     // Bytes of the other candidates that this reading leaves outside quotes.
     std::size_t tabsOutsideQuotes = 0;
     std::size_t commasOutsideQuotes = 0;
     std::size_t semicolonsOutsideQuotes = 0;
-    std::size_t fields = 0;         // of the current line
+    std::size_t fields = 0;  // of the current line
     bool lineEmpty = true;
 
     bool Field(const RawField& field, std::int64_t) {
@@ -59,16 +61,16 @@ struct SeparatorTally {
         if (fields > 1 || !lineEmpty) {
             ++lines;
             if (fields > 1) ++linesWithSeparator;
-            if (lines == 1) firstCount = fields;
-            else if (fields != firstCount) constantCount = false;
+            if (lines == 1)
+                firstCount = fields;
+            else if (fields != firstCount)
+                constantCount = false;
         }
         fields = 0;
         lineEmpty = true;
         return lines < stopAfterLines;
     }
-    bool FitsEveryLine() const {
-        return valid && lines > 0 && linesWithSeparator == lines && constantCount;
-    }
+    bool FitsEveryLine() const { return valid && lines > 0 && linesWithSeparator == lines && constantCount; }
     // Splits lines and holds every byte of the other kind inside quoted fields.
     bool Quotes(std::size_t outsideQuotes) const { return valid && linesWithSeparator > 0 && outsideQuotes == 0; }
 };
@@ -81,7 +83,10 @@ struct TabFinder {
     bool found = false;
 
     bool Field(const RawField&, std::int64_t) {
-        if (++fields > 1) { found = true; return false; }
+        if (++fields > 1) {
+            found = true;
+            return false;
+        }
         return true;
     }
     bool EndLine(std::int64_t) {
@@ -106,8 +111,7 @@ Separator ChooseSeparator(std::string_view text, std::size_t stopAfterLines) {
     const bool hasComma = text.find(',') != std::string_view::npos;
     const bool hasSemicolon = text.find(';') != std::string_view::npos;
     if (!hasComma && !hasSemicolon) return tabSplits ? Separator::kTab : Separator::kNone;
-    const SeparatorTally semicolon = hasSemicolon ? Tally(text, ';', stopAfterLines)
-                                                  : SeparatorTally{';', 0};
+    const SeparatorTally semicolon = hasSemicolon ? Tally(text, ';', stopAfterLines) : SeparatorTally{';', 0};
     const SeparatorTally comma = hasComma ? Tally(text, ',', stopAfterLines) : SeparatorTally{',', 0};
     if (tabSplits) {
         // Quotes begin at field starts, which depend on the separator: a tab
@@ -191,8 +195,7 @@ Block ReadMarklessBlock(std::string_view utf8, const ReadOptions& options) {
     if (utf8.size() > limits::kMaxInputBytes)
         throw ReadError(ReadErrorCode::kInputTooLarge, 0, 0, static_cast<std::int64_t>(limits::kMaxInputBytes));
     if (const void* zero = std::memchr(utf8.data(), 0, utf8.size()))
-        throw ReadError(ReadErrorCode::kNulByte,
-                        LineOfIndex(utf8, static_cast<const char*>(zero) - utf8.data()));
+        throw ReadError(ReadErrorCode::kNulByte, LineOfIndex(utf8, static_cast<const char*>(zero) - utf8.data()));
     // Cells hold UTF-8 only: a broken sequence would be changed on its way
     // into the grid, so it is refused rather than stored.
     if (const std::size_t bad = core::FirstInvalidUtf8(utf8); bad != utf8.size())

@@ -38,8 +38,8 @@ void AppendHtmlCell(std::string& out, std::string_view text) {
             case ' ': {
                 // A single space between two visible characters survives; any
                 // other would be folded away, so it is written as &nbsp;.
-                const bool inner = i > 0 && i + 1 < text.size() && !IsFoldedByHtml(text[i - 1]) &&
-                                   !IsFoldedByHtml(text[i + 1]);
+                const bool inner =
+                    i > 0 && i + 1 < text.size() && !IsFoldedByHtml(text[i - 1]) && !IsFoldedByHtml(text[i + 1]);
                 out += inner ? " " : "&nbsp;";
                 break;
             }
@@ -67,8 +67,10 @@ void AppendCellStart(std::string& out, std::string_view cell) {
         const std::string format = NumberFormatFor(cell);
         std::string excelFormat;
         for (const char c : format) {
-            if (c == '.') excelFormat += "\\.";
-            else excelFormat.push_back(c);
+            if (c == '.')
+                excelFormat += "\\.";
+            else
+                excelFormat.push_back(c);
         }
         out += "<td sdval=\"";
         out += cell;
@@ -88,8 +90,10 @@ void AppendTsvField(std::string& out, std::string_view field, bool oneColumn, bo
     const bool quote = field.find_first_of("\t\r\n\"") != std::string_view::npos ||
                        (oneColumn && field.find_first_of(",;") != std::string_view::npos) ||
                        (firstOfText && field.starts_with(kUtf8Bom));
-    if (quote) AppendQuoted(out, field);
-    else out += field;
+    if (quote)
+        AppendQuoted(out, field);
+    else
+        out += field;
 }
 
 }  // namespace

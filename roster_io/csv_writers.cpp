@@ -13,8 +13,8 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 void AppendCsvField(std::string& out, std::string_view cell, bool firstOfFile) {
     const std::string guarded = GuardFormula(cell);
     const std::string_view field = guarded;
-    const bool quote = field.find_first_of(",;\"\t\r\n") != std::string_view::npos ||
-                       (firstOfFile && field.starts_with(kUtf8Bom));
+    const bool quote =
+        field.find_first_of(",;\"\t\r\n") != std::string_view::npos || (firstOfFile && field.starts_with(kUtf8Bom));
     if (!quote) {
         out += field;
         return;

@@ -24,7 +24,8 @@ std::string BytePrefix(std::int64_t line, std::int64_t byte) {
 // A cell as a spreadsheet names it: column letters and row (B12).
 std::string CellReference(std::int64_t line, std::int64_t column) {
     std::string letters;
-    for (std::int64_t c = column; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    for (std::int64_t c = column; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
     return letters + std::to_string(line);
 }
 
@@ -32,8 +33,8 @@ std::string CellReference(std::int64_t line, std::int64_t column) {
 
 std::string SystemReason(int sysError) { return safe_files::SystemReason(sysError); }
 
-std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t column,
-                            std::int64_t limit, int sysError, const std::string& detail) {
+std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t column, std::int64_t limit,
+                            int sysError, const std::string& detail) {
     const bool byByte = code == ReadErrorCode::kUnknownEncoding || code == ReadErrorCode::kDamagedUtf8;
     const std::string at = byByte ? BytePrefix(line, column) : LinePrefix(line, column);
     const std::string n = std::to_string(limit);
@@ -43,8 +44,7 @@ std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t 
             return "无法读取文件：" + safe_files::FileTypeReason(static_cast<unsigned>(sysError));
         case ReadErrorCode::kInputTooLarge:
             return at + "内容超过" + std::to_string(limit / (1024 * 1024)) + " MB，无法读取";
-        case ReadErrorCode::kUnknownEncoding:
-            return at + "无法识别文字编码（既不是UTF-8也不是GB18030）";
+        case ReadErrorCode::kUnknownEncoding: return at + "无法识别文字编码（既不是UTF-8也不是GB18030）";
         case ReadErrorCode::kDamagedUtf8: return at + "UTF-8编码有误（文件可能已损坏或不完整）";
         case ReadErrorCode::kNulByte: return at + "含有空字符，不是文本内容";
         case ReadErrorCode::kUnclosedQuote: return at + "引号未闭合";
@@ -64,8 +64,7 @@ std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t 
             return detail.empty() ? "工作簿中没有第" + std::to_string(column) + "个工作表"
                                   : "工作簿中没有名为“" + detail + "”的工作表";
         case ReadErrorCode::kMissingSheetPart: return "工作簿不完整：缺少" + detail;
-        case ReadErrorCode::kXmlDoctype:
-            return "工作簿中的" + detail + "含有文档类型声明（DTD），为安全起见不予读取";
+        case ReadErrorCode::kXmlDoctype: return "工作簿中的" + detail + "含有文档类型声明（DTD），为安全起见不予读取";
         case ReadErrorCode::kUnpackedTooLarge:
             return "工作簿解压后的内容超过" + std::to_string(limit / (1024 * 1024)) + " MB，无法读取";
         case ReadErrorCode::kTooManyParts: return "工作簿的压缩包中有超过" + n + "个文件，无法读取";
@@ -76,8 +75,8 @@ std::string RenderReadError(ReadErrorCode code, std::int64_t line, std::int64_t 
     return at + "无法读取";
 }
 
-std::string RenderWriteError(WriteErrorCode code, int sysError, std::int64_t row,
-                             std::int64_t column, const std::string& detail) {
+std::string RenderWriteError(WriteErrorCode code, int sysError, std::int64_t row, std::int64_t column,
+                             const std::string& detail) {
     switch (code) {
         case WriteErrorCode::kCannotWriteFile: return "无法写入文件：" + SystemReason(sysError);
         case WriteErrorCode::kTargetReadOnly: return std::string("无法写入文件：") + safe_files::kReadOnlyTargetReason;
@@ -92,15 +91,25 @@ std::string RenderWriteError(WriteErrorCode code, int sysError, std::int64_t row
     return "无法写入文件";
 }
 
-ReadError::ReadError(ReadErrorCode code, std::int64_t line, std::int64_t column,
-                     std::int64_t limit, int sysError, std::string detail)
+ReadError::ReadError(ReadErrorCode code, std::int64_t line, std::int64_t column, std::int64_t limit, int sysError,
+                     std::string detail)
     : std::runtime_error(RenderReadError(code, line, column, limit, sysError, detail)),
-      code_(code), line_(line), column_(column), limit_(limit), sysError_(sysError),
+      code_(code),
+      line_(line),
+      column_(column),
+      limit_(limit),
+      sysError_(sysError),
       detail_(std::move(detail)) {}
 
 ReadError::ReadError(const ReadError& error, const std::string& sheetName, std::string message)
-    : std::runtime_error(message), code_(error.code_), line_(error.line_), column_(error.column_),
-      limit_(error.limit_), sysError_(error.sysError_), detail_(error.detail_), sheet_(sheetName) {}
+    : std::runtime_error(message),
+      code_(error.code_),
+      line_(error.line_),
+      column_(error.column_),
+      limit_(error.limit_),
+      sysError_(error.sysError_),
+      detail_(error.detail_),
+      sheet_(sheetName) {}
 
 ReadError ReadError::InSheet(const std::string& sheetName) const {
     std::string message = RenderReadError(code_, line_, column_, limit_, sysError_, detail_);
@@ -113,9 +122,12 @@ ReadError ReadError::InSheet(const std::string& sheetName) const {
     return ReadError(*this, sheetName, "工作表“" + sheetName + "”" + message);
 }
 
-WriteError::WriteError(WriteErrorCode code, int sysError, std::int64_t row, std::int64_t column,
-                       std::string detail)
+WriteError::WriteError(WriteErrorCode code, int sysError, std::int64_t row, std::int64_t column, std::string detail)
     : std::runtime_error(RenderWriteError(code, sysError, row, column, detail)),
-      code_(code), sysError_(sysError), row_(row), column_(column), detail_(std::move(detail)) {}
+      code_(code),
+      sysError_(sysError),
+      row_(row),
+      column_(column),
+      detail_(std::move(detail)) {}
 
 }  // namespace roster_io

@@ -47,11 +47,16 @@ ScanResult ScanFields(std::string_view text, char separator, Visitor& visitor) {
                     if (i >= n) return {ScanEnd::kUnclosedQuote, fieldLine};
                     const char c = s[i];
                     if (c == '"') {
-                        if (i + 1 < n && s[i + 1] == '"') { i += 2; continue; }
+                        if (i + 1 < n && s[i + 1] == '"') {
+                            i += 2;
+                            continue;
+                        }
                         break;
                     }
-                    if (c == '\n') ++line;
-                    else if (c == '\r' && (i + 1 >= n || s[i + 1] != '\n')) ++line;
+                    if (c == '\n')
+                        ++line;
+                    else if (c == '\r' && (i + 1 >= n || s[i + 1] != '\n'))
+                        ++line;
                     ++i;
                 }
                 field.inQuotes = text.substr(open, i - open);
@@ -61,7 +66,10 @@ ScanResult ScanFields(std::string_view text, char separator, Visitor& visitor) {
             while (pos < n && !endsPlain(s[pos])) ++pos;
             field.plain = text.substr(plainStart, pos - plainStart);
             if (!visitor.Field(field, fieldLine)) return {ScanEnd::kStopped, 0};
-            if (pos < n && s[pos] == separator) { ++pos; continue; }
+            if (pos < n && s[pos] == separator) {
+                ++pos;
+                continue;
+            }
             break;
         }
         if (pos < n) {

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
+#include "limits/limits.h"
 #include "roster_io/errors.h"
 #include "roster_io/file_error_mapping.h"
-#include "limits/limits.h"
 #include "safe_files/regular_file_reader.h"
 #include "safe_files/safe_file_writer.h"
 

@@ -31,9 +31,7 @@ bool IsSignedPlainNumber(std::string_view cell) {
 
 }  // namespace
 
-bool NeedsFormulaGuard(std::string_view cell) {
-    return FormulaAfterApostrophes(cell) && !IsSignedPlainNumber(cell);
-}
+bool NeedsFormulaGuard(std::string_view cell) { return FormulaAfterApostrophes(cell) && !IsSignedPlainNumber(cell); }
 
 std::string GuardFormula(std::string_view cell) {
     if (!NeedsFormulaGuard(cell)) return std::string(cell);

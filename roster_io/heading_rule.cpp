@@ -10,10 +10,10 @@ namespace {
 
 // Captions of an ID or a weight column, lower case.
 constexpr std::array<std::string_view, 31> kCaptions = {
-    "id", "no", "no.", "nr", "number", "subject", "subject id", "animal", "animal id", "name",
-    "编号", "动物编号", "序号", "名称", "姓名", "鼠号", "耳号", "标号",
-    "weight", "body weight", "bodyweight", "mass", "bw", "wt", "wt.",
-    "体重", "重量", "质量", "动物体重", "称重", "体重值",
+    "id",        "no",   "no.",    "nr",          "number",     "subject", "subject id", "animal",
+    "animal id", "name", "编号",   "动物编号",    "序号",       "名称",    "姓名",       "鼠号",
+    "耳号",      "标号", "weight", "body weight", "bodyweight", "mass",    "bw",         "wt",
+    "wt.",       "体重", "重量",   "质量",        "动物体重",   "称重",    "体重值",
 };
 
 constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
@@ -34,9 +34,14 @@ std::string_view TrimCaption(std::string_view text) {
 
 // Drops a unit after the caption: "(g)", "（g）", "[g]", "【g】", "/g".
 std::string_view WithoutUnit(std::string_view text) {
-    struct Brackets { std::string_view open, close; };
+    struct Brackets {
+        std::string_view open, close;
+    };
     constexpr Brackets kBrackets[] = {
-        {"(", ")"}, {"\xEF\xBC\x88", "\xEF\xBC\x89"}, {"[", "]"}, {"\xE3\x80\x90", "\xE3\x80\x91"},
+        {"(", ")"},
+        {"\xEF\xBC\x88", "\xEF\xBC\x89"},
+        {"[", "]"},
+        {"\xE3\x80\x90", "\xE3\x80\x91"},
     };
     for (const auto& b : kBrackets) {
         if (!text.ends_with(b.close)) continue;
@@ -46,9 +51,8 @@ std::string_view WithoutUnit(std::string_view text) {
     const std::size_t slash = text.rfind('/');
     if (slash != std::string_view::npos && slash > 0 && text.size() - slash <= 4) {
         const auto unit = text.substr(slash + 1);
-        if (!unit.empty() && std::all_of(unit.begin(), unit.end(), [](char c) {
-                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            }))
+        if (!unit.empty() && std::all_of(unit.begin(), unit.end(),
+                                         [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }))
             return TrimCaption(text.substr(0, slash));
     }
     return text;

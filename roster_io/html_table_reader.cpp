@@ -69,11 +69,18 @@ std::size_t SpanValue(std::string_view value, std::size_t max) {
 // or npos for a tag that never ends.
 std::size_t ReadTag(std::string_view html, std::size_t pos, Tag& tag) {
     std::size_t i = pos + 1;
-    if (i < html.size() && html[i] == '/') { tag.closing = true; ++i; }
-    while (i < html.size() && (std::isalnum(static_cast<unsigned char>(html[i])) != 0)) tag.name.push_back(Lower(html[i++]));
+    if (i < html.size() && html[i] == '/') {
+        tag.closing = true;
+        ++i;
+    }
+    while (i < html.size() && (std::isalnum(static_cast<unsigned char>(html[i])) != 0))
+        tag.name.push_back(Lower(html[i++]));
     // Attributes: name, optionally = and a value, quoted or not.
     while (i < html.size() && html[i] != '>') {
-        if (IsHtmlSpace(html[i]) || html[i] == '/') { ++i; continue; }
+        if (IsHtmlSpace(html[i]) || html[i] == '/') {
+            ++i;
+            continue;
+        }
         std::string attribute;
         while (i < html.size() && !IsHtmlSpace(html[i]) && html[i] != '=' && html[i] != '>' && html[i] != '/')
             attribute.push_back(Lower(html[i++]));
@@ -94,8 +101,10 @@ std::size_t ReadTag(std::string_view html, std::size_t pos, Tag& tag) {
                 value = html.substr(start, i - start);
             }
         }
-        if (attribute == "colspan") tag.colspan = SpanValue(value, 1000);
-        else if (attribute == "rowspan") tag.rowspan = SpanValue(value, 65534);
+        if (attribute == "colspan")
+            tag.colspan = SpanValue(value, 1000);
+        else if (attribute == "rowspan")
+            tag.rowspan = SpanValue(value, 65534);
     }
     return i < html.size() ? i + 1 : std::string_view::npos;
 }
@@ -113,17 +122,23 @@ bool ReadEntity(std::string_view html, std::size_t pos, std::string& out, std::s
         if (digits.empty()) return false;
         for (const char c : digits) {
             unsigned digit;
-            if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-            else if (hex && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-            else if (hex && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-            else return false;
+            if (c >= '0' && c <= '9')
+                digit = static_cast<unsigned>(c - '0');
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = static_cast<unsigned>(c - 'a' + 10);
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = static_cast<unsigned>(c - 'A' + 10);
+            else
+                return false;
             cp = std::min<char32_t>(cp * (hex ? 16 : 10) + digit, 0x110000);
         }
         AppendUtf8(out, cp);
         next = semicolon + 1;
         return true;
     }
-    struct Named { std::string_view name, text; };
+    struct Named {
+        std::string_view name, text;
+    };
     constexpr Named kNamed[] = {
         {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "},
     };
@@ -223,8 +238,8 @@ private:
                 pendingSpace_ = false;
                 afterBreak_ = true;
             }
-        } else if (tag.closing && (tag.name == "table" || tag.name == "tbody" || tag.name == "thead" ||
-                                   tag.name == "tfoot")) {
+        } else if (tag.closing &&
+                   (tag.name == "table" || tag.name == "tbody" || tag.name == "thead" || tag.name == "tfoot")) {
             EndRow();
         }
         return next;
@@ -277,8 +292,7 @@ private:
         for (std::size_t k = 1; k < colspan_ && !builder_.Dropping(); ++k) AddCell({});
         if (rowspan_ > 1) {
             if (coveredNext_.size() < column_) coveredNext_.resize(column_, 0);
-            for (std::size_t c = first; c < column_; ++c)
-                coveredNext_[c] = std::max(coveredNext_[c], rowspan_ - 1);
+            for (std::size_t c = first; c < column_; ++c) coveredNext_[c] = std::max(coveredNext_[c], rowspan_ - 1);
         }
         pendingSpace_ = false;
         afterBreak_ = false;
@@ -294,8 +308,10 @@ private:
         if (!inRow_) return;
         inRow_ = false;
         // A row without cells shows nothing and is left out.
-        if (column_ > 0) builder_.EndRow(rowNumber_);
-        else --rowNumber_;
+        if (column_ > 0)
+            builder_.EndRow(rowNumber_);
+        else
+            --rowNumber_;
     }
 
     std::string_view html_;

@@ -28,10 +28,12 @@ struct Place {
 Place PlaceOfByte(std::string_view bytes, std::size_t index) {
     Place place{1, 1};
     for (std::size_t i = 0; i < index && i < bytes.size(); ++i) {
-        const bool lineBreak = bytes[i] == '\n' ||
-                               (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'));
-        if (lineBreak) place = {place.line + 1, 1};
-        else ++place.byte;
+        const bool lineBreak =
+            bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'));
+        if (lineBreak)
+            place = {place.line + 1, 1};
+        else
+            ++place.byte;
     }
     return place;
 }
@@ -43,8 +45,10 @@ Place PlaceOfUtf16(std::string_view bytes, std::size_t index, bool bigEndian) {
         const auto b0 = static_cast<unsigned char>(bytes[i]);
         const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
         const unsigned unit = bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0);
-        if (unit == '\r' || (unit == '\n' && previous != '\r')) place = {place.line + 1, 1};
-        else if (unit != '\n') place.byte += 2;
+        if (unit == '\r' || (unit == '\n' && previous != '\r'))
+            place = {place.line + 1, 1};
+        else if (unit != '\n')
+            place.byte += 2;
         previous = unit;
     }
     return place;
@@ -60,7 +64,7 @@ struct IconvCloser {
 };
 
 struct Conversion {
-    std::string text;    // UTF-8: all of it, or what came before the failure
+    std::string text;      // UTF-8: all of it, or what came before the failure
     std::size_t failedAt;  // index of the first byte that does not fit, or the size
 };
 

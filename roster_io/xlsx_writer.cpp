@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <memory>
 
@@ -36,11 +36,13 @@ std::size_t CountChars(std::string_view utf8) {
 // literally has its underscore written as _x005F_ so that readers give it back.
 // Written into a buffer the caller keeps, so that cells cost no allocation.
 void ProtectEscapes(std::string_view text, std::string& out) {
-    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    const auto isHex = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
     out.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '_' && i + 6 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-            isHex(text[i + 2]) && isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == '_')
+        if (text[i] == '_' && i + 6 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') && isHex(text[i + 2]) &&
+            isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == '_')
             out += "_x005F";
         out.push_back(text[i]);
     }
@@ -69,13 +71,12 @@ public:
     }
 
     void Width(std::size_t column, double width) {
-        Check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
-                                   width, nullptr));
+        Check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width,
+                                   nullptr));
     }
 
     static void Check(lxw_error result) {
-        if (result != LXW_NO_ERROR)
-            throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, lxw_strerror(result));
+        if (result != LXW_NO_ERROR) throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, lxw_strerror(result));
     }
 
 private:
@@ -158,7 +159,8 @@ void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
         longForm.Cell(r + 1, 0, row.group);
         longForm.Cell(r + 1, 1, row.id);
         longForm.Cell(r + 1, 2, row.weight);
-        for (std::size_t c = 0; c < others.size() && c < row.others.size(); ++c) longForm.Cell(r + 1, 3 + c, row.others[c]);
+        for (std::size_t c = 0; c < others.size() && c < row.others.size(); ++c)
+            longForm.Cell(r + 1, 3 + c, row.others[c]);
     }
     worksheet_freeze_panes(longSheet, 1, 0);
     longForm.Width(0, 8);
@@ -175,8 +177,10 @@ void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
             lxw_format* style = row.heading ? bold : nullptr;
             for (std::size_t c = 0; c < row.cells.size(); ++c) {
                 const SheetCell& cell = row.cells[c];
-                if (cell.kind == SheetCell::Kind::kDecimal) record.Cell(r, c, cell.text, style);
-                else record.TextCell(r, c, cell.text, style);
+                if (cell.kind == SheetCell::Kind::kDecimal)
+                    record.Cell(r, c, cell.text, style);
+                else
+                    record.TextCell(r, c, cell.text, style);
             }
         }
         for (std::size_t c = 0; c < sheet.columnWidths.size() && c < kMaxSheetColumns; ++c)

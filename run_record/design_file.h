@@ -23,8 +23,7 @@ inline constexpr int kDesignFormatVersion = 1;
 
 // Larger files are refused before they are parsed: the largest design, every
 // column with a caption and a tolerance of the longest text, fits.
-inline constexpr std::size_t kMaxDesignFileBytes =
-    4096 + detail::kMaxDesignColumns * (2 * kMaxWrittenTextBytes + 128);
+inline constexpr std::size_t kMaxDesignFileBytes = 4096 + detail::kMaxDesignColumns * (2 * kMaxWrittenTextBytes + 128);
 
 // A design file that cannot be accepted. what() is a Chinese sentence
 // (UTF-8) naming what is wrong, meant to be shown to the user as it is.

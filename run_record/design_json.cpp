@@ -59,9 +59,12 @@ core::DesignColumn ReadColumn(const strict_json::Reader& in, const Value& value,
         in.NoOtherMembers(value, {"caption", "role", "tolerance", "reading"}, where);
         return column;
     }
-    if (role == "stratum") column.role = core::ColumnRole::kStratum;
-    else if (role == "note") column.role = core::ColumnRole::kNote;
-    else in.BadValue(Name(where, "role").Text());
+    if (role == "stratum")
+        column.role = core::ColumnRole::kStratum;
+    else if (role == "note")
+        column.role = core::ColumnRole::kNote;
+    else
+        in.BadValue(Name(where, "role").Text());
     in.NoOtherMembers(value, {"caption", "role"}, where);
     return column;
 }
@@ -78,9 +81,12 @@ core::SeedChoice ReadSeed(const strict_json::Reader& in, const Value& object, co
         in.NoOtherMembers(seed, {"source", "value"}, where);
         return choice;
     }
-    if (source == SeedSourceName(core::SeedSource::kProcess)) choice.source = core::SeedSource::kProcess;
-    else if (source == SeedSourceName(core::SeedSource::kOperatingSystem)) choice.source = core::SeedSource::kOperatingSystem;
-    else in.BadValue(Name(where, "source").Text());
+    if (source == SeedSourceName(core::SeedSource::kProcess))
+        choice.source = core::SeedSource::kProcess;
+    else if (source == SeedSourceName(core::SeedSource::kOperatingSystem))
+        choice.source = core::SeedSource::kOperatingSystem;
+    else
+        in.BadValue(Name(where, "source").Text());
     in.NoOtherMembers(seed, {"source"}, where);
     return choice;
 }
@@ -116,7 +122,8 @@ void WriteDesignMembers(std::string& out, const core::Design& design, const char
     out.append(",\n").append(indent).append("\"weightReading\": \"").append(WeightReadingName(design.weights));
     out.append("\",\n").append(indent).append("\"seed\": {\"source\": \"").append(SeedSourceName(design.seed.source));
     out.append("\"");
-    if (design.seed.source == core::SeedSource::kTyped) out.append(", \"value\": ").append(std::to_string(design.seed.typed));
+    if (design.seed.source == core::SeedSource::kTyped)
+        out.append(", \"value\": ").append(std::to_string(design.seed.typed));
     out.append("}");
 }
 
@@ -141,8 +148,8 @@ core::Design ReadDesignMembers(const strict_json::Reader& in, const Value& objec
             }
         }
     }
-    design.balanceWithinStrata = in.Bool(in.Member(object, "balanceWithinStrata", where),
-                                         Name(where, "balanceWithinStrata"));
+    design.balanceWithinStrata =
+        in.Bool(in.Member(object, "balanceWithinStrata", where), Name(where, "balanceWithinStrata"));
     design.weights = ReadReading(in, in.Member(object, "weightReading", where), Name(where, "weightReading"));
     design.seed = ReadSeed(in, object, where);
     return design;

@@ -21,7 +21,8 @@ const strict_json::Voice kRecordVoice{"记录", Refuse};
 
 void RefuseRosterBeyondLimit(std::size_t rows) {
     if (rows <= kMaxRecordSubjects) return;
-    Refuse("记录的名单有" + std::to_string(rows) + "行，超过本程序的上限" + std::to_string(kMaxRecordSubjects) + "行。");
+    Refuse("记录的名单有" + std::to_string(rows) + "行，超过本程序的上限" + std::to_string(kMaxRecordSubjects) +
+           "行。");
 }
 
 void RefuseCountsBeyondRun(std::int64_t groupCount, std::int64_t attempts) {

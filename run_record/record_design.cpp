@@ -134,8 +134,10 @@ void WriteRecordDesign(std::string& out, const RunRecord& record, const std::str
     out.append(",\n\t\"design\": {\n");
     WriteDesignMembers(out, *record.design, "\t\t");
     out.append("\n\t},\n\t\"designFigures\": ");
-    if (designFiguresText != nullptr) out += *designFiguresText;
-    else out += WriteDesignFiguresText(record.designFigures);
+    if (designFiguresText != nullptr)
+        out += *designFiguresText;
+    else
+        out += WriteDesignFiguresText(record.designFigures);
 }
 
 void WriteRowCells(std::string& out, const std::vector<std::string>& cells) {

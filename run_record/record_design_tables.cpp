@@ -32,7 +32,7 @@ const char* ReadingText(core::WeightReading reading) {
 
 const char* SeedSourceText(core::SeedSource source) {
     switch (source) {
-        case core::SeedSource::kTyped: return "输入的种子";                // the seed typed
+        case core::SeedSource::kTyped: return "输入的种子";                    // the seed typed
         case core::SeedSource::kOperatingSystem: return "操作系统提供的种子";  // a seed from the operating system
         case core::SeedSource::kProcess: break;
     }
@@ -45,8 +45,8 @@ RecordTable ColumnsTable(const core::Design& design) {
     for (std::size_t i = 0; i < design.columns.size(); ++i) {
         const core::DesignColumn& column = design.columns[i];
         const bool measure = column.role == core::ColumnRole::kMeasure;
-        table.rows.push_back({Count(static_cast<std::int64_t>(i + 3)), Text(column.caption), Text(RoleText(column.role)),
-                              measure ? Typed(column.toleranceText) : Text("—"),
+        table.rows.push_back({Count(static_cast<std::int64_t>(i + 3)), Text(column.caption),
+                              Text(RoleText(column.role)), measure ? Typed(column.toleranceText) : Text("—"),
                               measure ? Text(ReadingText(column.reading)) : Text("—")});
     }
     return table;
@@ -71,17 +71,20 @@ RecordTable MeasureTable(const balance::MeasureFigures& measure) {
     const balance::BalanceFigures& figures = measure.figures;
     const int decimals = figures.reading == core::WeightReading::kDecimal ? figures.typedDecimals : 0;
     // measure "X": group, count, sum, mean, SD, minimum, maximum, deviation from the next group, beyond the tolerance
-    RecordTable table{"均衡指标“" + measure.caption + "”各组统计（误差范围" + balance::PercentText(figures.tolerance, 2) +
-                          "，按" + ReadingText(figures.reading) + "计）",
+    RecordTable table{"均衡指标“" + measure.caption + "”各组统计（误差范围" +
+                          balance::PercentText(figures.tolerance, 2) + "，按" + ReadingText(figures.reading) + "计）",
                       {},
                       {"组别", "只数", "和", "平均", "标准差", "最小", "最大", "与下一组相差", "超过误差范围"},
                       {}};
     for (std::size_t g = 0; g < figures.groups.size(); ++g) {
         const balance::WeightFigures& f = figures.groups[g].tested;
-        std::vector<RecordCell> row = {Count(figures.groups[g].group), Count(f.count),
+        std::vector<RecordCell> row = {Count(figures.groups[g].group),
+                                       Count(f.count),
                                        f.count > 0 ? Number(balance::FixedText(f.sum, decimals)) : Text("—"),
-                                       OptionalFixed(f.mean, 2), OptionalFixed(f.standardDeviation, 2),
-                                       OptionalFixed(f.minimum, decimals), OptionalFixed(f.maximum, decimals)};
+                                       OptionalFixed(f.mean, 2),
+                                       OptionalFixed(f.standardDeviation, 2),
+                                       OptionalFixed(f.minimum, decimals),
+                                       OptionalFixed(f.maximum, decimals)};
         if (g < figures.neighbours.size()) {
             const balance::NeighbourDeviation& n = figures.neighbours[g];
             row.push_back(Text(balance::DeviationText(n.kind, n.deviation, 2)));
@@ -101,20 +104,21 @@ std::vector<RecordCell> DifferenceRow(const std::string& what, const balance::St
         return "第" + std::to_string(p) + "组与第" + std::to_string(q) + "组";  // groups p and q
     };
     const balance::LargestDifference& largest = figures.largest;
-    return {Text(what), Text(balance::StandardisedText(standardised)),
+    return {Text(what),
+            Text(balance::StandardisedText(standardised)),
             Text(standardised.present ? pair(standardised.largerGroup, standardised.smallerGroup) : "—"),
             Text(largest.present ? balance::DeviationText(largest.kind, largest.deviation, 2) : "—"),
             Text(largest.present ? pair(largest.largerGroup, largest.smallerGroup) : "—"),
-            Text(!largest.present ? "—" : largest.exceedsTolerance ? "是" : "否")};
+            Text(!largest.present           ? "—"
+                 : largest.exceedsTolerance ? "是"
+                                            : "否")};
 }
 
 RecordTable DifferencesTable(const RunRecord& record) {
     // between any two groups: what, largest standardised mean difference (pooled SD), its groups,
     // largest difference of the sums, its groups, beyond the tolerance
-    RecordTable table{"任意两组之间",
-                      {},
-                      {"指标", "最大标准化均数差", "两组", "和的最大相差", "两组", "超过误差范围"},
-                      {}};
+    RecordTable table{
+        "任意两组之间", {}, {"指标", "最大标准化均数差", "两组", "和的最大相差", "两组", "超过误差范围"}, {}};
     table.rows.push_back(DifferenceRow("体重", record.designFigures.weightStandardised, record.figures));  // the weight
     for (const balance::MeasureFigures& measure : record.designFigures.measures) {
         table.rows.push_back(DifferenceRow(measure.caption, measure.largestStandardised, measure.figures));
@@ -127,7 +131,7 @@ RecordTable DifferencesTable(const RunRecord& record) {
 std::vector<CaptionedValue> DesignHeader(const RunRecord& record) {
     if (!record.design) return {};
     return {
-        {"随机种子来源", Text(SeedSourceText(record.design->seed.source))},  // where the seed came from
+        {"随机种子来源", Text(SeedSourceText(record.design->seed.source))},        // where the seed came from
         {"各层内也均衡", Text(record.design->balanceWithinStrata ? "是" : "否")},  // balanced within each stratum too
     };
 }
@@ -136,7 +140,8 @@ std::vector<RecordTable> DesignTables(const RunRecord& record) {
     if (!record.design) return {};
     std::vector<RecordTable> tables = {ColumnsTable(*record.design)};
     if (!record.designFigures.strata.empty()) tables.push_back(StrataTable(record));
-    for (const balance::MeasureFigures& measure : record.designFigures.measures) tables.push_back(MeasureTable(measure));
+    for (const balance::MeasureFigures& measure : record.designFigures.measures)
+        tables.push_back(MeasureTable(measure));
     tables.push_back(DifferencesTable(record));
     return tables;
 }

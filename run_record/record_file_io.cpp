@@ -35,7 +35,8 @@ RunRecord LoadRecordFile(const std::filesystem::path& path, const Sha256Function
             // Named by the file's size when it can be told, else as just past the limit.
             std::error_code unknown;
             const std::uint64_t size = std::filesystem::file_size(path, unknown);
-            throw RecordError(RecordSizeRefusal(unknown ? error.limit() + 1 : std::max(size, error.limit() + 1), available));
+            throw RecordError(
+                RecordSizeRefusal(unknown ? error.limit() + 1 : std::max(size, error.limit() + 1), available));
         }
         throw RecordError("无法打开文件" + Named(path) + "：" + error.what() + "。");  // cannot open the file: why
     }

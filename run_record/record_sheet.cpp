@@ -67,7 +67,8 @@ roster_io::Sheet RecordSheet(const RunRecord& record) {
     }
     for (const run_record::RecordTable& table : run_record::DesignTables(record)) AddTable(sheet, table);
     for (const run_record::RecordTable& table :
-         {run_record::PartlyReadTable(record), run_record::NotNumbersTable(record), run_record::RepeatedIdsTable(record)}) {
+         {run_record::PartlyReadTable(record), run_record::NotNumbersTable(record),
+          run_record::RepeatedIdsTable(record)}) {
         if (!table.rows.empty()) AddTable(sheet, table);
     }
     AddTable(sheet, run_record::RosterTable(record));

@@ -62,7 +62,8 @@ std::vector<CaptionedValue> RecordHeader(const RunRecord& record) {
 }
 
 RecordTable GroupMembersTable(const RunRecord& record) {
-    RecordTable table{"分组名单", {}, {"组别", "序号", "编号", "体重", "名单行号"}, {}};  // groups: group, place, ID, weight, row
+    RecordTable table{
+        "分组名单", {}, {"组别", "序号", "编号", "体重", "名单行号"}, {}};  // groups: group, place, ID, weight, row
     for (std::size_t g = 0; g < record.groups.size(); ++g) {
         const std::vector<RecordedMember>& members = record.groups[g].members;
         for (std::size_t m = 0; m < members.size(); ++m) {
@@ -113,20 +114,24 @@ RecordTable NeighboursTable(const RunRecord& record) {
     // neighbouring groups: groups, deviation, beyond the tolerance
     RecordTable table{"相邻组相差", {}, {"两组", "检验所用偏差", "超过误差范围"}, {}};
     for (const balance::NeighbourDeviation& n : record.figures.neighbours) {
-        table.rows.push_back({Text("第" + std::to_string(n.firstGroup) + "组与第" + std::to_string(n.secondGroup) + "组"),
-                              Text(balance::DeviationText(n.kind, n.deviation, 2)),
-                              Text(n.exceedsTolerance ? "是" : "否")});  // yes / no
+        table.rows.push_back(
+            {Text("第" + std::to_string(n.firstGroup) + "组与第" + std::to_string(n.secondGroup) + "组"),
+             Text(balance::DeviationText(n.kind, n.deviation, 2)),
+             Text(n.exceedsTolerance ? "是" : "否")});  // yes / no
     }
     return table;
 }
 
-std::string LargestDifferenceText(const RunRecord& record) { return balance::LargestDifferenceSentence(record.figures); }
+std::string LargestDifferenceText(const RunRecord& record) {
+    return balance::LargestDifferenceSentence(record.figures);
+}
 
 RecordTable PartlyReadTable(const RunRecord& record) {
     // weights not read whole as a number: row, ID, weight as typed, counted as
     RecordTable table{"未完整读成数字的体重", {}, {"名单行号", "编号", "体重（原文）", "计为"}, {}};
     for (const balance::PartlyReadWeight& p : record.figures.partlyRead) {
-        table.rows.push_back({Count(p.row), Typed(RowId(record, p.row)), Typed(p.text), Number(CountedText(p.countedValue))});
+        table.rows.push_back(
+            {Count(p.row), Typed(RowId(record, p.row)), Typed(p.text), Number(CountedText(p.countedValue))});
     }
     return table;
 }
@@ -173,8 +178,8 @@ RecordTable RosterTable(const RunRecord& record) {
     }
     table.rows.reserve(record.roster.size());
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
-        table.rows.push_back({Count(static_cast<std::int64_t>(r + 1)), Typed(record.roster[r].id),
-                              Typed(record.roster[r].weight)});
+        table.rows.push_back(
+            {Count(static_cast<std::int64_t>(r + 1)), Typed(record.roster[r].id), Typed(record.roster[r].weight)});
         if (r >= record.designCells.size()) continue;
         for (const std::string& cell : record.designCells[r]) table.rows.back().push_back(Typed(cell));
     }

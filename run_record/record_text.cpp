@@ -46,9 +46,7 @@ std::string OptionalFixed(const std::optional<double>& value, int decimals) {
     return value ? balance::FixedText(*value, decimals) : "—";
 }
 
-std::string OptionalInt(const std::optional<std::int32_t>& value) {
-    return value ? std::to_string(*value) : "—";
-}
+std::string OptionalInt(const std::optional<std::int32_t>& value) { return value ? std::to_string(*value) : "—"; }
 
 }  // namespace
 
@@ -59,10 +57,10 @@ std::string FormatRecordText(const RunRecord& record) {
         text += '\n';
     };
     const balance::BalanceFigures& figures = record.figures;
-    line("分组运行记录");                                                   // run record
-    line("日期时间：" + PrintableText(record.dateTime));                                   // date and time
-    line("程序版本：" + PrintableText(record.programVersion));                             // program version
-    line("本次启动后第" + std::to_string(record.runNumber) + "次分组");     // run N since start
+    line("分组运行记录");                                                    // run record
+    line("日期时间：" + PrintableText(record.dateTime));                     // date and time
+    line("程序版本：" + PrintableText(record.programVersion));               // program version
+    line("本次启动后第" + std::to_string(record.runNumber) + "次分组");      // run N since start
     line("起始随机种子：" + std::to_string(record.parameters.seedAtStart));  // starting seed
     line("误差范围：" + PrintableText(record.parameters.toleranceText) + "（读作" +
          balance::FixedText(record.parameters.tolerance, 6) + "）");
@@ -85,7 +83,8 @@ std::string FormatRecordText(const RunRecord& record) {
         for (std::size_t m = 0; m < record.groups[g].members.size(); ++m) {
             const RecordedMember& member = record.groups[g].members[m];
             if (m > 0) members += "，";
-            members += PrintableText(member.id) + "（" + PrintableText(member.weight) + "，第" + std::to_string(member.row) + "行）";
+            members += PrintableText(member.id) + "（" + PrintableText(member.weight) + "，第" +
+                       std::to_string(member.row) + "行）";
         }
         line(members);
     }
@@ -99,7 +98,8 @@ std::string FormatRecordText(const RunRecord& record) {
     if (!figures.partlyRead.empty()) {
         line("未完整读成数字的体重：");  // weights not read whole as numbers
         for (const balance::PartlyReadWeight& p : figures.partlyRead) {
-            line("　第" + std::to_string(p.row) + "行“" + PrintableText(p.text) + "”按" + std::to_string(p.counted) + "计");
+            line("　第" + std::to_string(p.row) + "行“" + PrintableText(p.text) + "”按" + std::to_string(p.counted) +
+                 "计");
         }
     }
     for (const balance::RepeatedIdRow& r : figures.repeatedIds) {
@@ -110,7 +110,8 @@ std::string FormatRecordText(const RunRecord& record) {
     line("");
     line("名单（编号，体重）：");  // roster (ID, weight)
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
-        line(std::to_string(r + 1) + "\t" + PrintableText(record.roster[r].id) + "\t" + PrintableText(record.roster[r].weight));
+        line(std::to_string(r + 1) + "\t" + PrintableText(record.roster[r].id) + "\t" +
+             PrintableText(record.roster[r].weight));
     }
     return text;
 }

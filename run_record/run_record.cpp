@@ -64,8 +64,7 @@ std::string RecordRosterSha256(const RunRecord& record, const Sha256Function& sh
     return Hex(digest);
 }
 
-RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& context,
-                     const Sha256Function& sha256) {
+RunRecord MakeRecord(const core::GroupingOutcome& outcome, const RecordContext& context, const Sha256Function& sha256) {
     RunRecord record;
     record.figures = balance::ComputeFigures(outcome);  // checks the outcome first
     record.dateTime = context.dateTime;

@@ -17,9 +17,12 @@ std::size_t TooDeepAt(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -211,7 +214,8 @@ void Reader::NoOtherMembers(const Value& object, std::initializer_list<const cha
         for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
             count += std::string_view(it->name.GetString(), it->name.GetStringLength()) == name ? 1 : 0;
         }
-        if (count > 1) Refuse(std::string(voice_.document) + "中" + Quoted(Name(where, name).Text()) + "项出现了不止一次。");
+        if (count > 1)
+            Refuse(std::string(voice_.document) + "中" + Quoted(Name(where, name).Text()) + "项出现了不止一次。");
     }
 }
 

@@ -5,10 +5,10 @@
 // missing, unknown or repeated member named. A file's kind only changes how
 // its refusals read and which exception carries them (its Voice).
 
+#include <rapidjson/document.h>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <rapidjson/document.h>
 #include <string>
 #include <string_view>
 
@@ -33,7 +33,7 @@ std::string Quoted(const std::string& name);
 // opening it.
 class Where {
 public:
-    Where(const char* fixed) : fixed_(fixed) {}  // NOLINT: "" and "tolerance." read as places
+    Where(const char* fixed) : fixed_(fixed) {}         // NOLINT: "" and "tolerance." read as places
     Where(const std::string& fixed) : fixed_(fixed) {}  // NOLINT
     Where(const Where* outer, const char* array, std::size_t index) : outer_(outer), array_(array), index_(index) {}
 
@@ -59,7 +59,7 @@ private:
 // A member's full name, as a place and the member's own name.
 class Name {
 public:
-    Name(const char* whole) : where_(nullptr), member_(whole) {}  // NOLINT
+    Name(const char* whole) : where_(nullptr), member_(whole) {}         // NOLINT
     Name(const std::string& whole) : where_(nullptr), member_(whole) {}  // NOLINT
     Name(const Where& where, const char* member) : where_(&where), member_(member) {}
 

@@ -100,11 +100,14 @@ Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watc
             const bool recorded = m < members.size();
             if (!recomputed && !recorded) break;
             // Built only when needed: a matching member costs a comparison, no text.
-            const auto where = [g, m] { return "第" + std::to_string(g + 1) + "组第" + std::to_string(m + 1) + "个成员"; };
+            const auto where = [g, m] {
+                return "第" + std::to_string(g + 1) + "组第" + std::to_string(m + 1) + "个成员";
+            };
             if (!recomputed) return {false, kDiffers + where() + "在记录中有，重算中没有。"};
             const std::uint32_t row = outcome->picks[n];
             const core::RosterRowReading& shown = outcome->roster[outcome->roster[row - 1].countedRow - 1];
-            if (!recorded) return {false, kDiffers + where() + "在记录中没有，重算为" + MemberText(shown.texts.id, row) + "。"};
+            if (!recorded)
+                return {false, kDiffers + where() + "在记录中没有，重算为" + MemberText(shown.texts.id, row) + "。"};
             if (members[m].row != row || members[m].id != shown.texts.id || members[m].weight != shown.texts.weight) {
                 return {false, kDiffers + where() + "记录为" + MemberText(members[m].id, members[m].row) + "，重算为" +
                                    MemberText(shown.texts.id, row) + "。"};

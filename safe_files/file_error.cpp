@@ -65,9 +65,11 @@ std::string FileTypeReason(unsigned fileType) {
     }
 }
 
-FileError::FileError(FileProblem problem, std::string reason, int systemError, unsigned fileType,
-                     std::uint64_t limit)
-    : std::runtime_error(std::move(reason)), problem_(problem), systemError_(systemError), fileType_(fileType),
+FileError::FileError(FileProblem problem, std::string reason, int systemError, unsigned fileType, std::uint64_t limit)
+    : std::runtime_error(std::move(reason)),
+      problem_(problem),
+      systemError_(systemError),
+      fileType_(fileType),
       limit_(limit) {}
 
 FileError FileError::System(int error) { return {FileProblem::kSystemError, SystemReason(error), error, 0, 0}; }

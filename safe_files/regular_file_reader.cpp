@@ -17,7 +17,9 @@ public:
     explicit ReadDescriptor(int fd) : fd_(fd) {}
     ReadDescriptor(const ReadDescriptor&) = delete;
     ReadDescriptor& operator=(const ReadDescriptor&) = delete;
-    ~ReadDescriptor() { if (fd_ >= 0) ::close(fd_); }
+    ~ReadDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     int get() const { return fd_; }
 
 private:

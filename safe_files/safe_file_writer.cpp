@@ -37,7 +37,8 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath) {
             // Kept where the system lets this user keep them: the owner and
             // group first, as changing them clears set-id bits.
             struct stat created {};
-            if (::fstat(fd_, &created) == 0 && (created.st_uid != target.info.st_uid || created.st_gid != target.info.st_gid) &&
+            if (::fstat(fd_, &created) == 0 &&
+                (created.st_uid != target.info.st_uid || created.st_gid != target.info.st_gid) &&
                 ::fchown(fd_, target.info.st_uid, target.info.st_gid) != 0) {
                 // not this user's to give: the new file keeps this user's own
             }

@@ -37,7 +37,9 @@ public:
     explicit Closing(int fd) : fd_(fd) {}
     Closing(const Closing&) = delete;
     Closing& operator=(const Closing&) = delete;
-    ~Closing() { if (fd_ >= 0) ::close(fd_); }
+    ~Closing() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     int get() const { return fd_; }
 
 private:

@@ -84,8 +84,8 @@ void TForm1::Button1Click(TObject*) {
     core::RunOptions options = RunFollowers.Options();
     if (RunFollowers.HasListeners()) options.outcome = &outcome;
     try {
-        core::GroupingRun(Edit3->Text(), Edit1->Text(), Edit2->Text(), roster, result, sinks,
-                          core::ProcessRandom(), options);
+        core::GroupingRun(Edit3->Text(), Edit1->Text(), Edit2->Text(), roster, result, sinks, core::ProcessRandom(),
+                          options);
     } catch (...) {
         RunFollowers.TellRunEnded(std::nullopt);
         throw;

@@ -68,8 +68,8 @@ TForm1::TForm1() {
     StringGrid1->SetColCount(2);
     StringGrid1->SetRowCount(2);
     StringGrid1->SetFixedCols(0);
-    StringGrid1->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect |
-                            goEditing | goAlwaysShowEditor);
+    StringGrid1->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect | goEditing |
+                            goAlwaysShowEditor);
     StringGrid1->SetColWidth(0, 54);
     StringGrid1->SetColWidth(1, 76);
     StringGrid3 = Place(new TStringGrid(Panel2), 88, 272, 320, 120);

@@ -1,5 +1,6 @@
 #include "ui/window_features.h"
 
+#include "run_record/record_sheet.h"
 #include "ui/Unit1.h"
 #include "ui/about_command.h"
 #include "ui/balance/balance_feature.h"
@@ -8,7 +9,6 @@
 #include "ui/roster/file_commands.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/screen_reader/run_announcements.h"
-#include "run_record/record_sheet.h"
 #include "ui/screen_reader/window_accessibility.h"
 #include "ui/window_menus.h"
 

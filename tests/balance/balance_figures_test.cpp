@@ -55,7 +55,8 @@ TEST(BalanceFigures, FirstWorkedRun) {
     EXPECT_EQ(figures.largest.largerGroup, 1);
     EXPECT_EQ(figures.largest.smallerGroup, 2);
     EXPECT_FALSE(figures.largest.exceedsAlthoughPassed);
-    EXPECT_EQ(balance::LargestDifferenceSentence(figures), "任意两组最大相差3.39%（第1组与第2组），在误差范围5.00%以内。");
+    EXPECT_EQ(balance::LargestDifferenceSentence(figures),
+              "任意两组最大相差3.39%（第1组与第2组），在误差范围5.00%以内。");
     EXPECT_TRUE(figures.partlyRead.empty());
 }
 
@@ -79,8 +80,8 @@ TEST(BalanceFigures, NeighboursPassButTheFirstAndLastGroupDifferTooMuch) {
 }
 
 TEST(BalanceFigures, AStricterRunNeverExceedsBetweenAnyTwoGroups) {
-    const auto roster = NumberedRoster({"181", "245", "199", "230", "210", "190", "222", "205", "187", "240",
-                                        "201", "216"});
+    const auto roster =
+        NumberedRoster({"181", "245", "199", "230", "210", "190", "222", "205", "187", "240", "201", "216"});
     const auto figures = FiguresOfRun({"0.01", "12", "3"}, roster, BalanceRule::kEveryPair);
     EXPECT_EQ(figures.rule, BalanceRule::kEveryPair);
     EXPECT_FALSE(figures.largest.exceedsTolerance);
@@ -88,10 +89,21 @@ TEST(BalanceFigures, AStricterRunNeverExceedsBetweenAnyTwoGroups) {
 }
 
 TEST(BalanceFigures, PartlyReadWeightsListedWithTheValueCounted) {
-    const MemoryRoster roster({{"a", "25kg"}, {"b", "2,5"}, {"c", "3O"}, {"d", "20.5"}, {"e", "180"},
-                               {"a", "9x"}, {"f", "-20.5"}, {"g", "$1A"}});
+    const MemoryRoster roster({{"a", "25kg"},
+                               {"b", "2,5"},
+                               {"c", "3O"},
+                               {"d", "20.5"},
+                               {"e", "180"},
+                               {"a", "9x"},
+                               {"f", "-20.5"},
+                               {"g", "$1A"}});
     const auto figures = FiguresOfRun({"0.05", "8", "1"}, roster);
-    struct Expected { std::uint32_t row; const char* text; std::int32_t counted; std::int32_t errorPos; };
+    struct Expected {
+        std::uint32_t row;
+        const char* text;
+        std::int32_t counted;
+        std::int32_t errorPos;
+    };
     const Expected expected[] = {
         {1, "25kg", 25, 3}, {2, "2,5", 2, 2}, {3, "3O", 3, 2}, {4, "20.5", 20, 3}, {7, "-20.5", 20, 4}};
     ASSERT_EQ(figures.partlyRead.size(), std::size(expected));
@@ -144,7 +156,11 @@ TEST(BalanceFigures, ZeroOverZeroIsUndefinedAndNeverExceeds) {
 }
 
 TEST(BalanceFigures, StatisticsOfCountedWeights) {
-    struct Case { std::vector<std::int32_t> weights; double mean; double sd; };
+    struct Case {
+        std::vector<std::int32_t> weights;
+        double mean;
+        double sd;
+    };
     const Case cases[] = {
         {{2, 4, 4, 4, 5, 5, 7, 9}, 5, std::sqrt(32.0 / 7)},
         {{-20, 20}, 0, std::sqrt(800.0)},

@@ -17,8 +17,8 @@
 
 namespace {
 
-using core::WeightReading;
 using core::MemoryRoster;
+using core::WeightReading;
 using testing_support::RecordGroupingRunCounting;
 
 balance::BalanceFigures FiguresOf(const testing_support::RunInputs& inputs, const core::Roster& roster,
@@ -29,9 +29,9 @@ balance::BalanceFigures FiguresOf(const testing_support::RunInputs& inputs, cons
 }
 
 struct GroupRow {
-    const char* wholeSum;   // what the test counted, whole numbers
+    const char* wholeSum;  // what the test counted, whole numbers
     const char* wholeMean;
-    const char* typedSum;   // the weights as typed
+    const char* typedSum;  // the weights as typed
     const char* typedMean;
     const char* typedSd;
     const char* typedMin;
@@ -53,7 +53,7 @@ TEST(TypedFigures, MouseRosterTypedMeansBesideWholeNumberMeans) {
     ASSERT_EQ(figures.groups.size(), std::size(expected));
     EXPECT_EQ(figures.reading, WeightReading::kWholeNumber);
     EXPECT_EQ(figures.partlyRead.size(), 57u);  // every decimal weight counted cut short
-    EXPECT_TRUE(figures.notNumbers.empty());     // but every one is a number as typed
+    EXPECT_TRUE(figures.notNumbers.empty());    // but every one is a number as typed
     const auto subjects = testing_support::MouseSubjects();
     for (std::size_t g = 0; g < figures.groups.size(); ++g) {
         SCOPED_TRACE("group " + std::to_string(g + 1));
@@ -82,7 +82,8 @@ TEST(TypedFigures, MouseRosterTypedMeansBesideWholeNumberMeans) {
         EXPECT_EQ(f.typedValues.size(), 15u);
     }
     // The deviations are those of the sums the test compared.
-    EXPECT_EQ(figures.neighbours[0].deviation, core::PairDeviation(figures.groups[0].tested.sum, figures.groups[1].tested.sum));
+    EXPECT_EQ(figures.neighbours[0].deviation,
+              core::PairDeviation(figures.groups[0].tested.sum, figures.groups[1].tested.sum));
 }
 
 // Counting decimals, the test's figures are the decimal readings; counting

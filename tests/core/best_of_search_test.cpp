@@ -85,8 +85,8 @@ TEST(AttemptScore, KnownSums) {
 
 TEST(AttemptScore, LargestDeviationIsThatOfEveryPair) {
     const std::vector<Sums> cases = {
-        {100, 96, 92}, {610, 590}, {1, 2, 3, 4, 5}, {-5, 7, 3, -2}, {-1, -2, -3}, {1e300, 1e-300, 5},
-        {3, 3, 3, 3}, {180, 220, 200, 200, 210, 190}};
+        {100, 96, 92}, {610, 590},         {1, 2, 3, 4, 5}, {-5, 7, 3, -2},
+        {-1, -2, -3},  {1e300, 1e-300, 5}, {3, 3, 3, 3},    {180, 220, 200, 200, 210, 190}};
     for (const Sums& sums : cases) {
         EXPECT_EQ(core::LargestPairDeviation(sums, static_cast<std::int64_t>(sums.size())), LargestByHand(sums))
             << testing::PrintToString(sums);
@@ -102,12 +102,12 @@ TEST(AttemptScore, ZeroSumRaisesTheFirstPairsError) {
         std::string error;
     };
     const std::vector<ZeroCase> cases = {
-        {{100, 0, 50}, 3, core::kFloatDivideByZero},          // (0, 1)
-        {{0, 100, 50}, 3, core::kFloatDivideByZero},          // row 0 passes, then (1, 0)
-        {{0, 0, 50}, 3, core::kInvalidFloatOperation},        // (0, 1): 0 / 0
-        {{5, 5}, 3, core::kFloatDivideByZero},                // the third group received nobody
-        {{}, 2, core::kInvalidFloatOperation},                // no subject at all
-        {{100, 90, 0}, 3, core::kFloatDivideByZero},          // (0, 2)
+        {{100, 0, 50}, 3, core::kFloatDivideByZero},    // (0, 1)
+        {{0, 100, 50}, 3, core::kFloatDivideByZero},    // row 0 passes, then (1, 0)
+        {{0, 0, 50}, 3, core::kInvalidFloatOperation},  // (0, 1): 0 / 0
+        {{5, 5}, 3, core::kFloatDivideByZero},          // the third group received nobody
+        {{}, 2, core::kInvalidFloatOperation},          // no subject at all
+        {{100, 90, 0}, 3, core::kFloatDivideByZero},    // (0, 2)
     };
     for (const ZeroCase& c : cases) {
         EXPECT_EQ(ErrorOf(c.sums, c.groups), c.error) << testing::PrintToString(c.sums);
@@ -148,12 +148,23 @@ TEST(SearchAttempts, ReadingN) {
         std::string text;
         std::optional<std::uint32_t> expected;
     };
-    const std::vector<NCase> cases = {
-        {"1000000", 1000000u}, {" 1 ", 1u}, {"0001", 1u}, {"100000000", 100000000u},
-        {"0", std::nullopt}, {"-5", std::nullopt}, {"+5", std::nullopt}, {"100000001", std::nullopt},
-        {"99999999999999999999", std::nullopt}, {"4294967297", std::nullopt}, {"", std::nullopt},
-        {"   ", std::nullopt}, {"1e6", std::nullopt}, {"1.5", std::nullopt}, {"$10", std::nullopt},
-        {"十", std::nullopt}, {"12 34", std::nullopt}};
+    const std::vector<NCase> cases = {{"1000000", 1000000u},
+                                      {" 1 ", 1u},
+                                      {"0001", 1u},
+                                      {"100000000", 100000000u},
+                                      {"0", std::nullopt},
+                                      {"-5", std::nullopt},
+                                      {"+5", std::nullopt},
+                                      {"100000001", std::nullopt},
+                                      {"99999999999999999999", std::nullopt},
+                                      {"4294967297", std::nullopt},
+                                      {"", std::nullopt},
+                                      {"   ", std::nullopt},
+                                      {"1e6", std::nullopt},
+                                      {"1.5", std::nullopt},
+                                      {"$10", std::nullopt},
+                                      {"十", std::nullopt},
+                                      {"12 34", std::nullopt}};
     for (const NCase& c : cases) EXPECT_EQ(core::ReadSearchAttempts(c.text), c.expected) << c.text;
 }
 
@@ -170,7 +181,8 @@ struct SearchCase {
 
 std::vector<PlainRow> Weighted(const std::vector<int>& weights) {
     std::vector<PlainRow> rows;
-    for (std::size_t i = 0; i < weights.size(); ++i) rows.push_back({std::to_string(i + 1), std::to_string(weights[i])});
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        rows.push_back({std::to_string(i + 1), std::to_string(weights[i])});
     return rows;
 }
 
@@ -392,7 +404,8 @@ TEST(BestOfSearch, ZeroDivisorLeavesThatAttemptsCellsAndDraws) {
     EXPECT_EQ(run.error, plain.error);
     EXPECT_EQ(run.seedAfter, plain.seedAfter);
     const auto failing = testing_support::PlainDeal(rows, 4, plain.seeds[*plain.errorIndex]);
-    EXPECT_EQ(run.table.Ids(1), (std::vector<std::string>{rows[failing.picks[0] - 1].id, rows[failing.picks[4] - 1].id}));
+    EXPECT_EQ(run.table.Ids(1),
+              (std::vector<std::string>{rows[failing.picks[0] - 1].id, rows[failing.picks[4] - 1].id}));
     EXPECT_FALSE(run.result);
 }
 

@@ -17,8 +17,8 @@
 namespace {
 
 using core::BalanceRule;
-using core::WeightReading;
 using core::MemoryRoster;
+using core::WeightReading;
 using testing_support::NumberedRoster;
 using testing_support::RecordGroupingRunCounting;
 using testing_support::RunInputs;
@@ -48,7 +48,8 @@ TEST(DecimalWeights, WholeNumberRostersRunExactlyAsBefore) {
     const Case cases[] = {
         {{"0.05", "6", "2"}, {"180", "220", "200", "200", "210", "190"}, BalanceRule::kNeighbouringGroups},
         {{"0.05", "6", "2"}, {"190", "230", "210", "190", "180", "200"}, BalanceRule::kNeighbouringGroups},
-        {{"0.01", "12", "3"}, {"181", "245", "199", "230", "210", "190", "222", "205", "187", "240", "201", "216"},
+        {{"0.01", "12", "3"},
+         {"181", "245", "199", "230", "210", "190", "222", "205", "187", "240", "201", "216"},
          BalanceRule::kEveryPair},
         {{"0", "2", "2"}, {"0", "0"}, BalanceRule::kNeighbouringGroups},  // 0 / 0: the same error
     };
@@ -122,7 +123,8 @@ TEST(DecimalWeights, OutOfRangeWeightsAndSumsAreOverflowErrors) {
         EXPECT_EQ(decimal.run.error, core::kFloatOverflow);
         EXPECT_FALSE(decimal.outcome);
         EXPECT_TRUE(decimal.run.progress.empty());
-        EXPECT_EQ(decimal.run.table.colCount, std::atoi(c.inputs.total.c_str()) / std::atoi(c.inputs.groupCount.c_str()) + 1);
+        EXPECT_EQ(decimal.run.table.colCount,
+                  std::atoi(c.inputs.total.c_str()) / std::atoi(c.inputs.groupCount.c_str()) + 1);
         // The same roster counted in whole numbers ends with groups.
         const auto whole = RecordGroupingRunCounting(c.inputs, roster, WeightReading::kWholeNumber);
         EXPECT_FALSE(whole.run.error);

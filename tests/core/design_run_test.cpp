@@ -36,11 +36,18 @@ using Texts = std::vector<std::string>;
 
 // Twelve rats: six of each sex, in two batches, weights near 200 g.
 TableRoster TwelveRats() {
-    return TableRoster({"编号", "体重", "性别", "批次", "备注"},
-                       {{"1", "201", "雌", "A", "x"},   {"2", "199", "雄", "A", ""},  {"3", "210", " 雌", "B", ""},
-                        {"4", "190", "雄 ", "B", ""},   {"5", "205", "雌", "A", ""},  {"6", "195", "雄", "B", ""},
-                        {"7", "202", "雌", "B", ""},    {"8", "198", "雄", "A", ""},  {"9", "207", "雌", "A", ""},
-                        {"10", "193", "雄", "B", ""},   {"11", "200", "雌", "B", ""}, {"12", "200", "雄", "A", ""}});
+    return TableRoster({"编号", "体重", "性别", "批次", "备注"}, {{"1", "201", "雌", "A", "x"},
+                                                                  {"2", "199", "雄", "A", ""},
+                                                                  {"3", "210", " 雌", "B", ""},
+                                                                  {"4", "190", "雄 ", "B", ""},
+                                                                  {"5", "205", "雌", "A", ""},
+                                                                  {"6", "195", "雄", "B", ""},
+                                                                  {"7", "202", "雌", "B", ""},
+                                                                  {"8", "198", "雄", "A", ""},
+                                                                  {"9", "207", "雌", "A", ""},
+                                                                  {"10", "193", "雄", "B", ""},
+                                                                  {"11", "200", "雌", "B", ""},
+                                                                  {"12", "200", "雄", "A", ""}});
 }
 
 // The stratum of each member of each group, member column by member column,
@@ -67,7 +74,9 @@ TEST(StratifiedDealing, EveryGroupHoldsTheSameNumberOfEachStratumShownStratumByS
         {{StratumColumn("性别"), NoteColumn("批次")}, "3", {{"雌"}, {"雄"}}, {2, 2}},
         {{StratumColumn("性别"), NoteColumn("批次")}, "6", {{"雌"}, {"雄"}}, {1, 1}},
         // Two stratum columns: their combinations, in the order they first appear.
-        {{StratumColumn("性别"), StratumColumn("批次")}, "3", {{"雌", "A"}, {"雄", "A"}, {"雌", "B"}, {"雄", "B"}},
+        {{StratumColumn("性别"), StratumColumn("批次")},
+         "3",
+         {{"雌", "A"}, {"雄", "A"}, {"雌", "B"}, {"雄", "B"}},
          {1, 1, 1, 1}},
     };
     const TableRoster roster = TwelveRats();
@@ -80,7 +89,7 @@ TEST(StratifiedDealing, EveryGroupHoldsTheSameNumberOfEachStratumShownStratumByS
         EXPECT_EQ(run.outcome->design->strata, c.strata);
         ASSERT_EQ(run.outcome->design->columnTexts.size(), c.columns.size());
         EXPECT_EQ(run.outcome->design->columnTexts[0][2], " 雌");  // as typed, untrimmed
-        EXPECT_EQ(run.outcome->design->columnTexts[1][0], "A");  // a note column too
+        EXPECT_EQ(run.outcome->design->columnTexts[1][0], "A");    // a note column too
         for (const auto& members : StrataOfMembers(*run.outcome)) {
             // Stratum by stratum: stratum s fills member columns perGroup[0] + … + perGroup[s-1] + 1 on.
             std::vector<std::uint32_t> expected;
@@ -96,12 +105,14 @@ TEST(StratifiedDealing, OneStratumIsDealtExactlyAsARunWithoutADesign) {
     // the same draws, cells and progress as the run without a design.
     const auto plainRoster = testing_support::NumberedRoster({"190", "230", "210", "190", "180", "200"});
     Rows rows;
-    for (std::int32_t r = 1; r <= 6; ++r) rows.push_back({plainRoster.Cell(0, r), plainRoster.Cell(1, r), "雌", "7", "笼1"});
+    for (std::int32_t r = 1; r <= 6; ++r)
+        rows.push_back({plainRoster.Cell(0, r), plainRoster.Cell(1, r), "雌", "7", "笼1"});
     const TableRoster roster({"编号", "体重", "性别", "体积", "备注"}, rows);
     Design design;
     design.columns = {StratumColumn("性别"), MeasureColumn("体积", "0"), NoteColumn("备注")};
     design.balanceWithinStrata = true;
-    for (const RunInputs& inputs : {RunInputs{"0.05", "6", "2"}, RunInputs{"0.05", "6", "3"}, RunInputs{"0.01", "6", "2"}}) {
+    for (const RunInputs& inputs :
+         {RunInputs{"0.05", "6", "2"}, RunInputs{"0.05", "6", "3"}, RunInputs{"0.01", "6", "2"}}) {
         const auto plain = RecordGroupingRun(inputs, plainRoster, 77);
         const auto designed = RecordDesignedRun(inputs, roster, design, BalanceRule::kNeighbouringGroups, 77);
         EXPECT_EQ(designed.run.events, plain.events);
@@ -150,11 +161,21 @@ TEST(StratifiedDealing, RefusedBeforeAnyDraw) {
     };
     const Case cases[] = {
         {"a stratum of 3 in 2 groups",
-         {{"1", "200", "雌"}, {"2", "200", "雄"}, {"3", "200", "雌"}, {"4", "200", "雄"}, {"5", "200", "雌"}, {"6", "200", "雄"}},
+         {{"1", "200", "雌"},
+          {"2", "200", "雄"},
+          {"3", "200", "雌"},
+          {"4", "200", "雄"},
+          {"5", "200", "雌"},
+          {"6", "200", "雄"}},
          "2",
          {"message: " + core::StratumNotDivisibleMessage({"雌"}, 3)}},
         {"the first stratum that cannot be split is named",
-         {{"1", "200", "雌"}, {"2", "200", "雄"}, {"3", "200", "雄"}, {"4", "200", "雄"}, {"5", "200", "雌"}, {"6", "200", "幼"}},
+         {{"1", "200", "雌"},
+          {"2", "200", "雄"},
+          {"3", "200", "雄"},
+          {"4", "200", "雄"},
+          {"5", "200", "雌"},
+          {"6", "200", "幼"}},
          "2",
          {"message: " + core::StratumNotDivisibleMessage({"雄"}, 3)}},
         {"an empty stratum cell names its row and column",
@@ -184,9 +205,14 @@ TEST(StratifiedDealing, RefusedBeforeAnyDraw) {
 TEST(StratifiedDealing, BalanceWithinStrataRejectsAttemptsWhoseStrataAreUneven) {
     // Females weigh 100 or 300, males 300 or 100: a split can balance the
     // groups overall while each sex is uneven within them.
-    const TableRoster roster({"编号", "体重", "性别"},
-                             {{"1", "100", "雌"}, {"2", "300", "雌"}, {"3", "300", "雄"}, {"4", "100", "雄"},
-                              {"5", "100", "雌"}, {"6", "300", "雌"}, {"7", "300", "雄"}, {"8", "100", "雄"}});
+    const TableRoster roster({"编号", "体重", "性别"}, {{"1", "100", "雌"},
+                                                        {"2", "300", "雌"},
+                                                        {"3", "300", "雄"},
+                                                        {"4", "100", "雄"},
+                                                        {"5", "100", "雌"},
+                                                        {"6", "300", "雌"},
+                                                        {"7", "300", "雄"},
+                                                        {"8", "100", "雄"}});
     Design design;
     design.columns = {StratumColumn("性别")};
     for (const bool within : {false, true}) {
@@ -283,8 +309,14 @@ TEST(DesignMeasures, ReadingsAndRunTimeErrorsAreThoseOfTheWeightAndTolerance) {
         {"decimals count their value", "20.5", "1e1", "1", WeightReading::kDecimal, "2", {}, {20.5, 10}},
         {"a tolerance beyond the doubles", "1", "1", "1e400", WeightReading::kDecimal, "2", core::kFloatOverflow, {}},
         // Read right after the tolerance, before the group count is looked at.
-        {"a tolerance beyond the doubles, no group count", "1", "1", "1e400", WeightReading::kDecimal, "0",
-         core::kFloatOverflow, {}},
+        {"a tolerance beyond the doubles, no group count",
+         "1",
+         "1",
+         "1e400",
+         WeightReading::kDecimal,
+         "0",
+         core::kFloatOverflow,
+         {}},
         {"measures all 0", "0", "0", "1", WeightReading::kDecimal, "2", core::kInvalidFloatOperation, {}},
         {"one group's measure 0", "5", "0", "0.5", WeightReading::kDecimal, "2", core::kFloatDivideByZero, {}},
     };
@@ -318,7 +350,8 @@ TEST(DesignSeed, TypedAndSystemSeedsAreRecordedAndReproduceTheGroups) {
         design.columns = {StratumColumn("性别"), NoteColumn("批次")};
         design.seed = {source, 4242};
         const auto first = RecordDesignedRun({"0.02", "12", "2"}, roster, design, BalanceRule::kNeighbouringGroups, 11);
-        const auto second = RecordDesignedRun({"0.02", "12", "2"}, roster, design, BalanceRule::kNeighbouringGroups, 99);
+        const auto second =
+            RecordDesignedRun({"0.02", "12", "2"}, roster, design, BalanceRule::kNeighbouringGroups, 99);
         ASSERT_TRUE(first.outcome);
         ASSERT_TRUE(second.outcome);
         const auto& record = *first.outcome->design;
@@ -334,7 +367,8 @@ TEST(DesignSeed, TypedAndSystemSeedsAreRecordedAndReproduceTheGroups) {
         // Verification: the recorded design with its seed typed, from any process seed.
         const Design again = core::ReproducingDesign(record);
         EXPECT_EQ(again.seed.source, SeedSource::kTyped);
-        const auto verified = RecordDesignedRun({"0.02", "12", "2"}, roster, again, BalanceRule::kNeighbouringGroups, 123);
+        const auto verified =
+            RecordDesignedRun({"0.02", "12", "2"}, roster, again, BalanceRule::kNeighbouringGroups, 123);
         ASSERT_TRUE(verified.outcome);
         EXPECT_EQ(verified.outcome->picks, first.outcome->picks);
         EXPECT_EQ(verified.run.table.cells, first.run.table.cells);
@@ -400,7 +434,8 @@ TEST(DesignClosestAttempt, ARunAtTheLimitKeepsTheAttemptThatCameClosest) {
     // The best split is 550 against 650 (or the reverse): 1 - 550/650 = 0.1538…
     ASSERT_EQ(run.closest->largestDeviation.size(), 2u);
     EXPECT_NEAR(run.closest->largestDeviation[0], 1 - 550.0 / 650.0, 1e-12);
-    EXPECT_NEAR(run.closest->distance, std::max(run.closest->largestDeviation[0] / 0.05, run.closest->largestDeviation[1] / 0.5), 1e-9);
+    EXPECT_NEAR(run.closest->distance,
+                std::max(run.closest->largestDeviation[0] / 0.05, run.closest->largestDeviation[1] / 0.5), 1e-9);
     EXPECT_GE(run.closest->attempt, 1);
     EXPECT_LE(run.closest->attempt, 100001);
     // A run that passes leaves none.
@@ -426,20 +461,32 @@ TEST(StratifiedDealing, EqualsTheStepByStepDealerAtItsEdges) {
         // Rows 1 and 3 together overflow; 1 and 2 fail on the weight; 1 and 4 pass.
         {"a decimal measure's sum may overflow after failed attempts",
          {{"1", "100", "1e308"}, {"2", "100", "1"}, {"3", "300", "1e308"}, {"4", "300", "2"}},
-         {MeasureColumn("体积", "1e9")}, {"0.1", "4", "2"}},
+         {MeasureColumn("体积", "1e9")},
+         {"0.1", "4", "2"}},
         {"only a stratum's own sum overflows",
-         {{"1", "100", "A", "-1.7e308"}, {"2", "100", "A", "-1.7e308"}, {"3", "100", "B", "1.7e308"},
-          {"4", "100", "B", "1.7e308"}, {"5", "100", "B", "1.7e308"}, {"6", "100", "B", "1.7e308"}},
-         {StratumColumn("批次"), MeasureColumn("体积", "1e9")}, {"1", "6", "2"}, true},
+         {{"1", "100", "A", "-1.7e308"},
+          {"2", "100", "A", "-1.7e308"},
+          {"3", "100", "B", "1.7e308"},
+          {"4", "100", "B", "1.7e308"},
+          {"5", "100", "B", "1.7e308"},
+          {"6", "100", "B", "1.7e308"}},
+         {StratumColumn("批次"), MeasureColumn("体积", "1e9")},
+         {"1", "6", "2"},
+         true},
         {"a stratum's measure is 0 in every group",
          {{"1", "100", "F", "0"}, {"2", "100", "F", "0"}, {"3", "100", "M", "4"}, {"4", "100", "M", "4"}},
-         {StratumColumn("性别"), MeasureColumn("体积", "1")}, {"1", "4", "2"}, true},
+         {StratumColumn("性别"), MeasureColumn("体积", "1")},
+         {"1", "4", "2"},
+         true},
         {"more groups than subjects, no stratum",
          {{"1", "100", "5"}, {"2", "100", "5"}},
-         {MeasureColumn("体积", "1")}, {"1", "0", "4"}},
+         {MeasureColumn("体积", "1")},
+         {"1", "0", "4"}},
         {"an ID repeated across strata counts its first row",
          {{"A", "100", "F", "1"}, {"B", "120", "M", "2"}, {"A", "140", "M", "3"}, {"C", "110", "F", "4"}},
-         {StratumColumn("性别"), MeasureColumn("体积", "3", WeightReading::kWholeNumber)}, {"0.3", "4", "2"}, true,
+         {StratumColumn("性别"), MeasureColumn("体积", "3", WeightReading::kWholeNumber)},
+         {"0.3", "4", "2"},
+         true,
          WeightReading::kDecimal},
     };
     bool overflowAfterFailures = false;
@@ -451,24 +498,26 @@ TEST(StratifiedDealing, EqualsTheStepByStepDealerAtItsEdges) {
         design.columns = c.columns;
         design.balanceWithinStrata = c.within;
         design.weights = c.weights;
-      for (std::uint32_t seed = 0; seed < 40; ++seed) {
-        const auto core = RecordDesignedRun(c.inputs, roster, design, BalanceRule::kNeighbouringGroups, seed);
-        const auto oracle = testing_support::RecordRun(
-            [&](const std::string& t, const std::string& n, const std::string& g, const core::Roster& rs,
-                core::ResultTable& table, const core::RunSinks& sinks, core::RandomSource& random) {
-                testing_support::OracleDesignedRun(t, n, g, rs, table, sinks, random, design,
-                                                   BalanceRule::kNeighbouringGroups);
-            },
-            c.inputs, roster, seed);
-        EXPECT_EQ(core.run.events, oracle.events) << c.name << ", seed " << seed;
-        EXPECT_EQ(core.run.error, oracle.error) << c.name << ", seed " << seed;
-        EXPECT_EQ(core.run.table.cells, oracle.table.cells) << c.name << ", seed " << seed;
-        EXPECT_EQ(core.run.seedAfter, oracle.seedAfter) << c.name << ", seed " << seed;
-        if (c.name.find("overflows") != std::string::npos) {
-            EXPECT_EQ(core.run.error, std::optional<std::string>(core::kFloatOverflow)) << c.name << ", seed " << seed;
+        for (std::uint32_t seed = 0; seed < 40; ++seed) {
+            const auto core = RecordDesignedRun(c.inputs, roster, design, BalanceRule::kNeighbouringGroups, seed);
+            const auto oracle = testing_support::RecordRun(
+                [&](const std::string& t, const std::string& n, const std::string& g, const core::Roster& rs,
+                    core::ResultTable& table, const core::RunSinks& sinks, core::RandomSource& random) {
+                    testing_support::OracleDesignedRun(t, n, g, rs, table, sinks, random, design,
+                                                       BalanceRule::kNeighbouringGroups);
+                },
+                c.inputs, roster, seed);
+            EXPECT_EQ(core.run.events, oracle.events) << c.name << ", seed " << seed;
+            EXPECT_EQ(core.run.error, oracle.error) << c.name << ", seed " << seed;
+            EXPECT_EQ(core.run.table.cells, oracle.table.cells) << c.name << ", seed " << seed;
+            EXPECT_EQ(core.run.seedAfter, oracle.seedAfter) << c.name << ", seed " << seed;
+            if (c.name.find("overflows") != std::string::npos) {
+                EXPECT_EQ(core.run.error, std::optional<std::string>(core::kFloatOverflow))
+                    << c.name << ", seed " << seed;
+            }
+            overflowAfterFailures |=
+                core.run.error == std::optional<std::string>(core::kFloatOverflow) && !core.run.events.empty();
         }
-        overflowAfterFailures |= core.run.error == std::optional<std::string>(core::kFloatOverflow) && !core.run.events.empty();
-      }
     }
     EXPECT_TRUE(overflowAfterFailures);  // the table then holds cells of two attempts
 }
@@ -491,10 +540,13 @@ TEST(StratifiedDealing, EqualsTheStepByStepDealerOnRandomRosters) {
         Texts headings{"编号", "体重"};
         for (int s = 0; s < strataColumns; ++s) design.columns.push_back(StratumColumn("层" + std::to_string(s)));
         for (int m = 0; m < measures; ++m) {
-            design.columns.push_back(MeasureColumn("指标" + std::to_string(m), measureTolerances[static_cast<std::size_t>(below(3))],
+            design.columns.push_back(MeasureColumn("指标" + std::to_string(m),
+                                                   measureTolerances[static_cast<std::size_t>(below(3))],
                                                    below(2) ? WeightReading::kDecimal : WeightReading::kWholeNumber));
         }
-        if (below(3) == 0) design.columns.insert(design.columns.begin() + below(static_cast<int>(design.columns.size()) + 1), NoteColumn("备注"));
+        if (below(3) == 0)
+            design.columns.insert(design.columns.begin() + below(static_cast<int>(design.columns.size()) + 1),
+                                  NoteColumn("备注"));
         design.balanceWithinStrata = below(2) == 1;
         design.weights = below(3) == 0 ? WeightReading::kDecimal : WeightReading::kWholeNumber;
         if (below(2)) design.seed = {SeedSource::kTyped, static_cast<std::uint32_t>(generator())};
@@ -504,9 +556,13 @@ TEST(StratifiedDealing, EqualsTheStepByStepDealerOnRandomRosters) {
             std::vector<std::string> cells{below(8) == 0 ? "7" : std::to_string(r + 1),
                                            std::to_string(150 + below(100)) + (below(4) == 0 ? ".5" : "")};
             for (const auto& column : design.columns) {
-                if (column.role == ColumnRole::kStratum) cells.push_back(column.caption == "层0" ? sexes[static_cast<std::size_t>(below(3))] : cages[static_cast<std::size_t>(below(2))]);
-                else if (column.role == ColumnRole::kMeasure) cells.push_back(std::to_string(1 + below(40)) + (below(3) == 0 ? ".25" : ""));
-                else cells.push_back("备注");
+                if (column.role == ColumnRole::kStratum)
+                    cells.push_back(column.caption == "层0" ? sexes[static_cast<std::size_t>(below(3))]
+                                                            : cages[static_cast<std::size_t>(below(2))]);
+                else if (column.role == ColumnRole::kMeasure)
+                    cells.push_back(std::to_string(1 + below(40)) + (below(3) == 0 ? ".25" : ""));
+                else
+                    cells.push_back("备注");
             }
             rows.push_back(cells);
         }

@@ -11,7 +11,8 @@ namespace {
 // a list from which the k-th entry is erased, and come back whole on Reset().
 TEST(DrawPool, TakesTheKthRemainingSubjectInRosterOrder) {
     core::RandomSource random(12345);
-    for (std::uint32_t count : {1u, 2u, 3u, 7u, 15u, 16u, 17u, 255u, 256u, 257u, 1000u, 4096u, 4097u, 32767u, 32768u, 40000u}) {
+    for (std::uint32_t count :
+         {1u, 2u, 3u, 7u, 15u, 16u, 17u, 255u, 256u, 257u, 1000u, 4096u, 4097u, 32767u, 32768u, 40000u}) {
         core::DrawPool pool(count);
         for (int round = 0; round < 3; ++round) {
             pool.Reset();
@@ -34,8 +35,8 @@ TEST(DrawPool, TakesTheKthRemainingSubjectInRosterOrder) {
 // of the tree's top and on either side of the change to the binary tree.
 TEST(DrawPool, TakingAllAtOnceTakesWhatSingleTakesWould) {
     core::RandomSource random(777);
-    for (std::uint32_t count : {0u, 1u, 2u, 15u, 16u, 17u, 62u, 63u, 64u, 65u, 600u, 1007u, 1008u, 1009u, 6000u,
-                                16128u, 16129u, 32767u, 32768u}) {
+    for (std::uint32_t count : {0u, 1u, 2u, 15u, 16u, 17u, 62u, 63u, 64u, 65u, 600u, 1007u, 1008u, 1009u, 6000u, 16128u,
+                                16129u, 32767u, 32768u}) {
         core::DrawPool pool(count);
         for (std::uint32_t takenFirst : {0u, 1u, 5u}) {
             pool.Reset();

@@ -20,8 +20,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // "pass", "fail" or the error's text.
-std::string Verdict(bool (*test)(std::span<const double>, std::int64_t, double), const Sums& sums,
-                    std::int64_t groups, double tolerance) {
+std::string Verdict(bool (*test)(std::span<const double>, std::int64_t, double), const Sums& sums, std::int64_t groups,
+                    double tolerance) {
     try {
         return test(sums, groups, tolerance) ? "pass" : "fail";
     } catch (const core::RunError& e) {
@@ -58,32 +58,33 @@ TEST_P(EveryPairCases, AgainstNeighbouringAndTheDefinition) {
 const char* const kDivZero = "Floating point division by zero";
 const char* const kInvalid = "Invalid floating point operation";
 
-INSTANTIATE_TEST_SUITE_P(Cases, EveryPairCases, ::testing::Values(
-    // Groups 1 and 3 differ by 8.7 %: only the stricter test sees it.
-    PairCase{"HundredNinetySixNinetyTwo", {100, 96, 92}, 3, 0.05, "pass", "fail"},
-    PairCase{"WithinTolerance", {100, 98, 97}, 3, 0.05, "pass", "pass"},
-    // 95 / 100 and 100 / 95: the larger quotient decides.
-    PairCase{"BothDirectionsCount", {95, 100}, 2, 0.05, "pass", "fail"},
-    PairCase{"DeviationEqualToTolerancePasses", {2, 2, 1}, 3, 1, "pass", "pass"},
-    PairCase{"OneGroup", {7}, 1, -1, "pass", "pass"},
-    PairCase{"NegativeTolerance", {3, 3}, 2, -0.5, "fail", "fail"},
-    PairCase{"ZeroToleranceEqualSums", {4, 4, 4, 4}, 4, 0, "pass", "pass"},
-    PairCase{"NaNTolerancePassesEverything", {1, 1000}, 2, kNaN, "pass", "pass"},
-    PairCase{"NegativeSums", {-100, -96, -92}, 3, 0.05, "pass", "fail"},
-    PairCase{"MixedSignsFail", {100, -100}, 2, 1.5, "fail", "fail"},
-    PairCase{"MixedSignsWithinHugeTolerance", {100, -100, 50}, 3, 3, "pass", "pass"},
-    // Row 0 reaches the zero divisor S[2] after (0, 1) has passed.
-    PairCase{"ZeroDivisorInRowZero", {5, 5, 0}, 3, kInf, kDivZero, kDivZero},
-    // (0, 1) gives 0 / 5, deviation 1; then the neighbours reach 5 / 0, every pair 0 / 0.
-    PairCase{"ZeroOverZero", {0, 5, 0}, 3, 2, kDivZero, kInvalid},
-    // Only S[0] is 0: row 0 passes (deviation 1 each), then (1, 0) divides by 0;
-    // the neighbouring test never divides by S[0].
-    PairCase{"OnlyTheFirstSumIsZero", {0, 5, 5}, 3, kInf, "pass", kDivZero},
-    PairCase{"FailureBeforeTheZeroDivisor", {100, 50, 0}, 3, 0.05, "fail", "fail"},
-    PairCase{"FirstRowFailsBeforeTheZeroDivisor", {0, 5, 0}, 3, 0.05, "fail", "fail"},
-    PairCase{"GroupsPastTheStoredSumsAreZero", {5}, 2, 0.05, kDivZero, kDivZero},
-    PairCase{"NoStoredSums", {}, 3, 0.05, kInvalid, kInvalid}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EveryPairCases,
+                         ::testing::Values(
+                             // Groups 1 and 3 differ by 8.7 %: only the stricter test sees it.
+                             PairCase{"HundredNinetySixNinetyTwo", {100, 96, 92}, 3, 0.05, "pass", "fail"},
+                             PairCase{"WithinTolerance", {100, 98, 97}, 3, 0.05, "pass", "pass"},
+                             // 95 / 100 and 100 / 95: the larger quotient decides.
+                             PairCase{"BothDirectionsCount", {95, 100}, 2, 0.05, "pass", "fail"},
+                             PairCase{"DeviationEqualToTolerancePasses", {2, 2, 1}, 3, 1, "pass", "pass"},
+                             PairCase{"OneGroup", {7}, 1, -1, "pass", "pass"},
+                             PairCase{"NegativeTolerance", {3, 3}, 2, -0.5, "fail", "fail"},
+                             PairCase{"ZeroToleranceEqualSums", {4, 4, 4, 4}, 4, 0, "pass", "pass"},
+                             PairCase{"NaNTolerancePassesEverything", {1, 1000}, 2, kNaN, "pass", "pass"},
+                             PairCase{"NegativeSums", {-100, -96, -92}, 3, 0.05, "pass", "fail"},
+                             PairCase{"MixedSignsFail", {100, -100}, 2, 1.5, "fail", "fail"},
+                             PairCase{"MixedSignsWithinHugeTolerance", {100, -100, 50}, 3, 3, "pass", "pass"},
+                             // Row 0 reaches the zero divisor S[2] after (0, 1) has passed.
+                             PairCase{"ZeroDivisorInRowZero", {5, 5, 0}, 3, kInf, kDivZero, kDivZero},
+                             // (0, 1) gives 0 / 5, deviation 1; then the neighbours reach 5 / 0, every pair 0 / 0.
+                             PairCase{"ZeroOverZero", {0, 5, 0}, 3, 2, kDivZero, kInvalid},
+                             // Only S[0] is 0: row 0 passes (deviation 1 each), then (1, 0) divides by 0;
+                             // the neighbouring test never divides by S[0].
+                             PairCase{"OnlyTheFirstSumIsZero", {0, 5, 5}, 3, kInf, "pass", kDivZero},
+                             PairCase{"FailureBeforeTheZeroDivisor", {100, 50, 0}, 3, 0.05, "fail", "fail"},
+                             PairCase{"FirstRowFailsBeforeTheZeroDivisor", {0, 5, 0}, 3, 0.05, "fail", "fail"},
+                             PairCase{"GroupsPastTheStoredSumsAreZero", {5}, 2, 0.05, kDivZero, kDivZero},
+                             PairCase{"NoStoredSums", {}, 3, 0.05, kInvalid, kInvalid}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // Sums the runs can produce (integers, zeros, negatives, near-equal values)
 // and tolerances on the boundary of their deviations: fast and definition
@@ -95,8 +96,8 @@ TEST(EveryPairAgainstDefinition, GeneratedSumsAndBoundaryTolerances) {
     for (int n = 0; n < 20000; ++n) {
         const auto groups = static_cast<std::int64_t>(1 + below(9));
         Sums sums;
-        const auto stored = below(6) == 0 ? below(static_cast<std::uint64_t>(groups) + 1)
-                                          : static_cast<std::uint64_t>(groups);
+        const auto stored =
+            below(6) == 0 ? below(static_cast<std::uint64_t>(groups) + 1) : static_cast<std::uint64_t>(groups);
         const double base = static_cast<double>(1 + below(1u << 20)) * (below(2) ? 1 : 1e9);
         for (std::uint64_t g = 0; g < stored; ++g) {
             double s = base + static_cast<double>(below(40)) - 20;
@@ -146,8 +147,9 @@ TEST(EveryPairAgainstDefinition, SumsNearTheLimitsOfTheDouble) {
 TEST(EveryPairAgainstDefinition, InfiniteSumsFallBackToTheDefinition) {
     const Sums cases[] = {{kInf, kInf}, {kInf, kInf, 5}, {-kInf, 3}, {kNaN, 4}, {kInf, 0, 2}};
     for (const Sums& sums : cases) {
-        for (double t : {0.05, kInf}) EXPECT_EQ(Fast(sums, static_cast<std::int64_t>(sums.size()), t),
-                                              Definition(sums, static_cast<std::int64_t>(sums.size()), t));
+        for (double t : {0.05, kInf})
+            EXPECT_EQ(Fast(sums, static_cast<std::int64_t>(sums.size()), t),
+                      Definition(sums, static_cast<std::int64_t>(sums.size()), t));
     }
 }
 

@@ -108,18 +108,19 @@ const std::string kNotMultiple = std::string("message: ") + core::kMsgTotalNotMu
 const std::string kEmptyId = std::string("message: ") + core::kMsgEmptyId;
 const std::string kEmptyWeight = std::string("message: ") + core::kMsgEmptyWeight;
 
-INSTANTIATE_TEST_SUITE_P(Cases, GroupingRunChecks, ::testing::Values(
-    CheckCase{"ZeroGroups", {"0.05", "2", "0"}, kTwoSubjects, {kEnterGroups}, std::nullopt},
-    CheckCase{"EmptyGroupCount", {"0.05", "2", ""}, kTwoSubjects, {kEnterGroups}, std::nullopt},
-    CheckCase{"LettersForGroups", {"0.05", "2", "abc"}, kTwoSubjects, {kEnterGroups}, std::nullopt},
-    CheckCase{"NotAMultiple", {"0.05", "7", "2"}, kTwoSubjects, {kNotMultiple}, std::nullopt},
-    CheckCase{"BlankId", {"0.05", "2", "1"}, {{"1", "10"}, {" \t", "10"}}, {kEmptyId, "select: 2"}, 3},
-    CheckCase{"EmptyWeight", {"0.05", "4", "2"}, {{"1", "10"}, {"2", "10"}, {"3", ""}},
-              {kEmptyWeight, "select: 3"}, 3},
-    CheckCase{"IdCheckedBeforeLaterWeight", {"0.05", "2", "2"}, {{"", "10"}, {"2", ""}},
-              {kEmptyId, "select: 1"}, 2},
-    CheckCase{"IdBeforeWeightInOneRow", {"0.05", "2", "2"}, {{"1", "10"}, {"", ""}},
-              {kEmptyId, "select: 2"}, 2}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupingRunChecks,
+    ::testing::Values(
+        CheckCase{"ZeroGroups", {"0.05", "2", "0"}, kTwoSubjects, {kEnterGroups}, std::nullopt},
+        CheckCase{"EmptyGroupCount", {"0.05", "2", ""}, kTwoSubjects, {kEnterGroups}, std::nullopt},
+        CheckCase{"LettersForGroups", {"0.05", "2", "abc"}, kTwoSubjects, {kEnterGroups}, std::nullopt},
+        CheckCase{"NotAMultiple", {"0.05", "7", "2"}, kTwoSubjects, {kNotMultiple}, std::nullopt},
+        CheckCase{"BlankId", {"0.05", "2", "1"}, {{"1", "10"}, {" \t", "10"}}, {kEmptyId, "select: 2"}, 3},
+        CheckCase{
+            "EmptyWeight", {"0.05", "4", "2"}, {{"1", "10"}, {"2", "10"}, {"3", ""}}, {kEmptyWeight, "select: 3"}, 3},
+        CheckCase{
+            "IdCheckedBeforeLaterWeight", {"0.05", "2", "2"}, {{"", "10"}, {"2", ""}}, {kEmptyId, "select: 1"}, 2},
+        CheckCase{"IdBeforeWeightInOneRow", {"0.05", "2", "2"}, {{"1", "10"}, {"", ""}}, {kEmptyId, "select: 2"}, 2}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(GroupingRunChecks, ZeroOrNegativeTotalGivesOneColumnAndStillDeals) {
@@ -182,16 +183,18 @@ TEST_P(GroupingRunErrors, RaisedWithTheirText) {
     EXPECT_EQ(outcome.table.colCount.has_value(), c.colCountSet);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GroupingRunErrors, ::testing::Values(
-    ErrorCase{"NegativeGroupCount", {"0.05", "4", "-2"}, {"1", "2"}, "Range check error", false},
-    ErrorCase{"GroupSumsTooLarge", {"0.05", "0", "268435456"}, {"1", "2"}, "Range check error", false},
-    ErrorCase{"ToleranceOverflow", {"1e400", "2", "2"}, {"1", "2"}, "Floating point overflow", false},
-    ErrorCase{"AllWeightsZero", {"0.05", "2", "2"}, {"0", "0"}, "Invalid floating point operation", true},
-    ErrorCase{"WeightsNotNumbers", {"0.05", "2", "2"}, {"a", "b"}, "Invalid floating point operation", true},
-    // More groups than subjects: group 3 receives nobody and divides group 2's sum.
-    ErrorCase{"GroupWithoutSubject", {"1e5120", "0", "3"}, {"10", "20"}, "Floating point division by zero", true},
-    ErrorCase{"HugeGroupCount", {"1e5120", "0", "268435455"}, {"10", "20"}, "Floating point division by zero",
-              true}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupingRunErrors,
+    ::testing::Values(
+        ErrorCase{"NegativeGroupCount", {"0.05", "4", "-2"}, {"1", "2"}, "Range check error", false},
+        ErrorCase{"GroupSumsTooLarge", {"0.05", "0", "268435456"}, {"1", "2"}, "Range check error", false},
+        ErrorCase{"ToleranceOverflow", {"1e400", "2", "2"}, {"1", "2"}, "Floating point overflow", false},
+        ErrorCase{"AllWeightsZero", {"0.05", "2", "2"}, {"0", "0"}, "Invalid floating point operation", true},
+        ErrorCase{"WeightsNotNumbers", {"0.05", "2", "2"}, {"a", "b"}, "Invalid floating point operation", true},
+        // More groups than subjects: group 3 receives nobody and divides group 2's sum.
+        ErrorCase{"GroupWithoutSubject", {"1e5120", "0", "3"}, {"10", "20"}, "Floating point division by zero", true},
+        ErrorCase{
+            "HugeGroupCount", {"1e5120", "0", "268435455"}, {"10", "20"}, "Floating point division by zero", true}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(GroupingRunErrors, CellsOfTheRaisingAttemptStay) {
@@ -220,19 +223,23 @@ TEST(GroupingRunErrors, ExhaustedMemoryBecomesTheMemoryError) {
 // ---- The balance test -----------------------------------------------------------
 
 TEST(BalanceTest, NeighbouringSumsInExtendedPrecision) {
-    struct Case { std::vector<double> sums; double tolerance; bool passes; };
+    struct Case {
+        std::vector<double> sums;
+        double tolerance;
+        bool passes;
+    };
     const Case cases[] = {
-        {{95, 100}, 0.05, true},     // |1 - 0.95| in extended does not exceed the double 0.05
+        {{95, 100}, 0.05, true},  // |1 - 0.95| in extended does not exceed the double 0.05
         {{105, 100}, 0.05, true},
-        {{100, 95}, 0.05, false},    // about 0.0526
-        {{100, 96, 92}, 0.05, true}, // only neighbours are compared
+        {{100, 95}, 0.05, false},     // about 0.0526
+        {{100, 96, 92}, 0.05, true},  // only neighbours are compared
         {{100, 100, 80}, 0.05, false},
-        {{1, 2}, 0.5, true},         // a deviation equal to the tolerance passes
+        {{1, 2}, 0.5, true},  // a deviation equal to the tolerance passes
         {{3, 3}, 0, true},
         {{3, 4}, 0, false},
         {{3, 3}, -0.5, false},
         {{1, 1e6}, std::numeric_limits<double>::infinity(), true},
-        {{7}, -1, true},             // one group always passes
+        {{7}, -1, true},  // one group always passes
     };
     for (const auto& c : cases) {
         EXPECT_EQ(core::PassesBalanceTest(c.sums, static_cast<std::int64_t>(c.sums.size()), c.tolerance), c.passes)
@@ -241,11 +248,15 @@ TEST(BalanceTest, NeighbouringSumsInExtendedPrecision) {
 }
 
 TEST(BalanceTest, ZeroDivisorRaisesTheDivisionError) {
-    struct Case { std::vector<double> sums; std::int64_t groups; const char* error; };
+    struct Case {
+        std::vector<double> sums;
+        std::int64_t groups;
+        const char* error;
+    };
     const Case cases[] = {
         {{5, 0}, 2, "Floating point division by zero"},
         {{0, 0}, 2, "Invalid floating point operation"},
-        {{5}, 2, "Floating point division by zero"},   // groups beyond the stored ones hold 0
+        {{5}, 2, "Floating point division by zero"},  // groups beyond the stored ones hold 0
         {{}, 3, "Invalid floating point operation"},
     };
     for (const auto& c : cases) {
@@ -263,7 +274,7 @@ TEST(BalanceTest, AFailureBeforeTheZeroDivisorEndsTheTest) {
 }
 
 TEST(GroupSums, AddedInExtendedAndStoredAsDouble) {
-    EXPECT_EQ(core::AddWeight(0x1p53, 1), 0x1p53);          // a tie rounds to even
+    EXPECT_EQ(core::AddWeight(0x1p53, 1), 0x1p53);  // a tie rounds to even
     EXPECT_EQ(core::AddWeight(0x1p53, 3), 0x1p53 + 4);
     EXPECT_EQ(core::AddWeight(10, -20), -10);
 }

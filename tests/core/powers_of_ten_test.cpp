@@ -20,9 +20,7 @@ public:
         }
         if (carry) limbs_.push_back(static_cast<std::uint32_t>(carry));
     }
-    int BitLength() const {
-        return static_cast<int>(32 * (limbs_.size() - 1)) + (32 - __builtin_clz(limbs_.back()));
-    }
+    int BitLength() const { return static_cast<int>(32 * (limbs_.size() - 1)) + (32 - __builtin_clz(limbs_.back())); }
     bool Bit(int index) const {
         return index >= 0 && (limbs_[static_cast<std::size_t>(index / 32)] >> (index % 32)) & 1u;
     }

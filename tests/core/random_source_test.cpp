@@ -5,11 +5,12 @@
 namespace {
 
 TEST(RandomSource, FirstTenStatesAndDrawsFromSeedZero) {
-    struct Step { std::uint32_t seed, below7, below13; };
+    struct Step {
+        std::uint32_t seed, below7, below13;
+    };
     const Step steps[] = {
-        {0x00000001u, 0, 0},  {0x08088406u, 0, 0},  {0xDC6DAC1Fu, 6, 11}, {0x33DC589Cu, 1, 2},
-        {0x45DE2B0Du, 1, 3},  {0xABF18B42u, 4, 8},  {0x5195C04Bu, 2, 4},  {0x296B6D78u, 1, 2},
-        {0x5F4B0359u, 2, 4},  {0x6CF8F4BEu, 2, 5},
+        {0x00000001u, 0, 0}, {0x08088406u, 0, 0}, {0xDC6DAC1Fu, 6, 11}, {0x33DC589Cu, 1, 2}, {0x45DE2B0Du, 1, 3},
+        {0xABF18B42u, 4, 8}, {0x5195C04Bu, 2, 4}, {0x296B6D78u, 1, 2},  {0x5F4B0359u, 2, 4}, {0x6CF8F4BEu, 2, 5},
     };
     core::RandomSource by7, by13;
     for (const auto& step : steps) {

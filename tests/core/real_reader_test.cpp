@@ -31,75 +31,55 @@ TEST_P(ParseRealTest, ValueBitsAndErrorPosition) {
     EXPECT_EQ(reading.errorPos, c.errorPos);
 }
 
-INSTANTIATE_TEST_SUITE_P(WellFormed, ParseRealTest, ::testing::Values(
-    RealCase{"0.05", 0x1.999999999999ap-5, 0},
-    RealCase{".05", 0x1.999999999999ap-5, 0},
-    RealCase{"5e-2", 0x1.999999999999ap-5, 0},
-    RealCase{"50E-3", 0x1.999999999999ap-5, 0},
-    RealCase{" 0.05", 0x1.999999999999ap-5, 0},
-    RealCase{"-0.05", -0x1.999999999999ap-5, 0},
-    RealCase{"+0.05", 0x1.999999999999ap-5, 0},
-    RealCase{"1", 1.0, 0},
-    RealCase{"1.0000001", 0x1.000001ad7f29bp+0, 0},
-    RealCase{"20.5", 20.5, 0},
-    RealCase{"1.e2", 100.0, 0},
-    RealCase{"5.", 5.0, 0},
-    RealCase{".", 0.0, 0},
-    RealCase{"-.", -0.0, 0},
-    RealCase{"e5", 0.0, 0},
-    RealCase{".e5", 0.0, 0},
-    RealCase{"1e308", 0x1.1ccf385ebc8ap+1023, 0},
-    RealCase{"1e-400", 0.0, 0},
-    RealCase{"-1e-400", -0.0, 0},
-    RealCase{"4.9406564584124654e-324", 0x0.0000000000001p-1022, 0},  // subnormals round silently
-    RealCase{"1e5120", kInfinity, 0},
-    RealCase{"0e9999", kInfinity, 0},
-    RealCase{"-1e5120", -kInfinity, 0},
-    RealCase{"1e-5120", 0.0, 0},
-    RealCase{"1e-5119", 0.0, 0},
-    // Two roundings, to 64 bits and then to 53: one above the nearest double.
-    RealCase{"0.002877", 0x1.791819d2391d6p-9, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    WellFormed, ParseRealTest,
+    ::testing::Values(RealCase{"0.05", 0x1.999999999999ap-5, 0}, RealCase{".05", 0x1.999999999999ap-5, 0},
+                      RealCase{"5e-2", 0x1.999999999999ap-5, 0}, RealCase{"50E-3", 0x1.999999999999ap-5, 0},
+                      RealCase{" 0.05", 0x1.999999999999ap-5, 0}, RealCase{"-0.05", -0x1.999999999999ap-5, 0},
+                      RealCase{"+0.05", 0x1.999999999999ap-5, 0}, RealCase{"1", 1.0, 0},
+                      RealCase{"1.0000001", 0x1.000001ad7f29bp+0, 0}, RealCase{"20.5", 20.5, 0},
+                      RealCase{"1.e2", 100.0, 0}, RealCase{"5.", 5.0, 0}, RealCase{".", 0.0, 0},
+                      RealCase{"-.", -0.0, 0}, RealCase{"e5", 0.0, 0}, RealCase{".e5", 0.0, 0},
+                      RealCase{"1e308", 0x1.1ccf385ebc8ap+1023, 0}, RealCase{"1e-400", 0.0, 0},
+                      RealCase{"-1e-400", -0.0, 0},
+                      RealCase{"4.9406564584124654e-324", 0x0.0000000000001p-1022, 0},  // subnormals round silently
+                      RealCase{"1e5120", kInfinity, 0}, RealCase{"0e9999", kInfinity, 0},
+                      RealCase{"-1e5120", -kInfinity, 0}, RealCase{"1e-5120", 0.0, 0}, RealCase{"1e-5119", 0.0, 0},
+                      // Two roundings, to 64 bits and then to 53: one above the nearest double.
+                      RealCase{"0.002877", 0x1.791819d2391d6p-9, 0}));
 
-INSTANTIATE_TEST_SUITE_P(StoppedEarly, ParseRealTest, ::testing::Values(
-    // The value is every mantissa digit so far as one whole number, unsigned and unscaled.
-    RealCase{"0,05", 0.0, 2},
-    RealCase{"0.05abc", 5.0, 5},
-    RealCase{"0.05 ", 5.0, 5},
-    RealCase{"-0.05x", 5.0, 6},
-    RealCase{"1.5.2", 15.0, 4},
-    RealCase{"12.5e", 125.0, 6},
-    RealCase{"1e", 1.0, 3},
-    RealCase{"1e+", 1.0, 4},
-    RealCase{"1e-x", 1.0, 4},
-    RealCase{"2e5.", 2.0, 4},
-    RealCase{"2x", 2.0, 2},
-    RealCase{"x5", 0.0, 1},
-    RealCase{"\t1", 0.0, 1},
-    RealCase{"$1A", 0.0, 1},
-    RealCase{"0x1A", 0.0, 2},
-    RealCase{"1,5", 1.0, 2}));
+INSTANTIATE_TEST_SUITE_P(StoppedEarly, ParseRealTest,
+                         ::testing::Values(
+                             // The value is every mantissa digit so far as one whole number, unsigned and unscaled.
+                             RealCase{"0,05", 0.0, 2}, RealCase{"0.05abc", 5.0, 5}, RealCase{"0.05 ", 5.0, 5},
+                             RealCase{"-0.05x", 5.0, 6}, RealCase{"1.5.2", 15.0, 4}, RealCase{"12.5e", 125.0, 6},
+                             RealCase{"1e", 1.0, 3}, RealCase{"1e+", 1.0, 4}, RealCase{"1e-x", 1.0, 4},
+                             RealCase{"2e5.", 2.0, 4}, RealCase{"2x", 2.0, 2}, RealCase{"x5", 0.0, 1},
+                             RealCase{"\t1", 0.0, 1}, RealCase{"$1A", 0.0, 1}, RealCase{"0x1A", 0.0, 2},
+                             RealCase{"1,5", 1.0, 2}));
 
-INSTANTIATE_TEST_SUITE_P(NothingToRead, ParseRealTest, ::testing::Values(
-    RealCase{"", 0.0, 1},
-    RealCase{" ", 0.0, 2},
-    RealCase{"abc", 0.0, 1},
-    RealCase{"-", 0.0, 2},
-    RealCase{"  +", 0.0, 4}));
+INSTANTIATE_TEST_SUITE_P(NothingToRead, ParseRealTest,
+                         ::testing::Values(RealCase{"", 0.0, 1}, RealCase{" ", 0.0, 2}, RealCase{"abc", 0.0, 1},
+                                           RealCase{"-", 0.0, 2}, RealCase{"  +", 0.0, 4}));
 
-INSTANTIATE_TEST_SUITE_P(LongExponents, ParseRealTest, ::testing::Values(
-    // Up to nine digits are exact; beyond that the exponent saturates.
-    RealCase{"1e000000005", 100000.0, 0},
-    RealCase{"1e999999999", kInfinity, 0},
-    RealCase{"1e99999999999", kInfinity, 0},
-    RealCase{"1e-99999999999", 0.0, 0},
-    RealCase{"0e4294967296", kInfinity, 0}));
+INSTANTIATE_TEST_SUITE_P(LongExponents, ParseRealTest,
+                         ::testing::Values(
+                             // Up to nine digits are exact; beyond that the exponent saturates.
+                             RealCase{"1e000000005", 100000.0, 0}, RealCase{"1e999999999", kInfinity, 0},
+                             RealCase{"1e99999999999", kInfinity, 0}, RealCase{"1e-99999999999", 0.0, 0},
+                             RealCase{"0e4294967296", kInfinity, 0}));
 
 TEST(ParseRealOverflow, RaisesTheFloatingPointOverflowError) {
     const std::string cases[] = {
-        "1e309", "1.8e308", "1e400", "-1e400", "1e5119", "1e4933",
-        std::string(5000, '9'),            // the mantissa alone leaves the extended range
-        std::string(400, '9') + "x",       // stopped, but the unscaled value is beyond a double
-        "0." + std::string(5000, '7'),     // fraction digits accumulate just the same
+        "1e309",
+        "1.8e308",
+        "1e400",
+        "-1e400",
+        "1e5119",
+        "1e4933",
+        std::string(5000, '9'),         // the mantissa alone leaves the extended range
+        std::string(400, '9') + "x",    // stopped, but the unscaled value is beyond a double
+        "0." + std::string(5000, '7'),  // fraction digits accumulate just the same
     };
     for (const auto& text : cases) {
         try {
@@ -119,7 +99,9 @@ TEST(ParseRealOverflow, LargestDoubleAndTinyFractionsDoNotOverflow) {
 
 TEST(ParseRealZeroByte, EndsTheText) {
     using namespace std::string_literals;
-    const auto reading = core::ParseReal("0.5\0" "9"s);
+    const auto reading = core::ParseReal(
+        "0.5\0"
+        "9"s);
     EXPECT_EQ(reading.value, 0.5);
     EXPECT_EQ(reading.errorPos, 0);
 }

@@ -85,12 +85,12 @@ TEST(RunOutcome, NoneAfterAMessageOrAnError) {
         std::vector<std::string> weights;
     };
     const Case cases[] = {
-        {{"0.05", "2", "0"}, {"10", "10"}},                            // enter the group count
-        {{"0.05", "3", "2"}, {"10", "10"}},                            // not a multiple
-        {{"0.05", "2", "2"}, {"10", ""}},                              // empty weight
-        {{"0", "2", "2"}, {"1", "2"}},                                 // limit of failures
-        {{"0.05", "2", "2"}, {"0", "0"}},                              // 0 / 0
-        {{"0.05", "2", "-2"}, {"1", "1"}},                             // range check
+        {{"0.05", "2", "0"}, {"10", "10"}},  // enter the group count
+        {{"0.05", "3", "2"}, {"10", "10"}},  // not a multiple
+        {{"0.05", "2", "2"}, {"10", ""}},    // empty weight
+        {{"0", "2", "2"}, {"1", "2"}},       // limit of failures
+        {{"0.05", "2", "2"}, {"0", "0"}},    // 0 / 0
+        {{"0.05", "2", "-2"}, {"1", "1"}},   // range check
     };
     for (const Case& c : cases) {
         std::optional<core::GroupingOutcome> outcome = core::GroupingOutcome{};
@@ -99,10 +99,9 @@ TEST(RunOutcome, NoneAfterAMessageOrAnError) {
         testing_support::RecordingTable table;
         core::RandomSource random(0);
         try {
-            core::GroupingRun(c.inputs.tolerance, c.inputs.total, c.inputs.groupCount, NumberedRoster(c.weights),
-                              table, sinks, random, options);
-        } catch (const core::RunError&) {
-        }
+            core::GroupingRun(c.inputs.tolerance, c.inputs.total, c.inputs.groupCount, NumberedRoster(c.weights), table,
+                              sinks, random, options);
+        } catch (const core::RunError&) {}
         EXPECT_FALSE(outcome) << c.inputs.tolerance << " " << c.inputs.total << " " << c.inputs.groupCount;
     }
 }
@@ -131,8 +130,8 @@ TEST(StricterTest, NeighbouringGroupsPassWhatEveryPairRefuses) {
 // The draws do not depend on the test: the stricter run makes the same
 // attempts as the default one and stops at the first that passes every pair.
 TEST(StricterTest, SameDrawsStopsAtTheFirstAttemptPassingEveryPair) {
-    const auto roster = NumberedRoster({"181", "245", "199", "230", "210", "190", "222", "205", "187", "240",
-                                        "201", "216"});
+    const auto roster =
+        NumberedRoster({"181", "245", "199", "230", "210", "190", "222", "205", "187", "240", "201", "216"});
     const auto strict = RecordGroupingRunWith({"0.01", "12", "3"}, roster, BalanceRule::kEveryPair);
     ASSERT_TRUE(strict.outcome);
     const auto& o = *strict.outcome;

@@ -7,7 +7,9 @@
 namespace {
 
 TEST(TrimBlanks, RemovesBytesUpToSpaceAtBothEndsOnly) {
-    struct Case { std::string text, trimmed; };
+    struct Case {
+        std::string text, trimmed;
+    };
     const Case cases[] = {
         {"  ab ", "ab"},
         {"a b", "a b"},
@@ -29,16 +31,23 @@ TEST(TextsEqual, ComparesEveryByte) {
     EXPECT_FALSE(core::TextsEqual("A1", "A1 "));
     EXPECT_FALSE(core::TextsEqual("", " "));
     EXPECT_TRUE(core::TextsEqual("", ""));
-    EXPECT_TRUE(core::TextsEqual("\xE7\xBC\x96" "1", "\xE7\xBC\x96" "1"));
+    EXPECT_TRUE(
+        core::TextsEqual("\xE7\xBC\x96"
+                         "1",
+                         "\xE7\xBC\x96"
+                         "1"));
     using namespace std::string_literals;
     EXPECT_FALSE(core::TextsEqual("a\0b"s, "a\0c"s));
 }
 
 TEST(FormatInteger, PlainDecimalDigits) {
-    struct Case { std::int32_t value; const char* text; };
+    struct Case {
+        std::int32_t value;
+        const char* text;
+    };
     const Case cases[] = {
-        {1, "1"}, {100001, "100001"}, {0, "0"}, {-5, "-5"},
-        {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"},
+        {1, "1"},   {100001, "100001"},         {0, "0"},
+        {-5, "-5"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"},
     };
     for (const auto& c : cases) EXPECT_EQ(core::FormatInteger(c.value), c.text);
 }

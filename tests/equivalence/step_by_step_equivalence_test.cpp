@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/step_by_step_run.h"
 #include "core/grouping_run.h"
 #include "tests/support/recording_run.h"
+#include "tests/support/step_by_step_run.h"
 
 namespace {
 
 using core::MemoryRoster;
+using core::RosterRow;
 using testing_support::NumberedRoster;
 using testing_support::RecordGroupingRun;
 using testing_support::RecordRun;
 using testing_support::RunInputs;
 using testing_support::RunOutcome;
-using core::RosterRow;
 
 RunOutcome RecordStepByStepRun(const RunInputs& inputs, const core::Roster& roster, std::uint32_t seed) {
     return RecordRun(testing_support::StepByStepGroupingRun, inputs, roster, seed);
@@ -86,49 +86,57 @@ TEST_P(SameOutcome, FromSeveralSeeds) {
 
 const auto kSixWeights = Numbered({"180", "220", "200", "200", "210", "190"});
 
-INSTANTIATE_TEST_SUITE_P(Cases, SameOutcome, ::testing::Values(
-    // Runs that deal and pass, after one or several attempts.
-    EquivalenceCase{"FirstAttemptPasses", {"0.05", "6", "2"}, kSixWeights},
-    EquivalenceCase{"SecondAttemptPasses", {"0.05", "6", "2"}, Numbered({"190", "230", "210", "190", "180", "200"})},
-    EquivalenceCase{"TightTolerance", {"0.002", "12", "3"},
-                    Numbered({"181", "245", "199", "230", "210", "190", "222", "205", "187", "240", "201", "216"})},
-    EquivalenceCase{"DuplicateIds", {"0.05", "4", "2"}, {{"A", "100"}, {"B", "120"}, {"A", "140"}, {"C", "110"}}},
-    EquivalenceCase{"IdsDifferingOnlyInCaseAndBlanks", {"0.5", "4", "2"},
-                    {{"a", "100"}, {"A", "120"}, {" a", "140"}, {"a ", "110"}}},
-    EquivalenceCase{"PoolEmptiesMidCycle", {"0.05", "4", "2"}, Numbered({"100", "100", "100", "150", "150"})},
-    EquivalenceCase{"MoreRowsThanTotal", {"0.2", "2", "2"}, Numbered({"10", "11", "12", "13", "14", "15", "16"})},
-    EquivalenceCase{"OneGroup", {"-1", "6", "1"}, kSixWeights},
-    EquivalenceCase{"ZeroTotal", {"1e5120", "0", "3"}, Numbered({"10", "12", "14", "16"})},
-    EquivalenceCase{"NegativeTotal", {"1e5120", "-4", "2"}, Numbered({"10", "12"})},
-    EquivalenceCase{"HugeTotalInOneGroup", {"0.05", "2147483647", "1"}, Numbered({"10", "12", "14"})},
-    EquivalenceCase{"LenientWeights", {"0", "4", "4"}, {{"a", "20.5"}, {"b", "-20.5"}, {"c", "$14"}, {"d", "0x14"}}},
-    EquivalenceCase{"NegativeAndHexWeights", {"0.3", "6", "3"},
-                    {{"1", "-50"}, {"2", "$FFFFFFFF"}, {"3", "x10"}, {"4", "-7"}, {"5", "12abc"}, {"6", "\t8"}}},
-    EquivalenceCase{"ToleranceWithTrailingBlankReadsAsFive", {"0.05 ", "6", "3"}, kSixWeights},
-    // Runs that give up after more than the limit of failures.
-    EquivalenceCase{"LimitReached", {"0.05", "6", "2"}, Numbered({"150", "250", "150", "250", "150", "250"})},
-    EquivalenceCase{"NegativeToleranceReachesTheLimit", {"-0.5", "2", "2"}, Numbered({"10", "10"})},
-    EquivalenceCase{"ZeroToleranceUnequalWeights", {"", "2", "2"}, Numbered({"1", "2"})},
-    // Input checks.
-    EquivalenceCase{"ZeroGroups", {"0.05", "6", "0"}, kSixWeights},
-    EquivalenceCase{"EmptyGroupCount", {"0.05", "6", ""}, kSixWeights},
-    EquivalenceCase{"NotAMultiple", {"0.05", "7", "2"}, kSixWeights},
-    EquivalenceCase{"BlankId", {"0.05", "4", "2"}, {{"1", "10"}, {" \t", "10"}, {"3", "10"}, {"4", "10"}}},
-    EquivalenceCase{"EmptyWeight", {"0.05", "4", "2"}, {{"1", "10"}, {"2", "10"}, {"3", ""}, {"4", "10"}}},
-    EquivalenceCase{"EmptyIdBeforeLaterEmptyWeight", {"0.05", "2", "2"}, {{"", "10"}, {"2", ""}}},
-    EquivalenceCase{"EmptyIdAndWeightInOneRow", {"0.05", "2", "2"}, {{"1", "10"}, {"", " "}}},
-    EquivalenceCase{"NoSubjectsOneGroup", {"0.05", "0", "1"}, {}},
-    // Errors that stop the run.
-    EquivalenceCase{"NoSubjectsTwoGroups", {"0.05", "0", "2"}, {}},
-    EquivalenceCase{"NegativeGroupCount", {"0.05", "4", "-2"}, Numbered({"1", "2"})},
-    EquivalenceCase{"GroupCountTooLarge", {"0.05", "0", "268435456"}, Numbered({"1", "2"})},
-    EquivalenceCase{"ToleranceOverflow", {"1e400", "2", "2"}, Numbered({"1", "2"})},
-    EquivalenceCase{"AllWeightsZero", {"0.05", "6", "2"}, Numbered({"0", "0", "0", "0", "0", "0"})},
-    EquivalenceCase{"AllWeightsZeroOneGroup", {"0.05", "6", "1"}, Numbered({"0", "0", "0", "0", "0", "0"})},
-    EquivalenceCase{"WeightsNotNumbers", {"0.05", "2", "2"}, Numbered({"a", "b"})},
-    EquivalenceCase{"ZeroDividendAfterPassingPairs", {"1e5120", "6", "3"}, Numbered({"5", "5", "5", "5", "0", "0"})},
-    EquivalenceCase{"MoreGroupsThanSubjects", {"1e5120", "0", "5"}, Numbered({"10", "20", "30"})},
-    EquivalenceCase{"FailureBeforeZeroDivisor", {"0.05", "0", "5"}, Numbered({"100", "50", "30"})}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SameOutcome,
+    ::testing::Values(
+        // Runs that deal and pass, after one or several attempts.
+        EquivalenceCase{"FirstAttemptPasses", {"0.05", "6", "2"}, kSixWeights},
+        EquivalenceCase{
+            "SecondAttemptPasses", {"0.05", "6", "2"}, Numbered({"190", "230", "210", "190", "180", "200"})},
+        EquivalenceCase{"TightTolerance",
+                        {"0.002", "12", "3"},
+                        Numbered({"181", "245", "199", "230", "210", "190", "222", "205", "187", "240", "201", "216"})},
+        EquivalenceCase{"DuplicateIds", {"0.05", "4", "2"}, {{"A", "100"}, {"B", "120"}, {"A", "140"}, {"C", "110"}}},
+        EquivalenceCase{"IdsDifferingOnlyInCaseAndBlanks",
+                        {"0.5", "4", "2"},
+                        {{"a", "100"}, {"A", "120"}, {" a", "140"}, {"a ", "110"}}},
+        EquivalenceCase{"PoolEmptiesMidCycle", {"0.05", "4", "2"}, Numbered({"100", "100", "100", "150", "150"})},
+        EquivalenceCase{"MoreRowsThanTotal", {"0.2", "2", "2"}, Numbered({"10", "11", "12", "13", "14", "15", "16"})},
+        EquivalenceCase{"OneGroup", {"-1", "6", "1"}, kSixWeights},
+        EquivalenceCase{"ZeroTotal", {"1e5120", "0", "3"}, Numbered({"10", "12", "14", "16"})},
+        EquivalenceCase{"NegativeTotal", {"1e5120", "-4", "2"}, Numbered({"10", "12"})},
+        EquivalenceCase{"HugeTotalInOneGroup", {"0.05", "2147483647", "1"}, Numbered({"10", "12", "14"})},
+        EquivalenceCase{
+            "LenientWeights", {"0", "4", "4"}, {{"a", "20.5"}, {"b", "-20.5"}, {"c", "$14"}, {"d", "0x14"}}},
+        EquivalenceCase{"NegativeAndHexWeights",
+                        {"0.3", "6", "3"},
+                        {{"1", "-50"}, {"2", "$FFFFFFFF"}, {"3", "x10"}, {"4", "-7"}, {"5", "12abc"}, {"6", "\t8"}}},
+        EquivalenceCase{"ToleranceWithTrailingBlankReadsAsFive", {"0.05 ", "6", "3"}, kSixWeights},
+        // Runs that give up after more than the limit of failures.
+        EquivalenceCase{"LimitReached", {"0.05", "6", "2"}, Numbered({"150", "250", "150", "250", "150", "250"})},
+        EquivalenceCase{"NegativeToleranceReachesTheLimit", {"-0.5", "2", "2"}, Numbered({"10", "10"})},
+        EquivalenceCase{"ZeroToleranceUnequalWeights", {"", "2", "2"}, Numbered({"1", "2"})},
+        // Input checks.
+        EquivalenceCase{"ZeroGroups", {"0.05", "6", "0"}, kSixWeights},
+        EquivalenceCase{"EmptyGroupCount", {"0.05", "6", ""}, kSixWeights},
+        EquivalenceCase{"NotAMultiple", {"0.05", "7", "2"}, kSixWeights},
+        EquivalenceCase{"BlankId", {"0.05", "4", "2"}, {{"1", "10"}, {" \t", "10"}, {"3", "10"}, {"4", "10"}}},
+        EquivalenceCase{"EmptyWeight", {"0.05", "4", "2"}, {{"1", "10"}, {"2", "10"}, {"3", ""}, {"4", "10"}}},
+        EquivalenceCase{"EmptyIdBeforeLaterEmptyWeight", {"0.05", "2", "2"}, {{"", "10"}, {"2", ""}}},
+        EquivalenceCase{"EmptyIdAndWeightInOneRow", {"0.05", "2", "2"}, {{"1", "10"}, {"", " "}}},
+        EquivalenceCase{"NoSubjectsOneGroup", {"0.05", "0", "1"}, {}},
+        // Errors that stop the run.
+        EquivalenceCase{"NoSubjectsTwoGroups", {"0.05", "0", "2"}, {}},
+        EquivalenceCase{"NegativeGroupCount", {"0.05", "4", "-2"}, Numbered({"1", "2"})},
+        EquivalenceCase{"GroupCountTooLarge", {"0.05", "0", "268435456"}, Numbered({"1", "2"})},
+        EquivalenceCase{"ToleranceOverflow", {"1e400", "2", "2"}, Numbered({"1", "2"})},
+        EquivalenceCase{"AllWeightsZero", {"0.05", "6", "2"}, Numbered({"0", "0", "0", "0", "0", "0"})},
+        EquivalenceCase{"AllWeightsZeroOneGroup", {"0.05", "6", "1"}, Numbered({"0", "0", "0", "0", "0", "0"})},
+        EquivalenceCase{"WeightsNotNumbers", {"0.05", "2", "2"}, Numbered({"a", "b"})},
+        EquivalenceCase{
+            "ZeroDividendAfterPassingPairs", {"1e5120", "6", "3"}, Numbered({"5", "5", "5", "5", "0", "0"})},
+        EquivalenceCase{"MoreGroupsThanSubjects", {"1e5120", "0", "5"}, Numbered({"10", "20", "30"})},
+        EquivalenceCase{"FailureBeforeZeroDivisor", {"0.05", "0", "5"}, Numbered({"100", "50", "30"})}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // Generated rosters: 1 to 300 subjects, duplicate IDs, weights of every kind the
@@ -206,8 +214,8 @@ TEST(SameOutcomeDecimal, RandomDecimalRostersFromSeveralSeeds) {
             std::string weight = std::to_string(190 + below(20)) + "." + std::to_string(below(100));
             switch (below(24)) {
                 case 0: weight = "25kg"; break;
-                case 1: weight = "1e400"; break;     // beyond the double range
-                case 2: weight = "1.5e308"; break;   // two in a group overflow the sum
+                case 1: weight = "1e400"; break;    // beyond the double range
+                case 2: weight = "1.5e308"; break;  // two in a group overflow the sum
                 case 3: weight = "0"; break;
                 case 4: weight = "-0.5"; break;
                 default: break;
@@ -232,16 +240,19 @@ TEST(SameOutcomeDecimal, RandomDecimalRostersFromSeveralSeeds) {
                 [](const std::string& t, const std::string& total, const std::string& g, const core::Roster& r,
                    core::ResultTable& table, const core::RunSinks& sinks, core::RandomSource& random) {
                     testing_support::StepByStepGroupingRunCounting(t, total, g, r, table, sinks, random,
-                                                         core::WeightReading::kDecimal);
+                                                                   core::WeightReading::kDecimal);
                 },
                 inputs, roster, seed);
             ExpectSameEvents(core.events, steps.events);
             EXPECT_EQ(core.error, steps.error);
             EXPECT_EQ(core.seedAfter, steps.seedAfter);
             EXPECT_EQ(core.table.cells, steps.table.cells);
-            if (!core.error) ++withGroups;
-            else if (core.table.cells.empty()) ++errorBeforeDrawing;
-            else ++errorWhileDealing;
+            if (!core.error)
+                ++withGroups;
+            else if (core.table.cells.empty())
+                ++errorBeforeDrawing;
+            else
+                ++errorWhileDealing;
         }
     }
     // The generated rosters reach every ending.
@@ -259,15 +270,15 @@ TEST(SameOutcomeDecimal, ASumOverflowingAfterFailedAttemptsLeavesTheSameCells) {
     int afterFailures = 0;
     for (std::uint32_t seed = 0; seed < 20; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const RunOutcome core = testing_support::RecordGroupingRunCounting(
-                                    inputs, roster, core::WeightReading::kDecimal,
-                                    core::BalanceRule::kNeighbouringGroups, seed)
-                                    .run;
+        const RunOutcome core =
+            testing_support::RecordGroupingRunCounting(inputs, roster, core::WeightReading::kDecimal,
+                                                       core::BalanceRule::kNeighbouringGroups, seed)
+                .run;
         const RunOutcome steps = RecordRun(
             [](const std::string& t, const std::string& total, const std::string& g, const core::Roster& r,
                core::ResultTable& table, const core::RunSinks& sinks, core::RandomSource& random) {
                 testing_support::StepByStepGroupingRunCounting(t, total, g, r, table, sinks, random,
-                                                     core::WeightReading::kDecimal);
+                                                               core::WeightReading::kDecimal);
             },
             inputs, roster, seed);
         EXPECT_EQ(core.error, std::optional<std::string>(core::kFloatOverflow));

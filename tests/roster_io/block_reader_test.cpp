@@ -33,17 +33,32 @@ void ExpectBlock(const Block& block, const PasteCase& c) {
 
 TEST(ReadBlock, PastesAsSpreadsheetsAndCsvFilesGiveThem) {
     const PasteCase cases[] = {
-        {"spreadsheet TSV, CR LF, trailing break", "A1\t20\r\nA2\t21\r\n",
-         {{"A1", "20"}, {"A2", "21"}}, Separator::kTab, false},
+        {"spreadsheet TSV, CR LF, trailing break",
+         "A1\t20\r\nA2\t21\r\n",
+         {{"A1", "20"}, {"A2", "21"}},
+         Separator::kTab,
+         false},
         {"TSV with heading", "编号\t体重\r\nA1\t20\r\n", {{"编号", "体重"}, {"A1", "20"}}, Separator::kTab, true},
-        {"English heading with unit", "ID\tWeight (g)\nA1\t20\n", {{"ID", "Weight (g)"}, {"A1", "20"}},
-         Separator::kTab, true},
-        {"heading 动物编号 / 体重(g)", "动物编号\t体重（g）\n1\t20\n", {{"动物编号", "体重（g）"}, {"1", "20"}},
-         Separator::kTab, true},
-        {"heading by digits only", "Tier\tGewicht\nA1\t20\nA2\t\n", {{"Tier", "Gewicht"}, {"A1", "20"}, {"A2", ""}},
-         Separator::kTab, true},
-        {"no heading when a later weight lacks digits too", "a\tb\nc\td\n", {{"a", "b"}, {"c", "d"}},
-         Separator::kTab, false},
+        {"English heading with unit",
+         "ID\tWeight (g)\nA1\t20\n",
+         {{"ID", "Weight (g)"}, {"A1", "20"}},
+         Separator::kTab,
+         true},
+        {"heading 动物编号 / 体重(g)",
+         "动物编号\t体重（g）\n1\t20\n",
+         {{"动物编号", "体重（g）"}, {"1", "20"}},
+         Separator::kTab,
+         true},
+        {"heading by digits only",
+         "Tier\tGewicht\nA1\t20\nA2\t\n",
+         {{"Tier", "Gewicht"}, {"A1", "20"}, {"A2", ""}},
+         Separator::kTab,
+         true},
+        {"no heading when a later weight lacks digits too",
+         "a\tb\nc\td\n",
+         {{"a", "b"}, {"c", "d"}},
+         Separator::kTab,
+         false},
         {"LF without trailing break", "A1\t20\nA2\t21", {{"A1", "20"}, {"A2", "21"}}, Separator::kTab, false},
         {"lone CR", "A1\t20\rA2\t21\r", {{"A1", "20"}, {"A2", "21"}}, Separator::kTab, false},
         {"mixed line ends", "a\r\nb\rc\nd", {{"a"}, {"b"}, {"c"}, {"d"}}, Separator::kNone, false},
@@ -52,28 +67,50 @@ TEST(ReadBlock, PastesAsSpreadsheetsAndCsvFilesGiveThem) {
         {"blank cells keep their places", "20\n\n22\n\n", {{"20"}, {""}, {"22"}, {""}}, Separator::kNone, false},
         {"empty cells at line ends", "A1\t\n\t21\n", {{"A1", ""}, {"", "21"}}, Separator::kTab, false},
         {"fields kept byte for byte", " A1 \t 20 \n", {{" A1 ", " 20 "}}, Separator::kTab, false},
-        {"quoted cell with line break from a spreadsheet", "\"A\r\n1\"\t20\r\nB\t\"2\"\"\"\r\n",
-         {{"A\r\n1", "20"}, {"B", "2\""}}, Separator::kTab, false},
-        {"CSV with quoted separators", "编号,体重\r\n\"A,1\",20\r\n\"B;2\",\"21\"\r\n",
-         {{"编号", "体重"}, {"A,1", "20"}, {"B;2", "21"}}, Separator::kComma, true},
-        {"semicolon CSV with decimal commas", "A1;25,5\nA2;30,1\n", {{"A1", "25,5"}, {"A2", "30,1"}},
-         Separator::kSemicolon, false},
-        {"decimal commas on some lines only", "编号;体重\nA1;25,5\nA2;30\n",
-         {{"编号", "体重"}, {"A1", "25,5"}, {"A2", "30"}}, Separator::kSemicolon, true},
-        {"comma CSV with a semicolon inside an ID", "A;1,20\nB,21\n", {{"A;1", "20"}, {"B", "21"}},
-         Separator::kComma, false},
+        {"quoted cell with line break from a spreadsheet",
+         "\"A\r\n1\"\t20\r\nB\t\"2\"\"\"\r\n",
+         {{"A\r\n1", "20"}, {"B", "2\""}},
+         Separator::kTab,
+         false},
+        {"CSV with quoted separators",
+         "编号,体重\r\n\"A,1\",20\r\n\"B;2\",\"21\"\r\n",
+         {{"编号", "体重"}, {"A,1", "20"}, {"B;2", "21"}},
+         Separator::kComma,
+         true},
+        {"semicolon CSV with decimal commas",
+         "A1;25,5\nA2;30,1\n",
+         {{"A1", "25,5"}, {"A2", "30,1"}},
+         Separator::kSemicolon,
+         false},
+        {"decimal commas on some lines only",
+         "编号;体重\nA1;25,5\nA2;30\n",
+         {{"编号", "体重"}, {"A1", "25,5"}, {"A2", "30"}},
+         Separator::kSemicolon,
+         true},
+        {"comma CSV with a semicolon inside an ID",
+         "A;1,20\nB,21\n",
+         {{"A;1", "20"}, {"B", "21"}},
+         Separator::kComma,
+         false},
         {"a tab anywhere wins over commas", "a,b,c\nx\ty\n", {{"a,b,c"}, {"x", "y"}}, Separator::kTab, false},
         {"tab inside quotes does not count", "\"a\tb\",1\n", {{"a\tb", "1"}}, Separator::kComma, false},
-        {"tab in a quoted CSV field after the first", "A1,\"1\t2\"\nA2,2\n", {{"A1", "1\t2"}, {"A2", "2"}},
-         Separator::kComma, false},
+        {"tab in a quoted CSV field after the first",
+         "A1,\"1\t2\"\nA2,2\n",
+         {{"A1", "1\t2"}, {"A2", "2"}},
+         Separator::kComma,
+         false},
         {"TSV cell with a quoted comma", "\"a,b\"\t20\n", {{"a,b", "20"}}, Separator::kTab, false},
         {"quote inside a field is a character", "5\"x\t20\n", {{"5\"x", "20"}}, Separator::kTab, false},
         {"text after a closing quote is kept", "\"ab\"c,1\n", {{"abc", "1"}}, Separator::kComma, false},
-        {"UTF-8 mark dropped", "\xEF\xBB\xBF" "A1\t20\n", {{"A1", "20"}}, Separator::kTab, false},
+        {"UTF-8 mark dropped",
+         "\xEF\xBB\xBF"
+         "A1\t20\n",
+         {{"A1", "20"}},
+         Separator::kTab,
+         false},
         {"empty text", "", {}, Separator::kNone, false},
         {"line break only", "\r\n", {{""}}, Separator::kNone, false},
-        {"control bytes other than zero are kept", "a\x01\tb\x7f\n", {{"a\x01", "b\x7f"}}, Separator::kTab,
-         false},
+        {"control bytes other than zero are kept", "a\x01\tb\x7f\n", {{"a\x01", "b\x7f"}}, Separator::kTab, false},
     };
     for (const auto& c : cases) ExpectBlock(ReadBlock(c.text), c);
 }
@@ -123,10 +160,15 @@ TEST(ReadBlock, BadInputNamesItsLine) {
     const ErrorCase cases[] = {
         {"unclosed quote", "A1,20\nA2,21\n\"A3,22\nA4,23\n", ReadErrorCode::kUnclosedQuote, 3, "第3行：引号未闭合"},
         {"unclosed quote in TSV", "A1\t20\n\"A2\t21\n", ReadErrorCode::kUnclosedQuote, 2, "第2行：引号未闭合"},
-        {"zero byte", "A1\t20\nA2\t2\0" "1\n"s, ReadErrorCode::kNulByte, 2, "第2行：含有空字符，不是文本内容"},
+        {"zero byte",
+         "A1\t20\nA2\t2\0"
+         "1\n"s,
+         ReadErrorCode::kNulByte, 2, "第2行：含有空字符，不是文本内容"},
         {"zero byte after lone CRs", "a\rb\r\0"s, ReadErrorCode::kNulByte, 3, "第3行：含有空字符，不是文本内容"},
-        {"binary data", "\x7f" "ELF\x02\x01\x01\0\0\0"s, ReadErrorCode::kNulByte, 1,
-         "第1行：含有空字符，不是文本内容"},
+        {"binary data",
+         "\x7f"
+         "ELF\x02\x01\x01\0\0\0"s,
+         ReadErrorCode::kNulByte, 1, "第1行：含有空字符，不是文本内容"},
         {"not UTF-8", "A1\t20\nA2\t\xB1\xE0\n", ReadErrorCode::kUnknownEncoding, 2,
          "第2行：无法识别文字编码（既不是UTF-8也不是GB18030）"},
         {"cell too long", "a\t" + std::string(32768, 'x') + "\n", ReadErrorCode::kCellTooLong, 1,
@@ -156,16 +198,16 @@ std::string Lines(std::size_t count, const std::string& first = {}) {
 TEST(ReadBlock, RowLimitIsAnErrorNamingTheFirstLineBeyond) {
     EXPECT_EQ(ReadBlock(Lines(10000)).rows.size(), 10000u);
     EXPECT_EQ(ReadBlock(Lines(10000, "编号\t体重\r\n")).DataRowCount(), 10000u);
-    ExpectReadError({"one row too many", Lines(10001), ReadErrorCode::kTooManyRows, 10001,
-                     "第10001行：超过了10000行的上限"});
+    ExpectReadError(
+        {"one row too many", Lines(10001), ReadErrorCode::kTooManyRows, 10001, "第10001行：超过了10000行的上限"});
     ExpectReadError({"with heading", Lines(10001, "编号\t体重\r\n"), ReadErrorCode::kTooManyRows, 10002,
                      "第10002行：超过了10000行的上限"});
-    ExpectReadError({"100,000 lines", Lines(100000), ReadErrorCode::kTooManyRows, 10001,
-                     "第10001行：超过了10000行的上限"});
+    ExpectReadError(
+        {"100,000 lines", Lines(100000), ReadErrorCode::kTooManyRows, 10001, "第10001行：超过了10000行的上限"});
     roster_io::ReadOptions three;
     three.maxRows = 3;
-    ExpectReadError({"caller's limit", "a\nb\n\"c\nd\"\ne\n", ReadErrorCode::kTooManyRows, 5,
-                     "第5行：超过了3行的上限"}, three);
+    ExpectReadError({"caller's limit", "a\nb\n\"c\nd\"\ne\n", ReadErrorCode::kTooManyRows, 5, "第5行：超过了3行的上限"},
+                    three);
 }
 
 TEST(ReadBlock, TooManyCellsInAllIsAnError) {
@@ -190,12 +232,16 @@ TEST(ReadBlock, OneMegabyteLineIsOneCellTooLong) {
 
 TEST(ReadBlockFromBytes, DecodesGb18030AndKeepsFileLinesInMessages) {
     // 编号,体重 / 大鼠1,20 in GB18030
-    const std::string file = "\xB1\xE0\xBA\xC5,\xCC\xE5\xD6\xD8\r\n\xB4\xF3\xCA\xF3" "1,20\r\n";
+    const std::string file =
+        "\xB1\xE0\xBA\xC5,\xCC\xE5\xD6\xD8\r\n\xB4\xF3\xCA\xF3"
+        "1,20\r\n";
     const Block block = ReadBlockFromBytes(file);
     EXPECT_EQ(block.rows, (TextTable{{"编号", "体重"}, {"大鼠1", "20"}}));
     EXPECT_TRUE(block.hasHeading);
     try {
-        ReadBlockFromBytes("\xEF\xBB\xBF" "a,1\nb,2\n\"c,3\n");
+        ReadBlockFromBytes(
+            "\xEF\xBB\xBF"
+            "a,1\nb,2\n\"c,3\n");
         ADD_FAILURE() << "no error";
     } catch (const ReadError& e) {
         EXPECT_EQ(e.code(), ReadErrorCode::kUnclosedQuote);
@@ -205,21 +251,39 @@ TEST(ReadBlockFromBytes, DecodesGb18030AndKeepsFileLinesInMessages) {
 
 TEST(ReadBlockFromBytes, TakesOnlyTheFilesOwnMarkAndKeepsAZeroWidthSpaceThatStartsTheContent) {
     // The file's mark, then a U+FEFF typed at the start of the first ID.
-    const std::string marked = "\xEF\xBB\xBF" "\xEF\xBB\xBF" "A1,20\n";
-    const TextTable expected{{"\xEF\xBB\xBF" "A1", "20"}};
+    const std::string marked =
+        "\xEF\xBB\xBF"
+        "\xEF\xBB\xBF"
+        "A1,20\n";
+    const TextTable expected{
+        {"\xEF\xBB\xBF"
+         "A1",
+         "20"}};
     EXPECT_EQ(ReadBlockFromBytes(marked).rows, expected);
     EXPECT_EQ(ReadBlock(marked).rows, expected);  // pasted, the same
     // UTF-16 with its mark, then U+FEFF: the content keeps it as well.
-    const std::string utf16 = std::string("\xFF\xFE" "\xFF\xFE" "A\0" "1\0" "\t\0" "2\0" "0\0", 14);
+    const std::string utf16 = std::string(
+        "\xFF\xFE"
+        "\xFF\xFE"
+        "A\0"
+        "1\0"
+        "\t\0"
+        "2\0"
+        "0\0",
+        14);
     EXPECT_EQ(ReadBlockFromBytes(utf16).rows, expected);
 }
 
 TEST(LooksLikeHeading, KnowsCaptionsWithUnitsAndCase) {
-    struct Case { roster_io::Row fields; bool heading; };
+    struct Case {
+        roster_io::Row fields;
+        bool heading;
+    };
     const Case cases[] = {
-        {{"ID", "weight"}, true}, {{"id"}, true}, {{"Subject", "Mass"}, true}, {{"", "体重/g"}, true},
-        {{"编号：", "体重"}, true}, {{"　编号　"}, true}, {{"BW [g]"}, true}, {{"重量【kg】"}, true},
-        {{"A1", "20"}, false}, {{"IDs"}, false}, {{"a", "b", "ID"}, false}, {{}, false}, {{"(g)"}, false},
+        {{"ID", "weight"}, true},   {{"id"}, true},       {{"Subject", "Mass"}, true}, {{"", "体重/g"}, true},
+        {{"编号：", "体重"}, true}, {{"　编号　"}, true}, {{"BW [g]"}, true},          {{"重量【kg】"}, true},
+        {{"A1", "20"}, false},      {{"IDs"}, false},     {{"a", "b", "ID"}, false},   {{}, false},
+        {{"(g)"}, false},
     };
     for (const auto& c : cases) {
         std::string shown;

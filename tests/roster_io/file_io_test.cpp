@@ -109,21 +109,24 @@ TEST_F(FileIoTest, FailedWriteLeavesNothingNewAndTheOldFileUnchanged) {
 }
 
 TEST_F(FileIoTest, PathsThatCannotBeWrittenGiveTheReason) {
-    ExpectWriteError([&] { roster_io::WriteTextFile(PathOf("missing/x.csv"), "x"); },
-                     WriteErrorCode::kCannotWriteFile, "无法写入文件：文件或文件夹不存在");
+    ExpectWriteError([&] { roster_io::WriteTextFile(PathOf("missing/x.csv"), "x"); }, WriteErrorCode::kCannotWriteFile,
+                     "无法写入文件：文件或文件夹不存在");
     fs::create_directory(dir_ / "folder");
     ExpectWriteError([&] { roster_io::WriteTextFile(PathOf("folder"), "x"); }, WriteErrorCode::kCannotWriteFile,
                      "无法写入文件：这是一个文件夹");
-    ExpectWriteError([&] { roster_io::WriteXlsxFile(PathOf("missing/x.xlsx"), {}); },
-                     WriteErrorCode::kCannotWriteFile, "无法写入文件：文件或文件夹不存在");
+    ExpectWriteError([&] { roster_io::WriteXlsxFile(PathOf("missing/x.xlsx"), {}); }, WriteErrorCode::kCannotWriteFile,
+                     "无法写入文件：文件或文件夹不存在");
     EXPECT_EQ(Names(), std::vector<std::string>{"folder"});
 }
 
 TEST_F(FileIoTest, XlsxRefusesACellItCannotHoldAndWritesNothing) {
     const std::vector<roster_io::Row> grid = {{"1组:"}, {"a", std::string(32768, 'x')}};
     const std::string path = PathOf("结果.xlsx");
-    ExpectWriteError([&] { roster_io::WriteXlsxFile(path, {grid, {}, {}}); }, WriteErrorCode::kCellTooLongForXlsx,
-                     "第2行第2列：单元格超过32767个字符，XLSX文件无法保存");
+    ExpectWriteError(
+        [&] {
+            roster_io::WriteXlsxFile(path, {grid, {}, {}});
+        },
+        WriteErrorCode::kCellTooLongForXlsx, "第2行第2列：单元格超过32767个字符，XLSX文件无法保存");
     EXPECT_TRUE(Names().empty());
     const std::vector<roster_io::Row> fits = {{"1组:"}, {"a", std::string(32767, 'x')}};
     roster_io::WriteXlsxFile(path, {fits, {}, {}});
@@ -138,8 +141,7 @@ TEST_F(FileIoTest, ReadingRefusesMissingFoldersAndHugeFiles) {
     const std::string huge = PathOf("huge.csv");
     { std::ofstream{huge}; }
     fs::resize_file(huge, 64u * 1024u * 1024u + 1);  // sparse: nothing is written
-    ExpectReadError([&] { roster_io::ReadFileBytes(huge); }, ReadErrorCode::kInputTooLarge,
-                    "内容超过64 MB，无法读取");
+    ExpectReadError([&] { roster_io::ReadFileBytes(huge); }, ReadErrorCode::kInputTooLarge, "内容超过64 MB，无法读取");
     fs::resize_file(huge, 64u * 1024u * 1024u);
     EXPECT_EQ(roster_io::ReadFileBytes(huge).size(), 64u * 1024u * 1024u);
 }
@@ -156,7 +158,8 @@ TEST_F(FileIoTest, ReadingRefusesPipesAndLoopsSayingWhatTheyAre) {
     } cases[] = {
         {PathOf("pipe.csv"), ReadErrorCode::kNotARegularFile, "无法读取文件：这是一个命名管道（FIFO），不是普通文件"},
         {"/dev/null", ReadErrorCode::kNotARegularFile, "无法读取文件：这是一个设备，不是普通文件"},
-        {PathOf("loop.csv"), ReadErrorCode::kCannotOpenFile, "无法读取文件：符号链接太多或形成了循环，找不到真正的文件"},
+        {PathOf("loop.csv"), ReadErrorCode::kCannotOpenFile,
+         "无法读取文件：符号链接太多或形成了循环，找不到真正的文件"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -182,8 +185,11 @@ TEST_F(FileIoTest, AReadOnlyFileIsNotReplacedByAnyWriter) {
     ExpectWriteError([&] { roster_io::WriteTextFile(csv, "new"); }, WriteErrorCode::kTargetReadOnly,
                      "无法写入文件：这个文件是只读的，没有改动它");
     const std::vector<roster_io::Row> grid = {{"1组:", "a"}};
-    ExpectWriteError([&] { roster_io::WriteXlsxFile(xlsx, {grid, {}, {}}); }, WriteErrorCode::kTargetReadOnly,
-                     "无法写入文件：这个文件是只读的，没有改动它");
+    ExpectWriteError(
+        [&] {
+            roster_io::WriteXlsxFile(xlsx, {grid, {}, {}});
+        },
+        WriteErrorCode::kTargetReadOnly, "无法写入文件：这个文件是只读的，没有改动它");
     EXPECT_EQ(Contents(csv), "kept");
     EXPECT_EQ(Contents(xlsx), "kept");
     EXPECT_EQ(Names().size(), 2u);

@@ -11,31 +11,50 @@ using roster_io::ReadHtmlTable;
 using roster_io::TextTable;
 
 TEST(ReadHtmlTable, CellTextsAsTheTableShowsThem) {
-    struct Case { const char* name; std::string html; TextTable rows; bool hasHeading; };
+    struct Case {
+        const char* name;
+        std::string html;
+        TextTable rows;
+        bool hasHeading;
+    };
     const Case cases[] = {
         {"spreadsheet clipboard fragment",
          "<html><head><style>td{mso-number-format:General}</style><title>x</title></head><body>"
          "<table><tr><td>编号</td><td>体重</td></tr>\r\n<tr><td>A1</td><td>20</td></tr></table></body></html>",
-         {{"编号", "体重"}, {"A1", "20"}}, true},
-        {"th, no closing tags, upper case", "<TABLE><TR><TH>a<TD>b<TR><TD>c<TD>d</TABLE>",
-         {{"a", "b"}, {"c", "d"}}, false},
-        {"whitespace folded, none at the ends", "<tr><td>\n  A \t  1\r\n </td><td> <b>2</b>0 </td></tr>",
-         {{"A 1", "20"}}, false},
+         {{"编号", "体重"}, {"A1", "20"}},
+         true},
+        {"th, no closing tags, upper case",
+         "<TABLE><TR><TH>a<TD>b<TR><TD>c<TD>d</TABLE>",
+         {{"a", "b"}, {"c", "d"}},
+         false},
+        {"whitespace folded, none at the ends",
+         "<tr><td>\n  A \t  1\r\n </td><td> <b>2</b>0 </td></tr>",
+         {{"A 1", "20"}},
+         false},
         {"entities", "<tr><td>&amp;&lt;&gt;&quot;&apos;&#20013;&#x6587;&#X41;</td></tr>", {{"&<>\"'中文A"}}, false},
         {"nbsp is a kept space", "<tr><td>&nbsp;a&nbsp;&nbsp;b&nbsp;</td></tr>", {{" a  b "}}, false},
         {"unknown entity and lone ampersand stay", "<tr><td>&foo; a & b &#;</td></tr>", {{"&foo; a & b &#;"}}, false},
-        {"bad code points become the replacement character", "<tr><td>&#0;&#xD800;&#99999999;</td></tr>",
-         {{"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}}, false},
+        {"bad code points become the replacement character",
+         "<tr><td>&#0;&#xD800;&#99999999;</td></tr>",
+         {{"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}},
+         false},
         {"br inside a cell", "<tr><td>a<br>b <br/> c</td></tr>", {{"a\nb\nc"}}, false},
         {"comments and scripts ignored",
-         "<!-- <tr><td>no</td></tr> --><script>if (a<b) x='<td>'</script><tr><td>yes</td></tr>", {{"yes"}}, false},
-        {"text outside cells ignored", "Version:0.9\r\nStartHTML:0001<table>x<tr>y<td>1</td>z</tr></table>",
-         {{"1"}}, false},
-        {"empty cells kept, empty rows left out", "<tr><td></td><td>2</td></tr><tr></tr><tr><td>3</td><td></td></tr>",
-         {{"", "2"}, {"3", ""}}, false},
+         "<!-- <tr><td>no</td></tr> --><script>if (a<b) x='<td>'</script><tr><td>yes</td></tr>",
+         {{"yes"}},
+         false},
+        {"text outside cells ignored",
+         "Version:0.9\r\nStartHTML:0001<table>x<tr>y<td>1</td>z</tr></table>",
+         {{"1"}},
+         false},
+        {"empty cells kept, empty rows left out",
+         "<tr><td></td><td>2</td></tr><tr></tr><tr><td>3</td><td></td></tr>",
+         {{"", "2"}, {"3", ""}},
+         false},
         {"colspan and rowspan leave empty cells",
          "<tr><td colspan=2>a</td><td rowspan=\"2\">b</td></tr><tr><td>c</td><td>d</td><td>e</td></tr>",
-         {{"a", "", "b"}, {"c", "d", "", "e"}}, false},
+         {{"a", "", "b"}, {"c", "d", "", "e"}},
+         false},
         {"stray less-than sign", "<tr><td>a < b</td></tr>", {{"a < b"}}, false},
         {"no table", "just text", {}, false},
         {"less-than sign at the end", "<tr><td>a <", {{"a <"}}, false},
@@ -49,7 +68,11 @@ TEST(ReadHtmlTable, CellTextsAsTheTableShowsThem) {
 
 // What came after the break is lost: refused, not read as a shorter table.
 TEST(ReadHtmlTable, HtmlThatBreaksOffInsideMarkupIsRefusedNamingTheRow) {
-    struct Case { const char* name; std::string html; std::int64_t row; };
+    struct Case {
+        const char* name;
+        std::string html;
+        std::int64_t row;
+    };
     const Case cases[] = {
         {"inside a cell's tag", "<tr><td>a</td><td", 1},
         {"inside an attribute", "<tr><td>a</td></tr><tr><td colspan=\"2", 2},

@@ -21,14 +21,41 @@ namespace {
 // for the same reason.
 std::string RandomText(std::mt19937& random, bool html) {
     static const std::vector<std::string> kPieces = {
-        "\t", ",", ";", "\"", "\"\"", "\r", "\n", "\r\n", " ", "A1", "20", "25,5", "\xEF\xBB\xBF",
-        "<tr>", "<td>", "</td>", "<th colspan=3>", "<td rowspan=2>",
-        "<br>", "&amp;", "&#x41;", "&nbsp;", "<!-- <td>x</td> -->", "<style>td{}</style>", "<", "&",
-        "=1+1", "'-2", "-20.5", "@A1",
+        "\t",
+        ",",
+        ";",
+        "\"",
+        "\"\"",
+        "\r",
+        "\n",
+        "\r\n",
+        " ",
+        "A1",
+        "20",
+        "25,5",
+        "\xEF\xBB\xBF",
+        "<tr>",
+        "<td>",
+        "</td>",
+        "<th colspan=3>",
+        "<td rowspan=2>",
+        "<br>",
+        "&amp;",
+        "&#x41;",
+        "&nbsp;",
+        "<!-- <td>x</td> -->",
+        "<style>td{}</style>",
+        "<",
+        "&",
+        "=1+1",
+        "'-2",
+        "-20.5",
+        "@A1",
     };
     static const std::vector<std::string> kUtf8 = {"编号", "体重", "大鼠", "μg"};
     static const std::vector<std::string> kGb18030 = {"\xB1\xE0\xBA\xC5", "\xCC\xE5\xD6\xD8", "\xB4\xF3\xCA\xF3",
-                                                      "\xA6\xCC" "g"};
+                                                      "\xA6\xCC"
+                                                      "g"};
     static const std::vector<std::string> kBreaking = {"\x80", "\xFF", "\xB1", std::string(1, '\0'), "<!--", "<style>"};
     std::uniform_int_distribution<std::size_t> length(0, 60);
     std::uniform_int_distribution<std::size_t> piece(0, kPieces.size() - 1);
@@ -40,9 +67,12 @@ std::string RandomText(std::mt19937& random, bool html) {
     const std::size_t n = length(random);
     for (std::size_t i = 0; i < n; ++i) {
         const int k = kind(random);
-        if (k == 0) text += chinese[static_cast<std::size_t>(random() % chinese.size())];
-        else if (k == 1 && breaking) text += kBreaking[static_cast<std::size_t>(random() % kBreaking.size())];
-        else text += kPieces[piece(random)];
+        if (k == 0)
+            text += chinese[static_cast<std::size_t>(random() % chinese.size())];
+        else if (k == 1 && breaking)
+            text += kBreaking[static_cast<std::size_t>(random() % kBreaking.size())];
+        else
+            text += kPieces[piece(random)];
     }
     return text;
 }
@@ -57,9 +87,12 @@ TEST(RandomInput, ReadersNeverFailOtherwiseAndTheirRowsRoundTrip) {
         const std::string text = RandomText(random, html);
         roster_io::Block block;
         try {
-            if (html) block = roster_io::ReadHtmlTable(text);
-            else if (i % 3 == 1) block = roster_io::ReadBlockFromBytes(text);
-            else block = roster_io::ReadBlock(text);
+            if (html)
+                block = roster_io::ReadHtmlTable(text);
+            else if (i % 3 == 1)
+                block = roster_io::ReadBlockFromBytes(text);
+            else
+                block = roster_io::ReadBlock(text);
         } catch (const roster_io::ReadError&) {
             continue;
         }

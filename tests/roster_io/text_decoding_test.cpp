@@ -15,7 +15,12 @@ using roster_io::ReadError;
 using roster_io::ReadErrorCode;
 
 TEST(DecodeText, RecognisesEachEncodingAndGivesUtf8) {
-    struct Case { const char* name; std::string bytes; std::string text; Encoding encoding; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+        Encoding encoding;
+    };
     const Case cases[] = {
         {"ascii", "A1\t20\r\n", "A1\t20\r\n", Encoding::kUtf8},
         {"empty", "", "", Encoding::kUtf8},
@@ -26,8 +31,14 @@ TEST(DecodeText, RecognisesEachEncodingAndGivesUtf8) {
         {"gb18030", "\xB1\xE0\xBA\xC5,\xCC\xE5\xD6\xD8\r\n", "编号,体重\r\n", Encoding::kGb18030},
         // a four-byte GB18030 sequence: the yen sign U+00A5
         {"gb18030 four bytes", "\x81\x30\x84\x36", "\xC2\xA5", Encoding::kGb18030},
-        {"utf-16le", std::string("\xFF\xFE" "A\0" "1\0" "\t\0" "\x16\x4F", 10), "A1\t伖",
-         Encoding::kUtf16Le},
+        {"utf-16le",
+         std::string("\xFF\xFE"
+                     "A\0"
+                     "1\0"
+                     "\t\0"
+                     "\x16\x4F",
+                     10),
+         "A1\t伖", Encoding::kUtf16Le},
         {"utf-16be", std::string("\xFE\xFF\0A\0\n", 6), "A\n", Encoding::kUtf16Be},
     };
     for (const auto& c : cases) {
@@ -38,14 +49,29 @@ TEST(DecodeText, RecognisesEachEncodingAndGivesUtf8) {
 }
 
 TEST(DecodeText, TextOfNoEncodingNamesTheLineAndByteOfTheFirstBadByte) {
-    struct Case { const char* name; std::string bytes; std::int64_t line; std::int64_t byte; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::int64_t line;
+        std::int64_t byte;
+    };
     const Case cases[] = {
         // 0x80 and 0xFF begin no GB18030 character
         {"0x80 on line 3", "a\r\nb\n\x80", 3, 1},
         {"0xFF after lone CRs", "a\rb\rc\xFF", 3, 2},
         {"cut GB18030 character", "ok\n\xB1", 2, 1},
-        {"odd UTF-16 length", std::string("\xFF\xFE" "A\0\n\0" "B", 7), 2, 1},
-        {"lone UTF-16 surrogate", std::string("\xFF\xFE" "A\0\n\0\x00\xD8" "B\0", 10), 2, 1},
+        {"odd UTF-16 length",
+         std::string("\xFF\xFE"
+                     "A\0\n\0"
+                     "B",
+                     7),
+         2, 1},
+        {"lone UTF-16 surrogate",
+         std::string("\xFF\xFE"
+                     "A\0\n\0\x00\xD8"
+                     "B\0",
+                     10),
+         2, 1},
     };
     for (const auto& c : cases) {
         try {
@@ -101,7 +127,13 @@ TEST(DecodeText, ReadsGenuineGb18030Rosters) {
 // Bytes that GB18030 would decode in full, into mojibake: refused, naming the
 // first byte that breaks UTF-8 (or the code's first implausible character).
 TEST(DecodeText, RefusesWhatWouldReadAsMojibakeNamingTheFirstBadByte) {
-    struct Case { const char* name; std::string bytes; ReadErrorCode code; std::int64_t line; std::int64_t byte; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        ReadErrorCode code;
+        std::int64_t line;
+        std::int64_t byte;
+    };
     const Case cases[] = {
         // read as 缂栧彿,浣撻噸 / 澶ч紶1 ... 佸皬榧燘 before
         {"UTF-8 with one stray byte", "编号,体重\r\n大鼠1,20\r\n大鼠2,21\r\n\x81小鼠B,22\r\n雌A,23\r\n",
@@ -116,10 +148,12 @@ TEST(DecodeText, RefusesWhatWouldReadAsMojibakeNamingTheFirstBadByte) {
         // Latin-1: M黮ler as GB18030
         {"Latin-1 Müller", "ID,weight\r\nM\xFCller,20\r\n", ReadErrorCode::kUnknownEncoding, 2, 2},
         // GB18030 stops at é on line 3; the first fault is ü on line 2
-        {"Latin-1 Müller and José", "Name,Gewicht\r\nM\xFCller,20\r\nJos\xE9,30\r\n",
-         ReadErrorCode::kUnknownEncoding, 2, 2},
+        {"Latin-1 Müller and José", "Name,Gewicht\r\nM\xFCller,20\r\nJos\xE9,30\r\n", ReadErrorCode::kUnknownEncoding,
+         2, 2},
         // GB18030 that breaks on line 3: named there, not where UTF-8 first broke
-        {"GB18030 with a bad byte", "\xB1\xE0\xBA\xC5,\xCC\xE5\xD6\xD8\r\n\xB4\xF3\xCA\xF3" "1,20\r\nA2,\xFF\r\n",
+        {"GB18030 with a bad byte",
+         "\xB1\xE0\xBA\xC5,\xCC\xE5\xD6\xD8\r\n\xB4\xF3\xCA\xF3"
+         "1,20\r\nA2,\xFF\r\n",
          ReadErrorCode::kUnknownEncoding, 3, 4},
         {"private-use area", "A1,\xAA\xA1\r\n", ReadErrorCode::kUnknownEncoding, 1, 4},
         {"C1 control", "A1,\x81\x30\x81\x30\r\n", ReadErrorCode::kUnknownEncoding, 1, 4},
@@ -134,9 +168,9 @@ TEST(DecodeText, RefusesWhatWouldReadAsMojibakeNamingTheFirstBadByte) {
             EXPECT_EQ(e.line(), c.line) << c.name;
             EXPECT_EQ(e.column(), c.byte) << c.name;
             const std::string at = "第" + std::to_string(c.line) + "行第" + std::to_string(c.byte) + "个字节：";
-            EXPECT_EQ(std::string(e.what()), at + (c.code == ReadErrorCode::kDamagedUtf8
-                                                       ? "UTF-8编码有误（文件可能已损坏或不完整）"
-                                                       : "无法识别文字编码（既不是UTF-8也不是GB18030）"))
+            EXPECT_EQ(std::string(e.what()),
+                      at + (c.code == ReadErrorCode::kDamagedUtf8 ? "UTF-8编码有误（文件可能已损坏或不完整）"
+                                                                  : "无法识别文字编码（既不是UTF-8也不是GB18030）"))
                 << c.name;
         }
     }

@@ -11,17 +11,36 @@
 
 namespace {
 
+using core::RosterRow;
 using roster_io::LongFormRow;
 using roster_io::ReadBlock;
 using roster_io::ReadBlockFromBytes;
-using core::RosterRow;
 using roster_io::TextTable;
 
 // Cells that a careless writer breaks: separators, quotes, line breaks,
 // blanks at the ends, entities, a leading byte-order mark.
 const std::vector<std::string> kAwkwardCells = {
-    "A1", "", " 20 ", "a\tb", "line\nbreak", "cr\r\nlf", "lone\rcr", "\"quoted\"", "5\"", "a,b", "a;b",
-    "25,5", "&amp;<b>", "  two  spaces  ", "\xEF\xBB\xBF" "mark", "大鼠-001", "007", "1e3", "\x01", "-0",
+    "A1",
+    "",
+    " 20 ",
+    "a\tb",
+    "line\nbreak",
+    "cr\r\nlf",
+    "lone\rcr",
+    "\"quoted\"",
+    "5\"",
+    "a,b",
+    "a;b",
+    "25,5",
+    "&amp;<b>",
+    "  two  spaces  ",
+    "\xEF\xBB\xBF"
+    "mark",
+    "大鼠-001",
+    "007",
+    "1e3",
+    "\x01",
+    "-0",
 };
 
 TextTable AwkwardTable(std::size_t columns) {
@@ -101,7 +120,9 @@ TEST(LongForm, FurtherColumnsReadBackUnderTheirHeadings) {
     const std::vector<std::string> headings = {"性别", "cage, row", "=note"};
     std::vector<LongFormRow> rows;
     for (std::size_t i = 0; i < kAwkwardCells.size(); ++i) {
-        rows.push_back({std::to_string(i % 3 + 1), std::string("A").append(std::to_string(i)), "20",
+        rows.push_back({std::to_string(i % 3 + 1),
+                        std::string("A").append(std::to_string(i)),
+                        "20",
                         {kAwkwardCells[i], kAwkwardCells[(i + 3) % kAwkwardCells.size()]}});
     }
     TextTable expected = {{"组别", "编号", "体重", "性别", "cage, row", "=note"}};
@@ -123,14 +144,35 @@ TEST(WriteCsv, AnyTableReadsBack) {
 }
 
 TEST(IsPlainDecimal, NumbersASpreadsheetShowsAsTyped) {
-    struct Case { const char* text; bool plain; const char* format; };
+    struct Case {
+        const char* text;
+        bool plain;
+        const char* format;
+    };
     const Case cases[] = {
-        {"20", true, "0"}, {"20.5", true, "0.0"}, {"20.50", true, "0.00"}, {"0", true, "0"},
-        {"0.05", true, "0.00"}, {"-3.25", true, "0.00"}, {"123456789012345", true, "0"},
-        {"1234567890123456", false, ""}, {"007", false, ""}, {"-0", false, ""}, {"-0.0", false, ""},
-        {"+5", false, ""}, {"1e3", false, ""}, {"20.", false, ""}, {".5", false, ""}, {" 20", false, ""},
-        {"20 ", false, ""}, {"25,5", false, ""}, {"1,000", false, ""}, {"", false, ""}, {"-", false, ""},
-        {"0x1A", false, ""}, {"２０", false, ""},
+        {"20", true, "0"},
+        {"20.5", true, "0.0"},
+        {"20.50", true, "0.00"},
+        {"0", true, "0"},
+        {"0.05", true, "0.00"},
+        {"-3.25", true, "0.00"},
+        {"123456789012345", true, "0"},
+        {"1234567890123456", false, ""},
+        {"007", false, ""},
+        {"-0", false, ""},
+        {"-0.0", false, ""},
+        {"+5", false, ""},
+        {"1e3", false, ""},
+        {"20.", false, ""},
+        {".5", false, ""},
+        {" 20", false, ""},
+        {"20 ", false, ""},
+        {"25,5", false, ""},
+        {"1,000", false, ""},
+        {"", false, ""},
+        {"-", false, ""},
+        {"0x1A", false, ""},
+        {"２０", false, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(roster_io::IsPlainDecimal(c.text), c.plain) << c.text;

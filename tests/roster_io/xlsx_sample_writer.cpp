@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
         {"编号", "_x00", "_X004a_b", "__x0041__"},
     };
     const std::vector<roster_io::LongFormRow> longForm = {
-        {"1", "大鼠-001", "20"}, {"1", "007", "20.50"}, {"1", "A 1", "-3.25"},
-        {"2", "x\ty", "1e3"}, {"2", "line\nbreak", "25,5"}, {"2", "\"q\"", " 20"},
+        {"1", "大鼠-001", "20"}, {"1", "007", "20.50"},        {"1", "A 1", "-3.25"},
+        {"2", "x\ty", "1e3"},    {"2", "line\nbreak", "25,5"}, {"2", "\"q\"", " 20"},
     };
     // The record sheet: captions and tables, texts that look like numbers kept
     // as texts where the sheet says so, blank rows between its parts.

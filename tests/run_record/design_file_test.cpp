@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "run_record/design_file.h"
 
@@ -57,16 +57,17 @@ TEST(DesignFile, SavedDesignsOpenUnchanged) {
         EXPECT_EQ(run_record::SaveDesign(read), text);
     }
     // The members as a hand or another tool would write them.
-    EXPECT_EQ(run_record::SaveDesign(SexAndTumourDesign()),
-              "{\n\t\"format\": \"subject-grouping-design\",\n\t\"version\": 1,\n\t\"columns\": [\n"
-              "\t\t{\"caption\": \"性别\", \"role\": \"stratum\"},\n"
-              "\t\t{\"caption\": \"肿瘤体积\", \"role\": \"measure\", \"tolerance\": \"0.1\", \"reading\": \"decimal\"},\n"
-              "\t\t{\"caption\": \"笼位\", \"role\": \"note\"},\n"
-              "\t\t{\"caption\": \"批次\", \"role\": \"stratum\"},\n"
-              "\t\t{\"caption\": \"年龄（周）\", \"role\": \"measure\", \"tolerance\": \"0.05 \", \"reading\": "
-              "\"whole-number\"}\n\t],\n"
-              "\t\"balanceWithinStrata\": true,\n\t\"weightReading\": \"decimal\",\n"
-              "\t\"seed\": {\"source\": \"typed\", \"value\": 4294967295}\n}\n");
+    EXPECT_EQ(
+        run_record::SaveDesign(SexAndTumourDesign()),
+        "{\n\t\"format\": \"subject-grouping-design\",\n\t\"version\": 1,\n\t\"columns\": [\n"
+        "\t\t{\"caption\": \"性别\", \"role\": \"stratum\"},\n"
+        "\t\t{\"caption\": \"肿瘤体积\", \"role\": \"measure\", \"tolerance\": \"0.1\", \"reading\": \"decimal\"},\n"
+        "\t\t{\"caption\": \"笼位\", \"role\": \"note\"},\n"
+        "\t\t{\"caption\": \"批次\", \"role\": \"stratum\"},\n"
+        "\t\t{\"caption\": \"年龄（周）\", \"role\": \"measure\", \"tolerance\": \"0.05 \", \"reading\": "
+        "\"whole-number\"}\n\t],\n"
+        "\t\"balanceWithinStrata\": true,\n\t\"weightReading\": \"decimal\",\n"
+        "\t\"seed\": {\"source\": \"typed\", \"value\": 4294967295}\n}\n");
     // Written by hand in another layout, it reads the same.
     const core::Design compact = run_record::ParseDesign(
         R"({"seed":{"value":7,"source":"typed"},"weightReading":"whole-number","balanceWithinStrata":false,)"
@@ -104,8 +105,10 @@ TEST(DesignFile, EveryFaultIsRefusedNamingWhatWasFound) {
         {"no format name", R"({"version": 1})", "文件不是本程序的分组设计（没有格式名）。"},
         {"not an object", "[1]", "文件不是本程序的分组设计（没有格式名）。"},
         {"another version", Edited("\"version\": 1", "\"version\": 2"), "分组设计的格式版本为2，本程序只能读取版本1。"},
-        {"a version as text", Edited("\"version\": 1", "\"version\": \"1\""), "分组设计的格式版本无效，本程序只能读取版本1。"},
-        {"missing member", Edited("\t\"balanceWithinStrata\": true,\n", ""), "设计文件不完整：缺少“balanceWithinStrata”项。"},
+        {"a version as text", Edited("\"version\": 1", "\"version\": \"1\""),
+         "分组设计的格式版本无效，本程序只能读取版本1。"},
+        {"missing member", Edited("\t\"balanceWithinStrata\": true,\n", ""),
+         "设计文件不完整：缺少“balanceWithinStrata”项。"},
         {"missing role", Edited("\"caption\": \"笼位\", \"role\": \"note\"", "\"caption\": \"笼位\""),
          "设计文件不完整：缺少“columns[2].role”项。"},
         {"missing typed value", Edited(", \"value\": 4294967295", ""), "设计文件不完整：缺少“seed.value”项。"},
@@ -114,19 +117,23 @@ TEST(DesignFile, EveryFaultIsRefusedNamingWhatWasFound) {
         {"tolerance on a stratum", Edited("\"role\": \"stratum\"}", "\"role\": \"stratum\", \"tolerance\": \"0.1\"}"),
          "设计文件中有本程序不认识的“columns[0].tolerance”项。"},
         {"value with another seed", Edited("\"typed\"", "\"process\""), "设计文件中有本程序不认识的“seed.value”项。"},
-        {"unknown role", Edited("\"role\": \"note\"", "\"role\": \"remark\""), "设计文件中“columns[2].role”项的值无效。"},
+        {"unknown role", Edited("\"role\": \"note\"", "\"role\": \"remark\""),
+         "设计文件中“columns[2].role”项的值无效。"},
         {"unknown reading", Edited("\"reading\": \"decimal\"", "\"reading\": \"float\""),
          "设计文件中“columns[1].reading”项的值无效。"},
         {"seed beyond 32 bits", Edited("4294967295", "4294967296"), "设计文件中“seed.value”项的值无效。"},
         {"a flag as text", Edited("\"balanceWithinStrata\": true", "\"balanceWithinStrata\": \"true\""),
          "设计文件中“balanceWithinStrata”项的类型不对。"},
         {"duplicate caption", Edited("\"笼位\"", "\"性别\""), "分组设计中第3列“性别”与第1列的标题相同。"},
-        {"duplicate caption but for blanks", Edited("\"笼位\"", "\" 性别 \""), "分组设计中第3列“ 性别 ”与第1列的标题相同。"},
+        {"duplicate caption but for blanks", Edited("\"笼位\"", "\" 性别 \""),
+         "分组设计中第3列“ 性别 ”与第1列的标题相同。"},
         {"blank caption", Edited("\"笼位\"", "\"  \""), "分组设计的第3列没有标题。"},
-        {"measure without tolerance", Edited("\"tolerance\": \"0.1\", ", ""), "分组设计中均衡指标第2列“肿瘤体积”没有误差范围。"},
+        {"measure without tolerance", Edited("\"tolerance\": \"0.1\", ", ""),
+         "分组设计中均衡指标第2列“肿瘤体积”没有误差范围。"},
         {"measure with a blank tolerance", Edited("\"tolerance\": \"0.1\"", "\"tolerance\": \" \""),
          "分组设计中均衡指标第2列“肿瘤体积”没有误差范围。"},
-        {"a member twice", Edited("\"version\": 1,", "\"version\": 1, \"version\": 1,"), "设计文件中“version”项出现了不止一次。"},
+        {"a member twice", Edited("\"version\": 1,", "\"version\": 1, \"version\": 1,"),
+         "设计文件中“version”项出现了不止一次。"},
         {"too many columns",
          R"({"format": "subject-grouping-design", "version": 1, "columns": [)" + columns +
              R"(], "balanceWithinStrata": false, "weightReading": "decimal", "seed": {"source": "process"}})",
@@ -156,7 +163,8 @@ TEST(DesignFile, ACaptionLongerThanACellHoldsIsRefused) {
         run_record::ParseDesign(Edited("\"笼位\"", "\"" + caption + "\""));
         ADD_FAILURE() << "read";
     } catch (const run_record::DesignFileError& error) {
-        EXPECT_EQ(std::string(error.what()), "设计文件中“columns[2].caption”项有32768个字符，超过本程序的上限32767个。");
+        EXPECT_EQ(std::string(error.what()),
+                  "设计文件中“columns[2].caption”项有32768个字符，超过本程序的上限32767个。");
     }
 }
 

@@ -30,7 +30,8 @@ TEST(RecordDesignTables, APlainRecordHasNone) {
 
 TEST(RecordDesignTables, TheDesignItsStrataMeasuresAndDifferences) {
     const auto record = testing_support::DesignedRecord(
-        testing_support::Rats(), testing_support::RatDesign({core::SeedSource::kOperatingSystem, 0}), record_testing::kSha256);
+        testing_support::Rats(), testing_support::RatDesign({core::SeedSource::kOperatingSystem, 0}),
+        record_testing::kSha256);
     const auto header = run_record::RecordHeader(record);
     ASSERT_EQ(header.size(), 15u);
     EXPECT_EQ(header[13].caption, "随机种子来源");

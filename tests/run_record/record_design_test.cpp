@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "record_fixture.h"
-#include "run_record/record_design.h"
 #include "run_record/design_json.h"
+#include "run_record/record_design.h"
 #include "run_record/record_file.h"
 #include "run_record/verify_record.h"
 #include "tests/support/designed_records.h"
@@ -27,9 +27,9 @@ using Json = nlohmann::ordered_json;
 
 TEST(DesignedRecord, RoundTripsAndVerifiesForEverySeedSource) {
     const testing_support::GridRoster rats = Rats();
-    for (const core::SeedChoice seed : {core::SeedChoice{core::SeedSource::kOperatingSystem, 0},
-                                        core::SeedChoice{core::SeedSource::kTyped, 20261224},
-                                        core::SeedChoice{core::SeedSource::kProcess, 0}}) {
+    for (const core::SeedChoice seed :
+         {core::SeedChoice{core::SeedSource::kOperatingSystem, 0}, core::SeedChoice{core::SeedSource::kTyped, 20261224},
+          core::SeedChoice{core::SeedSource::kProcess, 0}}) {
         SCOPED_TRACE(static_cast<int>(seed.source));
         const run_record::RunRecord record = DesignedRecord(rats, RatDesign(seed), kSha256, 77);
         ASSERT_EQ(record.formatVersion, 3);
@@ -42,9 +42,9 @@ TEST(DesignedRecord, RoundTripsAndVerifiesForEverySeedSource) {
         const std::string text = run_record::SaveRecord(record);
         const Json json = Json::parse(text);
         EXPECT_EQ(json["version"], 3);
-        EXPECT_EQ(json["design"]["seed"]["source"], seed.source == core::SeedSource::kTyped ? "typed"
+        EXPECT_EQ(json["design"]["seed"]["source"], seed.source == core::SeedSource::kTyped     ? "typed"
                                                     : seed.source == core::SeedSource::kProcess ? "process"
-                                                                                                 : "operating-system");
+                                                                                                : "operating-system");
         EXPECT_EQ(json["design"]["columns"][1]["tolerance"], "0.1");
         // Every design column's cell exactly as typed, notes and blanks included.
         EXPECT_EQ(json["roster"][1]["cells"], Json::array({" 雄 ", record.designCells[1][1], "笼1"}));
@@ -97,8 +97,12 @@ TEST(DesignedRecord, AnEditedDesignMemberIsCaught) {
          "记录内容与其SHA-256校验值不符：记录在保存后被改动过。"},
         {"the stratum made a note", [](Json& j) { j["design"]["columns"][0]["role"] = "note"; },
          "记录中的统计数字与分组不符：“designFigures”项被改动过。"},
-        {"the typed seed", [](Json& j) { j["design"]["seed"]["value"] = 6; }, "记录中的起始随机种子5与分组设计中输入的种子6不符。"},
-        {"the seed's source", [](Json& j) { j["design"]["seed"] = {{"source", "operating-system"}}; },
+        {"the typed seed", [](Json& j) { j["design"]["seed"]["value"] = 6; },
+         "记录中的起始随机种子5与分组设计中输入的种子6不符。"},
+        {"the seed's source",
+         [](Json& j) {
+             j["design"]["seed"] = {{"source", "operating-system"}};
+         },
          "记录内容与其SHA-256校验值不符：记录在保存后被改动过。"},
         {"the design removed", [](Json& j) { j.erase("design"); }, "记录不完整：缺少“design”项。"},
         {"a note's cell", [](Json& j) { j["roster"][0]["cells"][2] = "笼9"; },
@@ -107,12 +111,18 @@ TEST(DesignedRecord, AnEditedDesignMemberIsCaught) {
          "记录中名单第4行有2个设计列的文字，分组设计有3列。"},
         {"a stratum count", [](Json& j) { j["designFigures"]["strata"][0]["groups"][0] = 6; },
          "记录中的统计数字与分组不符：“designFigures”项被改动过。"},
-        {"a measure's figure", [](Json& j) { j["designFigures"]["measures"][0]["largestStandardisedDifference"] = nullptr; },
+        {"a measure's figure",
+         [](Json& j) { j["designFigures"]["measures"][0]["largestStandardisedDifference"] = nullptr; },
          "记录中的统计数字与分组不符：“designFigures”项被改动过。"},
         {"another weight reading", [](Json& j) { j["design"]["weightReading"] = "decimal"; },
          "记录中分组设计的体重读法与“weightReading”项不符。"},
-        {"an unknown design member", [](Json& j) { j["design"]["author"] = "x"; }, "记录中有本程序不认识的“design.author”项。"},
-        {"a plain design", [](Json& j) { j["design"]["columns"] = Json::array(); j["design"]["seed"] = {{"source", "process"}}; },
+        {"an unknown design member", [](Json& j) { j["design"]["author"] = "x"; },
+         "记录中有本程序不认识的“design.author”项。"},
+        {"a plain design",
+         [](Json& j) {
+             j["design"]["columns"] = Json::array();
+             j["design"]["seed"] = {{"source", "process"}};
+         },
          "记录的格式版本为3，但其中的分组设计没有分层、均衡指标、小数体重或种子选择。"},
     };
     for (const auto& edit : edits) {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -54,8 +54,8 @@ void ExpectSameRecord(const run_record::RunRecord& a, const run_record::RunRecor
 }
 
 struct MemoryRosterOfAwkwardTexts {
-    core::MemoryRoster roster{{{"a\"1", "25kg"}, {"\\b", "2,5"}, {"鼠\t3", "3O"}, {"a\"1", "20"},
-                                          {"\xB4\xF3", "190"}, {" f ", "-7"}}};
+    core::MemoryRoster roster{
+        {{"a\"1", "25kg"}, {"\\b", "2,5"}, {"鼠\t3", "3O"}, {"a\"1", "20"}, {"\xB4\xF3", "190"}, {" f ", "-7"}}};
 };
 
 TEST(RecordFile, RoundTripOfTheWorkedRun) {
@@ -96,7 +96,13 @@ TEST(RecordFile, RoundTripOfAwkwardTexts) {
         {"emoji \xF0\x9F\x90\x80", "-20.5"},
     });
     for (auto rule : {core::BalanceRule::kNeighbouringGroups, core::BalanceRule::kEveryPair}) {
-        const auto record = RecordOfRun({"1e5120", "8", "2", }, roster, rule, 99u);
+        const auto record = RecordOfRun(
+            {
+                "1e5120",
+                "8",
+                "2",
+            },
+            roster, rule, 99u);
         const std::string text = run_record::SaveRecord(record);
         ExpectSameRecord(run_record::ParseRecord(text, kSha256), record);
         EXPECT_NE(text.find("\"hex\": \"b4f3caf3\""), std::string::npos);
@@ -104,8 +110,8 @@ TEST(RecordFile, RoundTripOfAwkwardTexts) {
 }
 
 TEST(RecordFile, RoundTripAfterFailedAttemptsFromALaterSeed) {
-    const auto roster = testing_support::NumberedRoster({"181", "245", "199", "230", "210", "190", "222", "205",
-                                                         "187", "240", "201", "216"});
+    const auto roster = testing_support::NumberedRoster(
+        {"181", "245", "199", "230", "210", "190", "222", "205", "187", "240", "201", "216"});
     const auto record = RecordOfRun({"0.01", "12", "3"}, roster, core::BalanceRule::kEveryPair, 0xCAFEF00Du);
     EXPECT_GT(record.parameters.failures, 0);
     ExpectSameRecord(run_record::ParseRecord(run_record::SaveRecord(record), kSha256), record);
@@ -154,8 +160,7 @@ TEST(RecordFile, EveryTruncationAndByteChangeIsRefusedOrHarmless) {
         try {
             const auto reread = run_record::ParseRecord(changed, kSha256);
             EXPECT_EQ(run_record::SaveRecord(reread), saved) << n;
-        } catch (const run_record::RecordError&) {
-        }
+        } catch (const run_record::RecordError&) {}
     }
 }
 

@@ -55,8 +55,8 @@ TEST(MakeRecord, RepeatedIdsShowTheFirstRowsTexts) {
     const auto record = record_testing::RecordOfRun({"0.05", "4", "2"}, roster);
     // Group 1 receives C and A (drawn as row 3, shown as row 1's "A", "100").
     ASSERT_EQ(record.groups[0].members.size(), 2u);
-    const auto& drawnThird = record.groups[0].members[1].row == 3 ? record.groups[0].members[1]
-                                                                  : record.groups[1].members[0];
+    const auto& drawnThird =
+        record.groups[0].members[1].row == 3 ? record.groups[0].members[1] : record.groups[1].members[0];
     EXPECT_EQ(drawnThird.row, 3u);
     EXPECT_EQ(drawnThird.weight, "100");
     EXPECT_EQ(record.roster[2].weight, "140");  // the roster keeps the row as typed

@@ -33,7 +33,8 @@ std::string Refusal(const run_record::RunRecord& record) {
 TEST(RecordLimits, ARecordOfTheLongestTextsIsReadBackAndVerifies) {
     const std::string fill(run_record::kMaxRecordTextChars - 1, '\x01');
     std::vector<core::RosterRow> subjects;
-    for (int s = 1; s <= 6; ++s) subjects.push_back({std::to_string(s) + fill, std::to_string(180 + 10 * s) + fill.substr(2)});
+    for (int s = 1; s <= 6; ++s)
+        subjects.push_back({std::to_string(s) + fill, std::to_string(180 + 10 * s) + fill.substr(2)});
     const core::MemoryRoster roster(std::move(subjects));
     const auto record = RecordOfRun({"0.5" + fill.substr(2), "6" + fill, "2" + fill}, roster);
     ASSERT_EQ(record.roster.size(), 6u);
@@ -77,9 +78,9 @@ TEST(RecordLimits, TheSizeRefusalNamesTheLimitOrTheMemoryNeeded) {
         std::optional<std::uint64_t> available;
         std::string refusal;
     } cases[] = {
-        {1 * kMB, 0, ""},                     // small records are always read
+        {1 * kMB, 0, ""},  // small records are always read
         {64 * kMB, 0, ""},
-        {100 * kMB, std::nullopt, ""},        // the memory unknown: read
+        {100 * kMB, std::nullopt, ""},  // the memory unknown: read
         {100 * kMB, 800 * kMB, ""},
         {100 * kMB, 799 * kMB, "记录文件有100 MB，读取并核对它约需800 MB内存，现在只有799 MB可用。"},
         {run_record::kMaxRecordFileBytes, std::nullopt, ""},

@@ -21,10 +21,25 @@ std::string Printed(double value) {
 }
 
 TEST(RecordNumberText, WritesTheDigitsPrintfWrites) {
-    const double cases[] = {0.0, -0.0, 1.0, 0.1, 0.2, 0.005, 2200.5, -3.25, 1e16, 1e17, 1e-5, 1e-4, 123456789012345678.0,
-                            std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-                            std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
-                            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    const double cases[] = {0.0,
+                            -0.0,
+                            1.0,
+                            0.1,
+                            0.2,
+                            0.005,
+                            2200.5,
+                            -3.25,
+                            1e16,
+                            1e17,
+                            1e-5,
+                            1e-4,
+                            123456789012345678.0,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::min(),
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
     for (const double value : cases) EXPECT_EQ(run_record::detail::DoubleText(value), Printed(value)) << Printed(value);
 
     // Any bit pattern, and the sums and means of weights a record is full of.

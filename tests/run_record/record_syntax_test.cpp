@@ -26,24 +26,27 @@ std::string SyntaxAt(std::size_t position) {
 const std::string kNoFormat = "文件不是本程序的分组记录（没有格式名）。";
 
 TEST(RecordSyntax, NotJsonRefusedWithThePositionOfTheFault) {
-    struct Case { std::string text; std::size_t position; };
+    struct Case {
+        std::string text;
+        std::size_t position;
+    };
     const Case cases[] = {
         {"[1,]", 4},
         {"[1 2]", 4},
         {"{\"a\" 1}", 6},
         {"{\"a\": 1,}", 9},
-        {"[01]", 3},                  // no leading zeros
+        {"[01]", 3},  // no leading zeros
         {"[1.]", 4},
         {"[-]", 3},
         {"[1e]", 4},
         {"[+1]", 2},
         {"[tru]", 5},
-        {"[\"a]", 5},                 // ends inside the string
-        {"[\"a\tb\"]", 4},            // a raw control byte
+        {"[\"a]", 5},       // ends inside the string
+        {"[\"a\tb\"]", 4},  // a raw control byte
         {"[\"\\x\"]", 3},
-        {"[\"\xC3\"]", 3},            // a cut sequence
-        {"[\"\xC0\xAF\"]", 3},        // an overlong form
-        {"[\"\xED\xA0\x80\"]", 3},    // an encoded surrogate
+        {"[\"\xC3\"]", 3},          // a cut sequence
+        {"[\"\xC0\xAF\"]", 3},      // an overlong form
+        {"[\"\xED\xA0\x80\"]", 3},  // an encoded surrogate
         {"[1] x", 5},
         {"nul", 4},
         {std::string(33, '[') + std::string(33, ']'), 33},  // nested too deep
@@ -54,8 +57,8 @@ TEST(RecordSyntax, NotJsonRefusedWithThePositionOfTheFault) {
 TEST(RecordSyntax, JsonThatIsNoRecord) {
     // A lone low surrogate is grammatical JSON; in a record it would come back
     // as bytes that are not UTF-8, which the writer never escapes so.
-    for (const char* text : {"[]", "{}", "null", "\"format\"", "{\"a\": [\"\xE9\xBC\xA0\", \"\\ud83d\\udc00\"]}",
-                             "[\"\\udc00\"]"}) {
+    for (const char* text :
+         {"[]", "{}", "null", "\"format\"", "{\"a\": [\"\xE9\xBC\xA0\", \"\\ud83d\\udc00\"]}", "[\"\\udc00\"]"}) {
         EXPECT_EQ(Refusal(text), kNoFormat) << text;
     }
     EXPECT_EQ(Refusal(std::string(32, '[') + std::string(32, ']')), kNoFormat);  // as deep as allowed
@@ -64,7 +67,10 @@ TEST(RecordSyntax, JsonThatIsNoRecord) {
 // Texts from the file are quoted as the record's text shows them, so that the
 // message stays valid UTF-8 on one line.
 TEST(RecordSyntax, TextsQuotedInARefusalStayVisibleUtf8) {
-    const auto record = record_testing::RecordOfRun({"0.\xDF" "5", "0", "1"}, core::MemoryRoster());
+    const auto record = record_testing::RecordOfRun({"0.\xDF"
+                                                     "5",
+                                                     "0", "1"},
+                                                    core::MemoryRoster());
     std::string edited = run_record::SaveRecord(record);
     const std::string value = "\"hex\": \"302edf35\"}, \"value\": \"0\"}";
     ASSERT_NE(edited.find(value), std::string::npos) << edited;

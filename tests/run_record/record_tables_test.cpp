@@ -21,8 +21,8 @@ Texts TextsOf(const std::vector<run_record::RecordCell>& cells) {
 }
 
 // IDs and weights as typed, two weights not read whole, one repeated ID.
-const core::MemoryRoster kLabRoster({{"M001", "20.50"}, {"007", "23"}, {"大鼠3", "25kg"},
-                                                {"007", "30"}, {"5", "22.0"}, {"6", "19"}});
+const core::MemoryRoster kLabRoster(
+    {{"M001", "20.50"}, {"007", "23"}, {"大鼠3", "25kg"}, {"007", "30"}, {"5", "22.0"}, {"6", "19"}});
 
 TEST(RecordTables, EveryTableHoldsOneValueACellWithTypedTextsAsTyped) {
     const run_record::RunRecord record = record_testing::RecordOfRun({"0.5", "6", "2"}, kLabRoster);
@@ -56,8 +56,9 @@ TEST(RecordTables, EveryTableHoldsOneValueACellWithTypedTextsAsTyped) {
         captions.push_back(item.caption);
         EXPECT_FALSE(item.value.text.empty()) << item.caption;
     }
-    EXPECT_EQ(captions, (Texts{"日期时间", "程序版本", "本次启动后第几次分组", "起始随机种子", "误差范围", "误差范围读作",
-                               "总数", "组数", "检验方式", "检验所计体重", "尝试次数", "失败次数", "名单SHA-256"}));
+    EXPECT_EQ(captions,
+              (Texts{"日期时间", "程序版本", "本次启动后第几次分组", "起始随机种子", "误差范围", "误差范围读作", "总数",
+                     "组数", "检验方式", "检验所计体重", "尝试次数", "失败次数", "名单SHA-256"}));
 }
 
 // The mouse roster's figures: the weights as typed beside the whole-number
@@ -87,8 +88,8 @@ TEST(RecordTables, TheFiguresShowTheWeightsAsTypedBesideWhatTheTestCounted) {
     }
 
     // Counted on the actual weights: the second set says so and holds the decimal sums.
-    const auto decimal = testing_support::RecordGroupingRunCounting({"0.05", "60", "4"}, mice,
-                                                                    core::WeightReading::kDecimal);
+    const auto decimal =
+        testing_support::RecordGroupingRunCounting({"0.05", "60", "4"}, mice, core::WeightReading::kDecimal);
     ASSERT_TRUE(decimal.outcome);
     const run_record::RunRecord decimalRecord =
         run_record::MakeRecord(*decimal.outcome, record_testing::kContext, record_testing::kSha256);

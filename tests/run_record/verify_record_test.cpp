@@ -28,11 +28,15 @@ core::MemoryRoster Roster600() {
 }
 }  // namespace bench_like
 
-const auto kTwelve = testing_support::NumberedRoster({"181", "245", "199", "230", "210", "190", "222", "205", "187",
-                                                      "240", "201", "216"});
+const auto kTwelve = testing_support::NumberedRoster(
+    {"181", "245", "199", "230", "210", "190", "222", "205", "187", "240", "201", "216"});
 
 TEST(VerifyRecord, AGenuineRecordMatches) {
-    struct Case { testing_support::RunInputs inputs; core::BalanceRule rule; std::uint32_t seed; };
+    struct Case {
+        testing_support::RunInputs inputs;
+        core::BalanceRule rule;
+        std::uint32_t seed;
+    };
     const Case cases[] = {
         {{"0.05", "6", "2"}, core::BalanceRule::kNeighbouringGroups, 0},
         {{"0.01", "12", "3"}, core::BalanceRule::kNeighbouringGroups, 424242u},
@@ -98,8 +102,8 @@ TEST(VerifyRecord, AnEditedSeedOrTestIsCaught) {
               "记录与重算结果不一致：记录为1次尝试，但重算的第1次尝试没有通过检验。");
     loose.parameters.attempts = core::kMaxFailedAttempts + 1;
     loose.parameters.failures = core::kMaxFailedAttempts;
-    EXPECT_EQ(run_record::VerifyRecord(loose).line, std::string("记录与重算结果不一致：重算没有得到分组（提示“") +
-                                                        core::kMsgTooManyAttempts + "”）。");
+    EXPECT_EQ(run_record::VerifyRecord(loose).line,
+              std::string("记录与重算结果不一致：重算没有得到分组（提示“") + core::kMsgTooManyAttempts + "”）。");
 
     auto zeros = RecordOfRun({"0.05", "2", "2"}, testing_support::NumberedRoster({"10", "10"}));
     zeros.roster = {{"1", "0"}, {"2", "0"}};
@@ -109,7 +113,8 @@ TEST(VerifyRecord, AnEditedSeedOrTestIsCaught) {
     auto attempts = record;
     attempts.parameters.attempts = 2;
     attempts.parameters.failures = 1;
-    EXPECT_EQ(run_record::VerifyRecord(attempts).line, "记录与重算结果不一致：分组相同，但重算用了1次尝试，记录为2次。");
+    EXPECT_EQ(run_record::VerifyRecord(attempts).line,
+              "记录与重算结果不一致：分组相同，但重算用了1次尝试，记录为2次。");
 }
 
 // A record claiming fewer attempts than the run needs: the recomputation
@@ -119,16 +124,17 @@ TEST(VerifyRecord, StopsOnceTheRecordedAttemptsAreExceeded) {
     ASSERT_GT(record.parameters.attempts, 100);
     record.parameters.attempts = 3;
     record.parameters.failures = 2;
-    EXPECT_EQ(run_record::VerifyRecord(record).line, "记录与重算结果不一致：记录为3次尝试，但重算的第3次尝试没有通过检验。");
+    EXPECT_EQ(run_record::VerifyRecord(record).line,
+              "记录与重算结果不一致：记录为3次尝试，但重算的第3次尝试没有通过检验。");
 }
 
 TEST(RecordText, NamesEveryPartOfTheRecord) {
     const auto record = RecordOfRun({"0.05", "3", "3"}, testing_support::NumberedRoster({"92", "96", "100kg"}));
     const std::string text = run_record::FormatRecordText(record);
-    for (const char* part : {"分组运行记录", "日期时间：2026-12-22 08:00:00", "程序版本：1.0", "本次启动后第3次分组",
-                             "起始随机种子：0", "误差范围：0.05", "检验方式：相邻组比较", "尝试次数：1（失败0次）",
-                             "第1组：1只，体重和100", "第1组与第3组相差8.70%，超过误差范围5.00%",
-                             "第3行“100kg”按100计", "名单（编号，体重）：", "3\t3\t100kg"}) {
+    for (const char* part :
+         {"分组运行记录", "日期时间：2026-12-22 08:00:00", "程序版本：1.0", "本次启动后第3次分组", "起始随机种子：0",
+          "误差范围：0.05", "检验方式：相邻组比较", "尝试次数：1（失败0次）", "第1组：1只，体重和100",
+          "第1组与第3组相差8.70%，超过误差范围5.00%", "第3行“100kg”按100计", "名单（编号，体重）：", "3\t3\t100kg"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
     }
     EXPECT_NE(text.find(record.rosterSha256), std::string::npos);

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -191,7 +191,11 @@ TEST_F(SafeFileWriterTest, EveryFailingStepLeavesTheOldFileAndNothingElse) {
     // After a failed write the writer stays failed: no commit of a part.
     Put(target, old);
     SafeFileWriter writer(target);
-    EXPECT_THROW(writer.Write("new", [](int, const void*, std::size_t) -> long { errno = ENOSPC; return -1; }),
+    EXPECT_THROW(writer.Write("new",
+                              [](int, const void*, std::size_t) -> long {
+                                  errno = ENOSPC;
+                                  return -1;
+                              }),
                  FileError);
     EXPECT_THROW(writer.Commit(), FileError);
     EXPECT_EQ(Contents(target), old);
@@ -204,8 +208,8 @@ TEST_F(SafeFileWriterTest, LeftoversOfCrashedSavesOfTheSameTargetAreRemoved) {
     const std::string leftover = ".x.csv.Ab3dE9fGh0.tmp";
     const std::string busy = ".x.csv.BUSYBUSY00.tmp";  // another save is writing it
     const std::vector<std::string> kept = {
-        ".x.csv.backup", ".x.csv.Ab3dE9fGh.tmp", ".x.csv.Ab3dE9fGh0.txt", ".y.csv.Ab3dE9fGh0.tmp", "x.csv.Ab3dE9fGh0.tmp",
-        ".x.csv.Ab3dE9f-h0.tmp",
+        ".x.csv.backup",         ".x.csv.Ab3dE9fGh.tmp", ".x.csv.Ab3dE9fGh0.txt",
+        ".y.csv.Ab3dE9fGh0.tmp", "x.csv.Ab3dE9fGh0.tmp", ".x.csv.Ab3dE9f-h0.tmp",
     };
     Put(PathOf(leftover), "partial");
     Put(PathOf(busy), "partial");

@@ -25,7 +25,8 @@ protected:
     }
     void TearDown() override {
         std::error_code ignored;
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
         std::filesystem::remove_all(dir_, ignored);
     }
 
@@ -34,7 +35,8 @@ protected:
     // Every name in the folder (and in its subfolders, as "sub/name"), sorted.
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (auto it = std::filesystem::recursive_directory_iterator(dir_); it != std::filesystem::recursive_directory_iterator(); ++it)
+        for (auto it = std::filesystem::recursive_directory_iterator(dir_);
+             it != std::filesystem::recursive_directory_iterator(); ++it)
             names.push_back(it->path().lexically_relative(dir_).string());
         std::sort(names.begin(), names.end());
         return names;

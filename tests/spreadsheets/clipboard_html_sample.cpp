@@ -15,10 +15,10 @@
 
 #include "core/random_source.h"
 #include "ui/Unit1.h"
-#include "ui/roster/grid_clipboard.h"
 #include "ui/platform/application.h"
 #include "ui/roster/edit_commands.h"
 #include "ui/roster/file_commands.h"
+#include "ui/roster/grid_clipboard.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/window_features.h"
 
@@ -27,9 +27,8 @@ namespace {
 // IDs a spreadsheet would read as numbers, dates or formulas, and weights
 // with zeros that must stay as typed.
 const std::vector<std::pair<std::string, std::string>> kSubjects = {
-    {"007", "20.50"}, {"M001", "23.1"}, {"1001", "180"},     {"00123", "22.29"},
-    {"=1+1", "25kg"}, {"1-2", "0.5"},   {"大鼠 雄", "21.00"}, {"3/4", "-3.25"},
-    {"1e3", "19"},    {"0.50", "24"},   {"A 1", "23.10"},    {"+5", "20"},
+    {"007", "20.50"},     {"M001", "23.1"}, {"1001", "180"}, {"00123", "22.29"}, {"=1+1", "25kg"}, {"1-2", "0.5"},
+    {"大鼠 雄", "21.00"}, {"3/4", "-3.25"}, {"1e3", "19"},   {"0.50", "24"},     {"A 1", "23.10"}, {"+5", "20"},
 };
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/design.h"
-#include "core/roster.h"
 #include "core/grouping_run.h"
+#include "core/roster.h"
 #include "tests/support/recording_run.h"
 
 namespace testing_support {

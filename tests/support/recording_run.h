@@ -31,8 +31,10 @@ public:
         ++colCountWrites;
     }
     void SetCell(std::int32_t col, std::int32_t row, const std::string& text) override {
-        if (text.empty()) cells.erase({col, row});
-        else cells[{col, row}] = text;
+        if (text.empty())
+            cells.erase({col, row});
+        else
+            cells[{col, row}] = text;
     }
 
     // Texts of one row from member column 1 on, up to the last written one.
@@ -76,9 +78,8 @@ struct RunOutcome {
     }
 };
 
-using RunFunction = std::function<void(const std::string&, const std::string&, const std::string&,
-                                       const core::Roster&, core::ResultTable&, const core::RunSinks&,
-                                       core::RandomSource&)>;
+using RunFunction = std::function<void(const std::string&, const std::string&, const std::string&, const core::Roster&,
+                                       core::ResultTable&, const core::RunSinks&, core::RandomSource&)>;
 
 inline RunOutcome RecordRun(const RunFunction& run, const RunInputs& inputs, const core::Roster& roster,
                             std::uint32_t seed = 0, RecordingTable table = {}) {
@@ -104,8 +105,8 @@ inline RunOutcome RecordRun(const RunFunction& run, const RunInputs& inputs, con
 inline RunOutcome RecordGroupingRun(const RunInputs& inputs, const core::Roster& roster, std::uint32_t seed = 0,
                                     RecordingTable table = {}) {
     return RecordRun(
-        [](const std::string& tolerance, const std::string& total, const std::string& groups,
-           const core::Roster& rows, core::ResultTable& result, const core::RunSinks& sinks,
+        [](const std::string& tolerance, const std::string& total, const std::string& groups, const core::Roster& rows,
+           core::ResultTable& result, const core::RunSinks& sinks,
            core::RandomSource& random) { core::GroupingRun(tolerance, total, groups, rows, result, sinks, random); },
         inputs, roster, seed, std::move(table));
 }
@@ -116,8 +117,8 @@ struct RunWithOutcome {
     std::optional<core::GroupingOutcome> outcome;
 };
 
-inline RunWithOutcome RecordGroupingRunWith(const RunInputs& inputs, const core::Roster& roster,
-                                            core::BalanceRule rule, std::uint32_t seed = 0) {
+inline RunWithOutcome RecordGroupingRunWith(const RunInputs& inputs, const core::Roster& roster, core::BalanceRule rule,
+                                            std::uint32_t seed = 0) {
     RunWithOutcome result;
     const core::RunOptions options{rule, &result.outcome};
     result.run = RecordRun(

@@ -33,8 +33,9 @@ inline std::string Sha256ForTests(std::string_view bytes) {
         std::array<std::uint32_t, 64> w{};
         for (int i = 0; i < 16; ++i) {
             for (int b = 0; b < 4; ++b) {
-                w[i] = (w[i] << 8) | static_cast<unsigned char>(message[block + 4 * static_cast<std::size_t>(i) +
-                                                                        static_cast<std::size_t>(b)]);
+                w[i] =
+                    (w[i] << 8) | static_cast<unsigned char>(
+                                      message[block + 4 * static_cast<std::size_t>(i) + static_cast<std::size_t>(b)]);
             }
         }
         for (int i = 16; i < 64; ++i) {

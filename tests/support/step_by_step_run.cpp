@@ -185,16 +185,16 @@ void RunSteps(const std::string& toleranceText, const std::string& totalText, co
 }  // namespace
 
 void StepByStepGroupingRun(const std::string& toleranceText, const std::string& totalText,
-                           const std::string& groupCountText, const core::Roster& roster,
-                           core::ResultTable& result, const core::RunSinks& sinks, core::RandomSource& random) {
+                           const std::string& groupCountText, const core::Roster& roster, core::ResultTable& result,
+                           const core::RunSinks& sinks, core::RandomSource& random) {
     StepByStepGroupingRunCounting(toleranceText, totalText, groupCountText, roster, result, sinks, random,
                                   core::WeightReading::kWholeNumber);
 }
 
 void StepByStepGroupingRunCounting(const std::string& toleranceText, const std::string& totalText,
-                           const std::string& groupCountText, const core::Roster& roster,
-                           core::ResultTable& result, const core::RunSinks& sinks, core::RandomSource& random,
-                           core::WeightReading weights) {
+                                   const std::string& groupCountText, const core::Roster& roster,
+                                   core::ResultTable& result, const core::RunSinks& sinks, core::RandomSource& random,
+                                   core::WeightReading weights) {
     try {
         RunSteps(toleranceText, totalText, groupCountText, roster, result, sinks, random, weights);
     } catch (const std::bad_alloc&) {

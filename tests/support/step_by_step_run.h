@@ -14,14 +14,13 @@ namespace testing_support {
 // attempt. Same inputs, outputs and errors as core::GroupingRun;
 // the equivalence test holds the two together.
 void StepByStepGroupingRun(const std::string& toleranceText, const std::string& totalText,
-                           const std::string& groupCountText, const core::Roster& roster,
-                           core::ResultTable& result, const core::RunSinks& sinks,
-                           core::RandomSource& random);
+                           const std::string& groupCountText, const core::Roster& roster, core::ResultTable& result,
+                           const core::RunSinks& sinks, core::RandomSource& random);
 
 // The same, counting each weight as `weights` says (core::RunOptions::weights).
 void StepByStepGroupingRunCounting(const std::string& toleranceText, const std::string& totalText,
-                           const std::string& groupCountText, const core::Roster& roster,
-                           core::ResultTable& result, const core::RunSinks& sinks, core::RandomSource& random,
-                           core::WeightReading weights);
+                                   const std::string& groupCountText, const core::Roster& roster,
+                                   core::ResultTable& result, const core::RunSinks& sinks, core::RandomSource& random,
+                                   core::WeightReading weights);
 
 }  // namespace testing_support

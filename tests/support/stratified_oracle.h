@@ -28,9 +28,12 @@ namespace testing_support {
 // received no subject and count 0 (kept out of memory: a group count may be
 // far larger than the roster).
 inline bool OracleNeighbouringTest(const std::vector<double>& s, std::int64_t groups, double tolerance) {
-    auto at = [&](std::int64_t g) { return g < static_cast<std::int64_t>(s.size()) ? s[static_cast<std::size_t>(g)] : 0.0; };
+    auto at = [&](std::int64_t g) {
+        return g < static_cast<std::int64_t>(s.size()) ? s[static_cast<std::size_t>(g)] : 0.0;
+    };
     for (std::int64_t p = 0; p + 1 < groups; ++p) {
-        if (at(p + 1) == 0.0) throw core::RunError(at(p) != 0.0 ? core::kFloatDivideByZero : core::kInvalidFloatOperation);
+        if (at(p + 1) == 0.0)
+            throw core::RunError(at(p) != 0.0 ? core::kFloatDivideByZero : core::kInvalidFloatOperation);
         const long double d = std::fabs(1.0L - static_cast<long double>(at(p)) / static_cast<long double>(at(p + 1)));
         if (d > static_cast<long double>(tolerance)) return false;
     }
@@ -44,9 +47,9 @@ inline bool OracleTest(core::BalanceRule rule, const std::vector<double>& s, std
 
 // Drives the run on `roster` as the core would, through the same sinks and table.
 inline void OracleDesignedRun(const std::string& toleranceText, const std::string& totalText,
-                              const std::string& groupCountText, const core::Roster& roster,
-                              core::ResultTable& table, const core::RunSinks& sinks, core::RandomSource& random,
-                              const core::Design& design, core::BalanceRule rule) {
+                              const std::string& groupCountText, const core::Roster& roster, core::ResultTable& table,
+                              const core::RunSinks& sinks, core::RandomSource& random, const core::Design& design,
+                              core::BalanceRule rule) {
     using core::ColumnRole;
     const double tolerance = core::ParseReal(toleranceText).value;
     std::vector<double> tolerances{tolerance};
@@ -71,7 +74,8 @@ inline void OracleDesignedRun(const std::string& toleranceText, const std::strin
             if (first != r) continue;
             const auto reading = core::ParseReal(roster.Cell(1, r));
             if (!std::isfinite(reading.value)) throw core::RunError(core::kFloatOverflow);
-            if (reading.errorPos != 0) return sinks.message(core::NotADecimalWeightMessage(r)), sinks.selectRosterRow(r);
+            if (reading.errorPos != 0)
+                return sinks.message(core::NotADecimalWeightMessage(r)), sinks.selectRosterRow(r);
         }
     }
     // Every value of row r: the weight, then the measures in column order.
@@ -93,23 +97,30 @@ inline void OracleDesignedRun(const std::string& toleranceText, const std::strin
             const std::string text = roster.Cell(static_cast<std::int32_t>(2 + i), r);
             const std::string name = core::ColumnName(c.caption, 2 + i);
             if (c.role == ColumnRole::kStratum) {
-                if (core::IsBlank(text)) return sinks.message(core::EmptyStratumCellMessage(r, name)), sinks.selectRosterRow(r);
+                if (core::IsBlank(text))
+                    return sinks.message(core::EmptyStratumCellMessage(r, name)), sinks.selectRosterRow(r);
                 key.push_back(core::TrimBlanks(text));
             } else if (c.role == ColumnRole::kMeasure) {
                 bool digit = false;
                 if (c.reading == core::WeightReading::kWholeNumber) {
                     const auto reading = core::ParseInteger(text);
-                    const std::size_t accepted = reading.errorPos == 0 ? text.size() : std::min<std::size_t>(text.size(), static_cast<std::size_t>(reading.errorPos - 1));
-                    for (std::size_t b = 0; b < accepted; ++b) digit |= std::isxdigit(static_cast<unsigned char>(text[b])) != 0;
+                    const std::size_t accepted =
+                        reading.errorPos == 0
+                            ? text.size()
+                            : std::min<std::size_t>(text.size(), static_cast<std::size_t>(reading.errorPos - 1));
+                    for (std::size_t b = 0; b < accepted; ++b)
+                        digit |= std::isxdigit(static_cast<unsigned char>(text[b])) != 0;
                     if (!digit) return sinks.message(core::MeasureNotANumberMessage(r, name)), sinks.selectRosterRow(r);
                     values[static_cast<std::size_t>(r)].push_back(reading.value);
                 } else {
                     const auto reading = core::ParseReal(text);
                     if (!std::isfinite(reading.value)) throw core::RunError(core::kFloatOverflow);
                     if (reading.errorPos != 0) {
-                        const std::size_t accepted = std::min<std::size_t>(text.size(), static_cast<std::size_t>(reading.errorPos - 1));
+                        const std::size_t accepted =
+                            std::min<std::size_t>(text.size(), static_cast<std::size_t>(reading.errorPos - 1));
                         for (std::size_t b = 0; b < accepted; ++b) digit |= text[b] >= '0' && text[b] <= '9';
-                        sinks.message(digit ? core::MeasureNotCompleteMessage(r, name) : core::MeasureNotANumberMessage(r, name));
+                        sinks.message(digit ? core::MeasureNotCompleteMessage(r, name)
+                                            : core::MeasureNotANumberMessage(r, name));
                         return sinks.selectRosterRow(r);
                     }
                     values[static_cast<std::size_t>(r)].push_back(reading.value);
@@ -129,7 +140,8 @@ inline void OracleDesignedRun(const std::string& toleranceText, const std::strin
     if (anyStratum) {
         for (std::size_t s = 0; s < strata.size(); ++s) {
             if (members[s].size() % static_cast<std::size_t>(groups) != 0) {
-                return sinks.message(core::StratumNotDivisibleMessage(strata[s], static_cast<std::uint32_t>(members[s].size())));
+                return sinks.message(
+                    core::StratumNotDivisibleMessage(strata[s], static_cast<std::uint32_t>(members[s].size())));
             }
         }
     }
@@ -179,7 +191,8 @@ inline void OracleDesignedRun(const std::string& toleranceText, const std::strin
             }
         }
         bool passed = true;
-        for (std::size_t q = 0; q < quantities && passed; ++q) passed = OracleTest(rule, sums[q], groups, tolerances[q]);
+        for (std::size_t q = 0; q < quantities && passed; ++q)
+            passed = OracleTest(rule, sums[q], groups, tolerances[q]);
         for (std::size_t s = 0; within && s < members.size() && passed; ++s) {
             for (std::size_t q = 0; q < quantities && passed; ++q) {
                 passed = OracleTest(rule, strataSums[s][q], groups, tolerances[q]);

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "box_watcher.h"
-#include "form_fixture.h"
 #include "core/run_error.h"
+#include "form_fixture.h"
 #include "ui/platform/application.h"
 #include "ui/platform/application_title.h"
 #include "ui/platform/button.h"

@@ -28,6 +28,7 @@
 #include "core/grouping_run.h"
 #include "roster_io/xlsx_writer.h"
 #include "run_record/record_file.h"
+#include "run_record/record_sheet.h"
 #include "run_record/record_text.h"
 #include "tests/support/qt_sha256.h"
 #include "ui/balance/balance_feature.h"
@@ -35,7 +36,6 @@
 #include "ui/balance/strip_plot.h"
 #include "ui/balance/text_table_model.h"
 #include "ui/platform/file_dialogs.h"
-#include "run_record/record_sheet.h"
 #include "ui/window_features.h"
 
 namespace {
@@ -212,7 +212,9 @@ TEST_F(BalanceFeatureTest, WeightsNotReadWholeAreListedWithTheValueCounted) {
 // cell leaves it) is another ID than the one without: the figures show it as
 // the roster grid does, character for character, and it takes no room.
 TEST_F(BalanceFeatureTest, TheFiguresShowAnIdThatBeginsWithAZeroWidthMarkAsTheRosterDoes) {
-    const std::string marked = "\xEF\xBB\xBF" "a";
+    const std::string marked =
+        "\xEF\xBB\xBF"
+        "a";
     Run("4", "2", "1", {marked, "b", "c", "d"}, {"25kg", "30", "30", "30"});
     feature_->ShowFigures();
     BalanceView* view = feature_->View();
@@ -382,8 +384,8 @@ TEST_F(BalanceFeatureTest, TheRecordSheetShowsIdsThatAreNotUtf8AsBytes) {
         return !row.cells.empty() && row.cells[0].text == "行号";
     });
     ASSERT_GE(sheet.rows.end() - roster, 7);
-    const Texts shown{ids[0], run_record::PrintableText(ids[1]), run_record::PrintableText(ids[2]),
-                      ids[3], ids[4], ids[5]};
+    const Texts shown{ids[0], run_record::PrintableText(ids[1]), run_record::PrintableText(ids[2]), ids[3], ids[4],
+                      ids[5]};
     EXPECT_NE(shown[1], ids[1]);
     EXPECT_NE(shown[2], ids[2]);
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -411,12 +413,14 @@ TEST_F(BalanceFeatureTest, TheExportedWorkbookCarriesTheLatestRecordCellForCell)
         "        else:\n"
         "            text = 's\\t' + cell.value\n"
         "        bold = 'b' if cell.font.b else '-'\n"
-        "        sys.stdout.buffer.write(('%d\\t%d\\t%s\\t%s\\n' % (cell.row, cell.column, bold, text)).encode('utf-8'))\n";
+        "        sys.stdout.buffer.write(('%d\\t%d\\t%s\\t%s\\n' % (cell.row, cell.column, bold, "
+        "text)).encode('utf-8'))\n";
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QStringList read = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList read =
+        QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
     QStringList expected;
     const roster_io::Sheet sheet = RecordSheet(*feature_->LatestRecord());
@@ -424,7 +428,8 @@ TEST_F(BalanceFeatureTest, TheExportedWorkbookCarriesTheLatestRecordCellForCell)
         for (std::size_t c = 0; c < sheet.rows[r].cells.size(); ++c) {
             const roster_io::SheetCell& cell = sheet.rows[r].cells[c];
             if (cell.text.empty()) continue;
-            const bool number = cell.kind == roster_io::SheetCell::Kind::kDecimal && roster_io::IsPlainDecimal(cell.text);
+            const bool number =
+                cell.kind == roster_io::SheetCell::Kind::kDecimal && roster_io::IsPlainDecimal(cell.text);
             expected.append(QStringLiteral("%1\t%2\t%3\t%4\t%5")
                                 .arg(r + 1)
                                 .arg(c + 1)
@@ -550,7 +555,8 @@ TEST_F(BalanceFeatureTest, ASavedRecordVerifiesAndAnEditedOneIsRefusedOrReported
     }
     paths_.openPath = InFolder(QStringLiteral("none.json"));
     Command(QStringLiteral("action.file.verify-record"))->trigger();
-    EXPECT_TRUE(QString::fromStdString(watcher.Texts().back()).startsWith(QStringLiteral("无法核对“none.json”：无法打开文件")))
+    EXPECT_TRUE(
+        QString::fromStdString(watcher.Texts().back()).startsWith(QStringLiteral("无法核对“none.json”：无法打开文件")))
         << watcher.Texts().back();
 
     // No file at all: answered at once, saying what the path is (a pipe

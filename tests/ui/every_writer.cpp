@@ -10,10 +10,10 @@
 #include "roster_io/file_io.h"
 #include "roster_io/xlsx_writer.h"
 #include "run_record/record_file.h"
+#include "run_record/record_sheet.h"
 #include "tests/support/recording_run.h"
 #include "tests/support/sha256_for_tests.h"
 #include "ui/record/run_record_print.h"
-#include "run_record/record_sheet.h"
 
 namespace every_writer {
 namespace {
@@ -25,7 +25,8 @@ bool EndsWith(const std::string& bytes, std::string_view end) {
 
 // The end of central directory closes a ZIP archive (the library writes no comment).
 bool IsWholeZip(const std::string& bytes) {
-    return bytes.size() >= 22 && bytes.starts_with("PK\x03\x04") && bytes.compare(bytes.size() - 22, 4, "PK\x05\x06") == 0;
+    return bytes.size() >= 22 && bytes.starts_with("PK\x03\x04") &&
+           bytes.compare(bytes.size() - 22, 4, "PK\x05\x06") == 0;
 }
 
 bool IsWholePng(const std::string& bytes) {
@@ -51,8 +52,8 @@ SaveContent MakeSaveContent(int subjects) {
     const core::MemoryRoster memory(roster);
     const auto run = testing_support::RecordGroupingRunWith({"1", std::to_string(subjects), "10"}, memory,
                                                             core::BalanceRule::kNeighbouringGroups, 0);
-    content.record = run_record::MakeRecord(*run.outcome, {"2026-12-24 12:00:00", "1.0", 1},
-                                            testing_support::Sha256ForTests);
+    content.record =
+        run_record::MakeRecord(*run.outcome, {"2026-12-24 12:00:00", "1.0", 1}, testing_support::Sha256ForTests);
     for (std::size_t g = 0; g < content.record.groups.size(); ++g) {
         const std::string label = std::to_string(g + 1) + "组";
         roster_io::Row ids{label + ":"};

@@ -64,7 +64,7 @@ TEST_F(FirstPaintProbeTest, ReportsOnceAfterTheFirstPaintAndClosesTheDescriptor)
 
 TEST_F(FirstPaintProbeTest, IgnoresAVariableThatNamesNoUsableDescriptor) {
     for (const std::string& value : {std::string("abc"), std::to_string(fds_[1]) + "x", std::string("2"),
-                                    std::string("-1"), std::string(""), std::string("99999")}) {
+                                     std::string("-1"), std::string(""), std::string("99999")}) {
         ::setenv("GROUPING_FIRST_PAINT_FD", value.c_str(), 1);
         QWidget window;
         ReportFirstPaintWhenAsked(&window);

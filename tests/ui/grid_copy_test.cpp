@@ -27,8 +27,12 @@ protected:
     void GroupSixSubjects() {
         TypeAndTab(Form1->Edit1, "6");
         TypeAndTab(Form1->Edit2, "2");
-        SetRoster({{"大鼠-001", "25.5"}, {"大鼠-002", "26"}, {"大鼠-003", "24.5"},
-                   {"大鼠-004", "25"}, {"大鼠-005", "26.5"}, {"大鼠-006", "24"}});
+        SetRoster({{"大鼠-001", "25.5"},
+                   {"大鼠-002", "26"},
+                   {"大鼠-003", "24.5"},
+                   {"大鼠-004", "25"},
+                   {"大鼠-005", "26.5"},
+                   {"大鼠-006", "24"}});
         Form1->Edit3->SetText("0.5");
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         ASSERT_FALSE(Result()->Cells(1, 1).empty());
@@ -106,9 +110,15 @@ TEST_F(GridCopy, TheCopyItemSaysCopyAllWhenOneCellIsMarked) {
 // U+FEFF takes no room on screen; an ID that begins with one is another ID
 // than the one without, and keeps it on the clipboard.
 TEST_F(GridCopy, AnIdThatBeginsWithAByteOrderMarkKeepsItOnTheClipboard) {
-    const roster_io::TextTable table = {{"\xEF\xBB\xBF" "001", "25"}, {"002", "26"}};
+    const roster_io::TextTable table = {{"\xEF\xBB\xBF"
+                                         "001",
+                                         "25"},
+                                        {"002", "26"}};
     PutTableOnClipboard(table);
-    EXPECT_NE(ClipboardText().find("\xEF\xBB\xBF" "001"), std::string::npos) << ClipboardText();
+    EXPECT_NE(ClipboardText().find("\xEF\xBB\xBF"
+                                   "001"),
+              std::string::npos)
+        << ClipboardText();
     EXPECT_EQ(ClipboardTsv(), table);
     EXPECT_EQ(ClipboardHtml(), table);
 }
@@ -157,7 +167,8 @@ TEST_F(GridCopy, TheLongFormListsEverySubjectWithItsGroupIdAndWeight) {
 
 TEST_F(GridCopy, ASixtyRowSpreadsheetRosterIsPastedGroupedAndCopiedBackWithoutTypingAWeight) {
     QString sheet = "动物编号\t体重(g)\r\n";
-    for (int i = 1; i <= 60; ++i) sheet += QString("M%1\t%2.%3\r\n").arg(i, 3, 10, QChar('0')).arg(180 + i % 40).arg(i % 10);
+    for (int i = 1; i <= 60; ++i)
+        sheet += QString("M%1\t%2.%3\r\n").arg(i, 3, 10, QChar('0')).arg(180 + i % 40).arg(i % 10);
     SetClipboardText(sheet);
     QTest::keyClick(EditRosterCell(0, 1), Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(Form1->Edit1->Text(), "60");

@@ -265,8 +265,7 @@ TEST_F(GroupingCommandTest, TheRunThatGivesUpShowsTheLastCountBeforeItsMessage) 
     });
     const int paintsBefore = Form1->StatusBar1->PaintCount();
     ClickGroupingButton();
-    ASSERT_EQ(watcher.Texts(),
-              Texts{"分组超过100000次，没有满足指定误差范围内的分组！请增大误差范围或调整体重值。!"});
+    ASSERT_EQ(watcher.Texts(), Texts{"分组超过100000次，没有满足指定误差范围内的分组！请增大误差范围或调整体重值。!"});
     EXPECT_EQ(panelWhileOpen, "第100001次分组");
     EXPECT_EQ(shownWhileOpen, "第100001次分组");
     // Painted once per frame at most, not once per attempt.

@@ -433,24 +433,27 @@ const std::vector<Case>& Cases() {
                          Ending::Message,
                          {}});
         // UTF-8 that GB18030 would decode whole, into 澶ч紶1 and the like.
-        cases.push_back({"OpenedUtf8FileWithAStrayByte",
-                         Then(FourSubjects(), {File("编号,体重\r\n大鼠1,20\r\n大鼠2,21\r\n\x81小鼠B,22\r\n")}),
-                         false,
-                         {std::string(kContains) + "第4行第1个字节：UTF-8编码有误（文件可能已损坏或不完整），名单未改动"},
-                         Ending::Message,
-                         {}});
-        cases.push_back({"OpenedUtf8FileCutInItsLastCharacter",
-                         Then(FourSubjects(), {File("编号,体重\r\n大鼠1,250\r\n大\xE9")}),
-                         false,
-                         {std::string(kContains) + "第3行第4个字节：UTF-8编码有误（文件可能已损坏或不完整），名单未改动"},
-                         Ending::Message,
-                         {}});
-        cases.push_back({"OpenedLatin1File",
-                         Then(FourSubjects(), {File("ID,weight\r\nM\xFCller,20\r\n")}),
-                         false,
-                         {std::string(kContains) + "第2行第2个字节：无法识别文字编码（既不是UTF-8也不是GB18030），名单未改动"},
-                         Ending::Message,
-                         {}});
+        cases.push_back(
+            {"OpenedUtf8FileWithAStrayByte",
+             Then(FourSubjects(), {File("编号,体重\r\n大鼠1,20\r\n大鼠2,21\r\n\x81小鼠B,22\r\n")}),
+             false,
+             {std::string(kContains) + "第4行第1个字节：UTF-8编码有误（文件可能已损坏或不完整），名单未改动"},
+             Ending::Message,
+             {}});
+        cases.push_back(
+            {"OpenedUtf8FileCutInItsLastCharacter",
+             Then(FourSubjects(), {File("编号,体重\r\n大鼠1,250\r\n大\xE9")}),
+             false,
+             {std::string(kContains) + "第3行第4个字节：UTF-8编码有误（文件可能已损坏或不完整），名单未改动"},
+             Ending::Message,
+             {}});
+        cases.push_back(
+            {"OpenedLatin1File",
+             Then(FourSubjects(), {File("ID,weight\r\nM\xFCller,20\r\n")}),
+             false,
+             {std::string(kContains) + "第2行第2个字节：无法识别文字编码（既不是UTF-8也不是GB18030），名单未改动"},
+             Ending::Message,
+             {}});
         return cases;
     }();
     return table;

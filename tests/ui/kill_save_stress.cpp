@@ -92,8 +92,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         // Qt's start-up notes would drown the figures; a failed save is reported on stdout.
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {self, "--child", std::to_string(writerIndex), target,
-                                         once ? "once" : "loop", std::to_string(subjects)};
+        std::vector<std::string> args = {
+            self, "--child", std::to_string(writerIndex), target, once ? "once" : "loop", std::to_string(subjects)};
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -222,10 +222,14 @@ int main(int argc, char** argv) {
     options.folder = fs::temp_directory_path().string();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("--kills=", 0) == 0) options.kills = std::atoi(arg.c_str() + 8);
-        else if (arg.rfind("--subjects=", 0) == 0) options.subjects = std::atoi(arg.c_str() + 11);
-        else if (arg.rfind("--writer=", 0) == 0) options.writers.push_back(arg.substr(9));
-        else if (arg.rfind("--folder=", 0) == 0) options.folder = arg.substr(9);
+        if (arg.rfind("--kills=", 0) == 0)
+            options.kills = std::atoi(arg.c_str() + 8);
+        else if (arg.rfind("--subjects=", 0) == 0)
+            options.subjects = std::atoi(arg.c_str() + 11);
+        else if (arg.rfind("--writer=", 0) == 0)
+            options.writers.push_back(arg.substr(9));
+        else if (arg.rfind("--folder=", 0) == 0)
+            options.folder = arg.substr(9);
         else {
             std::fprintf(stderr, "usage: %s [--kills=N] [--subjects=N] [--writer=NAME]... [--folder=DIR]\n", argv[0]);
             return 2;

@@ -110,8 +110,8 @@ TEST_F(FormTest, CaptionsAndTypefaceAreTheDesignedOnes) {
 
 TEST_F(FormTest, TabVisitsTheControlsInTheirKeyboardOrderAndNeverThePoolGrid) {
     QWidget* rosterEditor = Form1->StringGrid1->CellEditor();
-    const std::vector<QWidget*> order = {Form1->Edit2,   Form1->Edit3,       Form1->Button1, Form1->Button2,
-                                         rosterEditor,   Form1->StringGrid2, Form1->Edit1};
+    const std::vector<QWidget*> order = {Form1->Edit2, Form1->Edit3,       Form1->Button1, Form1->Button2,
+                                         rosterEditor, Form1->StringGrid2, Form1->Edit1};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_TRUE(WaitFor([next] { return QApplication::focusWidget() == next; }))

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     std::printf("run without any repaint:        median %8.1f ms over %d runs\n", Median(bare), repetitions);
     std::printf("run with a repaint per attempt:        %8.1f ms, %d repaints (%.3f ms each)\n", unpaced, repaints,
                 (unpaced - Median(bare)) / repaints);
-    std::printf("result row 1: %s %s %s\n", form.StringGrid2->Cells(1, 1).c_str(), form.StringGrid2->Cells(2, 1).c_str(),
-                form.StringGrid2->Cells(3, 1).c_str());
+    std::printf("result row 1: %s %s %s\n", form.StringGrid2->Cells(1, 1).c_str(),
+                form.StringGrid2->Cells(2, 1).c_str(), form.StringGrid2->Cells(3, 1).c_str());
     return 0;
 }

@@ -20,10 +20,10 @@ using core::RosterRow;
 // radical or of a look-alike ideograph (行 日 子 方 比 小 大 …, 墫 and 壿),
 // and a radical typed as such (⾏ U+2F8F), which must stay the radical.
 std::vector<RosterRow> LabRoster() {
-    const std::vector<std::string> stems = {"大鼠", "小鼠", "雌", "雄", "行", "日", "方", "比", "小", "大",
-                                            "子", "运行", "编号", "体重", "门", "见", "长", "马", "鱼", "鸟",
-                                            "黄", "龙", "齿", "车", "言", "走", "金", "心", "手", "水",
-                                            "墫", "壿", "⾏", "M", "007-", "A 1"};
+    const std::vector<std::string> stems = {"大鼠", "小鼠", "雌",   "雄",   "行",   "日", "方", "比",   "小",
+                                            "大",   "子",   "运行", "编号", "体重", "门", "见", "长",   "马",
+                                            "鱼",   "鸟",   "黄",   "龙",   "齿",   "车", "言", "走",   "金",
+                                            "心",   "手",   "水",   "墫",   "壿",   "⾏", "M",  "007-", "A 1"};
     const std::vector<std::string> weights = {"20.50", "23.1", "25kg", "21", "22.75", "19.9"};
     std::vector<RosterRow> subjects;
     for (std::size_t i = 0; i < 60; ++i) {

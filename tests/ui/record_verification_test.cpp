@@ -71,8 +71,10 @@ TEST_F(RecordVerificationTest, ALongVerificationShowsItsProgressAndIsCancelledBy
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (sinceTick.isValid()) longestHoldMs = std::max(longestHoldMs, sinceTick.restart());
-            else sinceTick.start();
+            if (sinceTick.isValid())
+                longestHoldMs = std::max(longestHoldMs, sinceTick.restart());
+            else
+                sinceTick.start();
             auto* dialog = qobject_cast<QProgressDialog*>(feature_->Verifier().ProgressDialog());
             if (dialog == nullptr || !dialog->isVisible() || sinceCancel.isValid()) return;
             if (!dialog->isActiveWindow() || dialog->value() < 1) return;  // until the attempts show
@@ -93,8 +95,10 @@ TEST_F(RecordVerificationTest, ALongVerificationShowsItsProgressAndIsCancelledBy
             if (cancel != nullptr) cancelText = QAccessible::queryAccessibleInterface(cancel)->text(QAccessible::Name);
             sinceCancel.start();
             // Keys go where the keyboard focus is, as a real key press does.
-            if (how == CancelBy::EscapeKey) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            else QTest::mouseClick(cancel, Qt::LeftButton);
+            if (how == CancelBy::EscapeKey)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(cancel, Qt::LeftButton);
         });
         poll.start();
         QElapsedTimer whole;
@@ -111,10 +115,11 @@ TEST_F(RecordVerificationTest, ALongVerificationShowsItsProgressAndIsCancelledBy
         EXPECT_GT(progressSeen, 0);
         EXPECT_GT(barValue, 0);
         EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"核对已取消，没有得出结论。"});
-        std::printf("[ figures  ] %s: longest hold of the window's thread %lld ms; from the cancel to the end of "
-                    "the command (its message box included) %lld ms\n",
-                    how == CancelBy::EscapeKey ? "Escape" : "click", static_cast<long long>(longestHoldMs),
-                    static_cast<long long>(cancelToEndMs));
+        std::printf(
+            "[ figures  ] %s: longest hold of the window's thread %lld ms; from the cancel to the end of "
+            "the command (its message box included) %lld ms\n",
+            how == CancelBy::EscapeKey ? "Escape" : "click", static_cast<long long>(longestHoldMs),
+            static_cast<long long>(cancelToEndMs));
 
         // The window takes keys again.
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -133,7 +138,8 @@ TEST_F(RecordVerificationTest, AShortVerificationOpensNoDialog) {
     bool dialogSeen = false;
     QTimer poll;
     poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] { dialogSeen = dialogSeen || feature_->Verifier().ProgressDialog(); });
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&] { dialogSeen = dialogSeen || feature_->Verifier().ProgressDialog(); });
     poll.start();
     VerifyByKey(path);
     EXPECT_FALSE(dialogSeen);

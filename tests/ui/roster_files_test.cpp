@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -12,8 +14,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "box_watcher.h"
 #include "featured_form_fixture.h"
@@ -65,8 +65,11 @@ TEST_F(RosterFiles, OpeningReplacesTheRosterInEveryEncodingASpreadsheetSaves) {
         {"mark.csv", "\xEF\xBB\xBF编号,体重\r\n大鼠1,25.5\r\n大鼠2,26\r\n大鼠3,27\r\n"},
         {"plain.tsv", "大鼠1\t25.5\n大鼠2\t26\n大鼠3\t27\n"},
         // 编号,体重 / 大鼠1,25.5 ... as GB18030 bytes
-        {"gb18030.csv", "\xB1\xE0\xBA\xC5,\xCC\xE5\xD6\xD8\r\n\xB4\xF3\xCA\xF3" "1,25.5\r\n\xB4\xF3\xCA\xF3"
-                        "2,26\r\n\xB4\xF3\xCA\xF3" "3,27\r\n"},
+        {"gb18030.csv",
+         "\xB1\xE0\xBA\xC5,\xCC\xE5\xD6\xD8\r\n\xB4\xF3\xCA\xF3"
+         "1,25.5\r\n\xB4\xF3\xCA\xF3"
+         "2,26\r\n\xB4\xF3\xCA\xF3"
+         "3,27\r\n"},
     };
     for (const auto& file : files) {
         SetRoster({{"old1", "1"}, {"old2", "2"}, {"old3", "3"}, {"old4", "4"}, {"old5", "5"}});
@@ -110,7 +113,8 @@ TEST_F(RosterFiles, AFileThatCannotBeReadIsNamedWithItsLineAndChangesNothing) {
         {missing, "无法打开名单文件“" + missing + "”：无法读取文件：文件或文件夹不存在，名单未改动。"},
         {pipe, "无法打开名单文件“" + pipe + "”：无法读取文件：这是一个命名管道（FIFO），不是普通文件，名单未改动。"},
         {folder, "无法打开名单文件“" + folder + "”：无法读取文件：这是一个文件夹，名单未改动。"},
-        {loop, "无法打开名单文件“" + loop + "”：无法读取文件：符号链接太多或形成了循环，找不到真正的文件，名单未改动。"},
+        {loop,
+         "无法打开名单文件“" + loop + "”：无法读取文件：符号链接太多或形成了循环，找不到真正的文件，名单未改动。"},
     };
     for (const auto& c : cases) {
         BoxWatcher watcher;
@@ -125,8 +129,8 @@ TEST_F(RosterFiles, AFileThatCannotBeReadIsNamedWithItsLineAndChangesNothing) {
 TEST_F(RosterFiles, ASavedRosterIsUtf8CsvThatOpensAsTheSameRoster) {
     // Formulas (and a user's own apostrophe before one) among them: written
     // with an apostrophe so that a spreadsheet shows text, opened as typed.
-    const Rows subjects = {{"大鼠,1", "25.5"}, {"\"B\"", "26"}, {"007", ""},
-                           {"=cmd|' /C calc'!A0", "-20.5"}, {"'=1+1", "+5"}, {"@SUM(A1)", "-2+3"}};
+    const Rows subjects = {{"大鼠,1", "25.5"}, {"\"B\"", "26"},     {"007", ""}, {"=cmd|' /C calc'!A0", "-20.5"},
+                           {"'=1+1", "+5"},    {"@SUM(A1)", "-2+3"}};
     SetRoster(subjects);
     const std::string path = PathOf("roster.csv");
     ASSERT_TRUE(Files().SaveRoster(path));
@@ -176,7 +180,8 @@ std::vector<std::vector<std::string>> ReadWorkbook(const std::string& path) {
         "            sys.stdout.buffer.write(('%s\\t%d\\t%d\\t%s\\t%s\\n' % (sheet.title, cell.row, cell.column, kind,"
         " value.replace('\\\\', '\\\\\\\\').replace('\\n', '\\\\n'))).encode('utf-8'))\n";
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(path)});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(path)});
     EXPECT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     std::vector<std::vector<std::string>> cells;
@@ -236,7 +241,8 @@ TEST_F(RosterFiles, TheRunRecordSheetComesFromItsSourceWhenOneIsSet) {
     GroupFourSubjects();
     Files().SetRunRecordSource([] {
         roster_io::Sheet sheet;
-        sheet.rows.push_back({{{"失败次数", roster_io::SheetCell::Kind::kText}, {"3", roster_io::SheetCell::Kind::kDecimal}}});
+        sheet.rows.push_back(
+            {{{"失败次数", roster_io::SheetCell::Kind::kText}, {"3", roster_io::SheetCell::Kind::kDecimal}}});
         return sheet;
     });
     const std::string path = PathOf("record.xlsx");

@@ -32,7 +32,7 @@ protected:
 TEST_F(RosterKeyboard, AThreeRowRosterIsTypedByKeysOnly) {
     BoxWatcher watcher;
     Type("3");
-    Key(Qt::Key_Tab);  // the total box sizes the roster
+    Key(Qt::Key_Tab);                              // the total box sizes the roster
     for (int i = 0; i < 4; ++i) Key(Qt::Key_Tab);  // group count, tolerance, both buttons
     ASSERT_TRUE(WaitFor([] { return QApplication::focusWidget() == Roster()->CellEditor(); }));
     ASSERT_EQ(Roster()->RowCount(), 4);
@@ -159,8 +159,9 @@ TEST_F(RosterKeyboard, TheRosterColumnsCanBeWidenedByDraggingTheirHeadings) {
     const int border = heading->sectionViewportPosition(0) + heading->sectionSize(0) - 1;
     const int y = heading->height() / 2;
     QTest::mousePress(heading->viewport(), Qt::LeftButton, {}, QPoint(border, y));
-    QMouseEvent move(QEvent::MouseMove, QPointF(border + 30, y), heading->viewport()->mapToGlobal(QPointF(border + 30, y)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(border + 30, y),
+                     heading->viewport()->mapToGlobal(QPointF(border + 30, y)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(heading->viewport(), &move);
     QTest::mouseRelease(heading->viewport(), Qt::LeftButton, {}, QPoint(border + 30, y));
     EXPECT_GE(Roster()->ColWidth(0), 54 + 25);

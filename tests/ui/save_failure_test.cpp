@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -52,9 +52,7 @@ protected:
         mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0;
         return mounted_;
     }
-    bool RemountReadOnly() {
-        return ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
+    bool RemountReadOnly() { return ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
 
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
     std::vector<std::string> Names() const {
@@ -98,10 +96,8 @@ TEST_F(SaveFailureTest, AFailingStepOfAnySave) {
         int error;
         const char* reason;
     } failures[] = {
-        {SaveStep::kCreate, EACCES, "没有权限"},
-        {SaveStep::kWrite, ENOSPC, "磁盘空间不足"},
-        {SaveStep::kWrite, EIO, "读写设备出错"},
-        {SaveStep::kSync, EIO, "读写设备出错"},
+        {SaveStep::kCreate, EACCES, "没有权限"},    {SaveStep::kWrite, ENOSPC, "磁盘空间不足"},
+        {SaveStep::kWrite, EIO, "读写设备出错"},    {SaveStep::kSync, EIO, "读写设备出错"},
         {SaveStep::kRename, EROFS, "磁盘是只读的"},
     };
     for (const Writer& writer : writers_) {
@@ -129,7 +125,7 @@ TEST_F(SaveFailureTest, AFileSizeLimitCutsEverySave) {
     for (const Writer& writer : writers_) {
         SCOPED_TRACE(writer.name);
         const std::string old = PutOldFile(writer);
-        rlimit limit {};
+        rlimit limit{};
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
         const rlimit saved = limit;
         limit.rlim_cur = 2048;

@@ -88,12 +88,12 @@ TEST_F(StringGridTest, CountRulesForRowsAndColumns) {
         std::int32_t newCount;
         std::int32_t rows, fixed, row;  // expected
     } cases[] = {
-        {3, 1, 5, 5, 1, 3},          // the present value: nothing
-        {3, 1, 8, 8, 1, 3},          // growing keeps the current cell
-        {4, 1, 3, 3, 1, 2},          // current beyond the new last row: onto it
-        {2, 1, 0, 1, 0, 0},          // below 1 gives 1; fixed rows drop to 0
+        {3, 1, 5, 5, 1, 3},  // the present value: nothing
+        {3, 1, 8, 8, 1, 3},  // growing keeps the current cell
+        {4, 1, 3, 3, 1, 2},  // current beyond the new last row: onto it
+        {2, 1, 0, 1, 0, 0},  // below 1 gives 1; fixed rows drop to 0
         {2, 1, -7, 1, 0, 0},
-        {3, 2, 2, 2, 1, 1},          // not above the fixed rows: one fixed row less, first free cell
+        {3, 2, 2, 2, 1, 1},  // not above the fixed rows: one fixed row less, first free cell
         {2, 1, 2147483647, TStringGrid::kMaxCount, 1, 2},
     };
     // The same rules for the rows and for the columns.
@@ -258,7 +258,7 @@ TEST_F(EditableGridTest, TheEditorsOwnUndoStaysWithTheCellItWasTypedIn) {
 
 TEST_F(EditableGridTest, TheMarkedBlockIsReadAndSetInGridCoordinates) {
     EXPECT_EQ(grid_->Selection(), (TGridRect{0, 1, 0, 1}));  // the current cell
-    grid_->SetSelection({-3, 0, 5, 4});                       // clipped to the non-fixed cells
+    grid_->SetSelection({-3, 0, 5, 4});                      // clipped to the non-fixed cells
     EXPECT_EQ(grid_->Selection(), (TGridRect{0, 1, 1, 4}));
     EXPECT_EQ(grid_->Col(), 0);
     EXPECT_EQ(grid_->Row(), 1);

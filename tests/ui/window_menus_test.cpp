@@ -55,8 +55,10 @@ TEST_F(FeaturedFormTest, BelowTheMenuBarTheClientAreaKeepsItsDesignedSizeAndLayo
         QWidget* control;
         QRect geometry;  // relative to the client area
     } placed[] = {
-        {Form1->StatusBar1, {0, 427, 688, 19}}, {Form1->Panel1, {0, 0, 688, 41}},
-        {Form1->Panel2, {0, 41, 161, 386}},     {Form1->Panel3, {161, 41, 527, 386}},
+        {Form1->StatusBar1, {0, 427, 688, 19}},
+        {Form1->Panel1, {0, 0, 688, 41}},
+        {Form1->Panel2, {0, 41, 161, 386}},
+        {Form1->Panel3, {161, 41, 527, 386}},
     };
     for (const auto& entry : placed) {
         EXPECT_EQ(entry.control->geometry(), entry.geometry.translated(0, barHeight))
@@ -76,11 +78,9 @@ TEST_F(FeaturedFormTest, EveryCommandSitsInAMenuWithItsKey) {
     ASSERT_NE(edit, nullptr);
     const std::vector<Item> fileItems = Items(file);
     const std::vector<Item> editItems = Items(edit);
-    const std::vector<QString> fileTexts = {"打开名单(&O)...",       "保存名单(&S)...",
-                                            "导出分组为CSV(&C)...",  "导出分组为Excel(&E)...",
-                                            "保存运行记录(&R)...",   "运行记录另存为PDF(&D)...",
-                                            "打印运行记录(&P)...",   "核对运行记录(&V)...",
-                                            "退出(&X)"};
+    const std::vector<QString> fileTexts = {"打开名单(&O)...",        "保存名单(&S)...",     "导出分组为CSV(&C)...",
+                                            "导出分组为Excel(&E)...", "保存运行记录(&R)...", "运行记录另存为PDF(&D)...",
+                                            "打印运行记录(&P)...",    "核对运行记录(&V)...", "退出(&X)"};
     EXPECT_EQ(Texts(fileItems), fileTexts);
     EXPECT_EQ(fileItems[0].keys, QKeySequence(QKeySequence::Open));
     EXPECT_EQ(fileItems[1].keys, QKeySequence(QKeySequence::Save));
@@ -106,12 +106,13 @@ TEST_F(FeaturedFormTest, BothGridsOpenTheirContextMenuAlsoOverTheCellEditor) {
         QWidget* target;
         std::vector<QString> texts;
     } cases[] = {
-        {Form1->StringGrid1->CellEditor(), {"撤消(&U)", "重做(&R)", "复制全部(&C)", "粘贴(&P)", "删除(&D)", "全选(&A)"}},
+        {Form1->StringGrid1->CellEditor(),
+         {"撤消(&U)", "重做(&R)", "复制全部(&C)", "粘贴(&P)", "删除(&D)", "全选(&A)"}},
         {Form1->StringGrid1->viewport(), {"撤消(&U)", "重做(&R)", "复制全部(&C)", "粘贴(&P)", "删除(&D)", "全选(&A)"}},
         {Form1->StringGrid2->viewport(),
          {"复制全部(&C)", "复制分组(长格式)(&L)", "全选(&A)", "调整列宽以适应内容(&W)", "导出分组为CSV(&C)...",
-          "导出分组为Excel(&E)...",
-          "分组统计(&S)...", "保存运行记录(&R)...", "运行记录另存为PDF(&D)...", "打印运行记录(&P)..."}},
+          "导出分组为Excel(&E)...", "分组统计(&S)...", "保存运行记录(&R)...", "运行记录另存为PDF(&D)...",
+          "打印运行记录(&P)..."}},
     };
     for (const auto& c : cases) {
         std::vector<QString> shown;

@@ -15,15 +15,14 @@
 #include "run_record/record_clock.h"
 #include "run_record/record_file.h"
 #include "ui/Unit1.h"
-#include "ui/screen_reader/announcements.h"
 #include "ui/balance/balance_view.h"
+#include "ui/balance/strip_plot.h"
 #include "ui/platform/file_dialogs.h"
 #include "ui/platform/message_boxes.h"
 #include "ui/platform/screen_placement.h"
 #include "ui/record/run_record_print.h"
-#include "ui/balance/strip_plot.h"
+#include "ui/screen_reader/announcements.h"
 #include "ui/window_menus.h"
-
 
 namespace {
 
@@ -165,8 +164,9 @@ void BalanceFeature::PrintRecord() {
 
 void BalanceFeature::SaveRecordAsPdf() {
     if (const QString missing = MissingRunMessage(); !missing.isEmpty()) return Tell(missing);
-    const QString path = fileDialogs_->SavePath(&form_, QStringLiteral("运行记录另存为PDF"),
-                                          SuggestedName(QStringLiteral("运行记录"), QStringLiteral("pdf")), kPdfFilter);
+    const QString path =
+        fileDialogs_->SavePath(&form_, QStringLiteral("运行记录另存为PDF"),
+                               SuggestedName(QStringLiteral("运行记录"), QStringLiteral("pdf")), kPdfFilter);
     if (path.isEmpty()) return;
     QString error;
     // A record of thousands of subjects takes seconds to lay out.
@@ -180,9 +180,9 @@ void BalanceFeature::SaveRecordAsPdf() {
 
 void BalanceFeature::SaveRecordFile() {
     if (const QString missing = MissingRunMessage(); !missing.isEmpty()) return Tell(missing);
-    const QString path = fileDialogs_->SavePath(&form_, QStringLiteral("保存运行记录"),
-                                                SuggestedName(QStringLiteral("运行记录"), QStringLiteral("json")),
-                                                kRecordFilter);
+    const QString path =
+        fileDialogs_->SavePath(&form_, QStringLiteral("保存运行记录"),
+                               SuggestedName(QStringLiteral("运行记录"), QStringLiteral("json")), kRecordFilter);
     if (path.isEmpty()) return;
     QString error;
     const QString written = WithSuffix(path, QStringLiteral("json"));

@@ -10,16 +10,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "ui/platform/text_conversion.h"
-#include "ui/screen_reader/announcements.h"
 #include "ui/balance/balance_texts.h"
-#include "ui/platform/file_dialogs.h"
-#include "ui/platform/message_boxes.h"
-#include "ui/balance/strip_plot.h"
-#include "ui/balance/typed_weights_plot.h"
 #include "ui/balance/design_figures_tab.h"
 #include "ui/balance/figure_tables.h"
+#include "ui/balance/strip_plot.h"
 #include "ui/balance/text_table_model.h"
+#include "ui/balance/typed_weights_plot.h"
+#include "ui/platform/file_dialogs.h"
+#include "ui/platform/message_boxes.h"
+#include "ui/platform/text_conversion.h"
+#include "ui/screen_reader/announcements.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ QString GroupNoteText(const balance::BalanceFigures& figures) {
     }
     if (!figures.notNumbers.empty()) {
         // "n weights are not numbers and are left out of the figures as typed (see the weight reading tab)."
-        note += QStringLiteral("有%1个体重不是数字，不计入按输入的统计（见“体重读取”）。").arg(figures.notNumbers.size());
+        note +=
+            QStringLiteral("有%1个体重不是数字，不计入按输入的统计（见“体重读取”）。").arg(figures.notNumbers.size());
     }
     return note;
 }
@@ -107,8 +108,8 @@ std::vector<QStringList> ReadingRows(const KeptRun& run) {
     std::vector<QStringList> rows;
     rows.reserve(figures.partlyRead.size() + figures.repeatedIds.size());
     for (const balance::PartlyReadWeight& w : figures.partlyRead) {
-        rows.push_back({QString::number(w.row), idOf(w.row), QStringFromText(w.text), balance_texts::Counted(w.countedValue),
-                        PartlyReadNote(figures, w)});
+        rows.push_back({QString::number(w.row), idOf(w.row), QStringFromText(w.text),
+                        balance_texts::Counted(w.countedValue), PartlyReadNote(figures, w)});
     }
     for (const balance::RepeatedIdRow& r : figures.repeatedIds) {
         rows.push_back({QString::number(r.row), idOf(r.row), weightTextOf(r.row), QStringLiteral("—"),
@@ -157,8 +158,8 @@ BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(pa
     tabs_->addTab(groupPage, QStringLiteral("各组统计"));
 
     // "Deviation the test used": computed from the sums the test compared.
-    neighbours_ = new TextTableModel({QStringLiteral("相邻两组"), QStringLiteral("检验所用偏差"), QStringLiteral("百分比"),
-                                      QStringLiteral("误差"), QStringLiteral("结果")},
+    neighbours_ = new TextTableModel({QStringLiteral("相邻两组"), QStringLiteral("检验所用偏差"),
+                                      QStringLiteral("百分比"), QStringLiteral("误差"), QStringLiteral("结果")},
                                      {false, true, true, true, false}, this);
     neighbourView_ = MakeFigureTable(neighbours_, tabs_);
     neighbourView_->setAccessibleName(QStringLiteral("相邻组偏差"));
@@ -233,8 +234,8 @@ void BalanceView::ShowRun(const KeptRun& run) {
     neighbours_->SetRows(NeighbourRows(figures));
     readings_->SetRows(ReadingRows(run));
     QString note;
-    const qsizetype decimals = static_cast<qsizetype>(figures.partlyRead.size()) -
-                               static_cast<qsizetype>(figures.notNumbers.size());
+    const qsizetype decimals =
+        static_cast<qsizetype>(figures.partlyRead.size()) - static_cast<qsizetype>(figures.notNumbers.size());
     if (figures.partlyRead.empty()) {
         // "Every counted weight was read whole as a number."
         note = QStringLiteral("所有计入的体重都完整读作了数字。");
@@ -248,7 +249,8 @@ void BalanceView::ShowRun(const KeptRun& run) {
             note += QStringLiteral("%1个体重没有完整读作数字；").arg(figures.notNumbers.size());
         }
         // "To test on the actual weights, check '…' in the grouping menu."
-        if (decimals > 0) note += QStringLiteral("如要按实际体重检验，请勾选“分组”菜单中的“按实际体重（含小数）检验”。");
+        if (decimals > 0)
+            note += QStringLiteral("如要按实际体重检验，请勾选“分组”菜单中的“按实际体重（含小数）检验”。");
     }
     if (!figures.repeatedIds.empty()) {
         note += QStringLiteral("有%1行的编号与前面的行重复。").arg(figures.repeatedIds.size());
@@ -289,7 +291,8 @@ void BalanceView::AskAndSavePicture() {
                                          QStringLiteral("分组体重分布图-第%1次运行.png").arg(runNumber_),
                                          pngFilter + QStringLiteral(";;") + svgFilter, &chosen);
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += chosen == svgFilter ? QStringLiteral(".svg") : QStringLiteral(".png");
+    if (QFileInfo(path).suffix().isEmpty())
+        path += chosen == svgFilter ? QStringLiteral(".svg") : QStringLiteral(".png");
     QString error;
     if (!SavePicture(path, &error)) return ShowMessage(error.toStdString());
     Announce(*this, FileDoneAnnouncement(QStringLiteral("已保存图片"), path));

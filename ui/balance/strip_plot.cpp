@@ -91,16 +91,14 @@ struct Layout {
     QFont font;
     int lineHeight = 13;
     int titleHeight = 0;  // the title's line, 0 without one
-    int top = 0;         // top of the plotting area
-    int bottom = 0;      // bottom of the plotting area
-    int axisLeft = 0;    // x of the vertical axis line
-    int plotRight = 0;   // right end of the plotting area
+    int top = 0;          // top of the plotting area
+    int bottom = 0;       // bottom of the plotting area
+    int axisLeft = 0;     // x of the vertical axis line
+    int plotRight = 0;    // right end of the plotting area
     double columnWidth = kStripPlotMinColumnWidth;
     ValueScale scale;
 
-    double Y(double value) const {
-        return bottom - (value - scale.low) / (scale.high - scale.low) * (bottom - top);
-    }
+    double Y(double value) const { return bottom - (value - scale.low) / (scale.high - scale.low) * (bottom - top); }
 };
 
 int AxisWidth(const StripPlotData& data, const QFontMetrics& metrics, const ValueScale& scale) {
@@ -115,8 +113,10 @@ int AxisWidth(const StripPlotData& data, const QFontMetrics& metrics, const Valu
 QFont TitleFont(const QFont& font) {
     QFont title = font;
     title.setBold(true);
-    if (title.pixelSize() > 0) title.setPixelSize(title.pixelSize() * 5 / 4);
-    else title.setPointSizeF(title.pointSizeF() * 1.25);
+    if (title.pixelSize() > 0)
+        title.setPixelSize(title.pixelSize() * 5 / 4);
+    else
+        title.setPointSizeF(title.pointSizeF() * 1.25);
     return title;
 }
 
@@ -131,7 +131,7 @@ Layout LayoutFor(const StripPlotData& data, const QFont& font, QSize size) {
     const QFontMetrics metrics(font);
     layout.lineHeight = metrics.height();
     layout.titleHeight = TitleHeight(data, font);
-    layout.top = layout.titleHeight + layout.lineHeight * 2;  // title and legend line above the plot
+    layout.top = layout.titleHeight + layout.lineHeight * 2;    // title and legend line above the plot
     layout.bottom = size.height() - layout.lineHeight * 2 - 8;  // column labels and axis title below
     layout.bottom = std::max(layout.bottom, layout.top + 10);
     layout.scale = ScaleFor(data, layout.bottom - layout.top, layout.lineHeight);
@@ -207,16 +207,17 @@ void PaintValueAxis(QPainter& painter, const Layout& layout, const StripPlotData
     painter.drawLine(layout.axisLeft, layout.bottom, layout.plotRight, layout.bottom);
     if (!data.valueAxisTitle.isEmpty()) {
         painter.save();
-        painter.translate(metrics.ascent() + 2, (layout.top + layout.bottom) / 2.0 +
-                                                    metrics.horizontalAdvance(data.valueAxisTitle) / 2.0);
+        painter.translate(metrics.ascent() + 2,
+                          (layout.top + layout.bottom) / 2.0 + metrics.horizontalAdvance(data.valueAxisTitle) / 2.0);
         painter.rotate(-90);
         painter.drawText(0, 0, data.valueAxisTitle);
         painter.restore();
     }
     if (!data.categoryAxisTitle.isEmpty()) {
         const int width = metrics.horizontalAdvance(data.categoryAxisTitle);
-        painter.drawText(QPointF((layout.axisLeft + layout.plotRight - width) / 2.0, size.height() - 4.0 - metrics.descent()),
-                         data.categoryAxisTitle);
+        painter.drawText(
+            QPointF((layout.axisLeft + layout.plotRight - width) / 2.0, size.height() - 4.0 - metrics.descent()),
+            data.categoryAxisTitle);
     }
 }
 
@@ -315,7 +316,8 @@ StripPlotPictureSize StripPlotPictureSizeFor(const StripPlotData& data, const QF
     StripPlotPictureSize size;
     const int natural = StripPlotNaturalWidth(data, StripPlotPictureFont(font));
     size.layout = QSize(std::max(756, natural), 378);
-    size.scale = std::max(1.0, std::min(kPrintScale, static_cast<double>(kStripPlotPictureMaxWidth) / size.layout.width()));
+    size.scale =
+        std::max(1.0, std::min(kPrintScale, static_cast<double>(kStripPlotPictureMaxWidth) / size.layout.width()));
     size.pixels = QSize(static_cast<int>(std::ceil(size.layout.width() * size.scale)),
                         static_cast<int>(std::ceil(size.layout.height() * size.scale)));
     return size;
@@ -378,24 +380,28 @@ bool StripPlotWidget::SavePng(const QString& path, QString* error) const {
         if (error != nullptr) *error = QStringLiteral("内存不足，无法生成图片。");  // not enough memory for the picture
         return false;
     }
-    return SaveThroughSafeFile(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); }, error);
+    return SaveThroughSafeFile(
+        path, [&image](QIODevice& file) { return image.save(&file, "PNG"); }, error);
 }
 
 bool StripPlotWidget::SaveSvg(const QString& path, QString* error) const {
     const StripPlotData picture = PictureData();
     const StripPlotPictureSize size = StripPlotPictureSizeFor(picture, font());
-    return SaveThroughSafeFile(path, [&](QIODevice& file) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(size.pixels);  // with the resolution: 16 cm wide
-        svg.setResolution(kStripPlotPictureDpi);
-        svg.setViewBox(QRect(QPoint(0, 0), size.layout));
-        svg.setTitle(picture.title.isEmpty() ? QStringLiteral("分组体重分布图") : picture.title);
-        QPainter painter;
-        if (!painter.begin(&svg)) return false;
-        PaintStripPlot(painter, picture, StripPlotPictureFont(font()), size.layout, 0);
-        return painter.end();
-    }, error);
+    return SaveThroughSafeFile(
+        path,
+        [&](QIODevice& file) {
+            QSvgGenerator svg;
+            svg.setOutputDevice(&file);
+            svg.setSize(size.pixels);  // with the resolution: 16 cm wide
+            svg.setResolution(kStripPlotPictureDpi);
+            svg.setViewBox(QRect(QPoint(0, 0), size.layout));
+            svg.setTitle(picture.title.isEmpty() ? QStringLiteral("分组体重分布图") : picture.title);
+            QPainter painter;
+            if (!painter.begin(&svg)) return false;
+            PaintStripPlot(painter, picture, StripPlotPictureFont(font()), size.layout, 0);
+            return painter.end();
+        },
+        error);
 }
 
 QSize StripPlotWidget::sizeHint() const { return {640, 260}; }

@@ -34,7 +34,7 @@ inline constexpr int kStripPlotMinColumnWidth = 16;
 // which the scale shrinks (never below 1).
 inline constexpr int kStripPlotPictureDpi = 300;
 inline constexpr int kStripPlotPictureWidth = 1890;  // 16 cm at 300 dpi
-inline constexpr int kStripPlotPictureHeight = 945;   // 8 cm
+inline constexpr int kStripPlotPictureHeight = 945;  // 8 cm
 inline constexpr int kStripPlotPictureMaxWidth = 16000;
 
 // The picture's layout size (what is drawn) and its size in pixels.

@@ -5,7 +5,7 @@
 StripPlotData TypedWeightsPlot(const balance::BalanceFigures& figures) {
     StripPlotData data;
     data.valueAxisTitle = QStringLiteral("体重（按输入）");  // weight (as typed)
-    data.categoryAxisTitle = QStringLiteral("组别");          // group
+    data.categoryAxisTitle = QStringLiteral("组别");         // group
     data.columns.reserve(figures.groups.size());
     for (const balance::GroupFigures& g : figures.groups) {
         StripPlotColumn column;

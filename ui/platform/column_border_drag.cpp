@@ -7,7 +7,11 @@
 
 ColumnBorderDrag::ColumnBorderDrag(QTableView& table, std::function<bool()> active,
                                    std::function<void(int, int)> resize)
-    : QObject(&table), table_(table), viewport_(table.viewport()), active_(std::move(active)), resize_(std::move(resize)) {
+    : QObject(&table),
+      table_(table),
+      viewport_(table.viewport()),
+      active_(std::move(active)),
+      resize_(std::move(resize)) {
     viewport_->setMouseTracking(true);
     viewport_->installEventFilter(this);
 }
@@ -26,8 +30,10 @@ int ColumnBorderDrag::BorderAt(int x) const {
 void ColumnBorderDrag::ShowGripCursor(bool grip) {
     if (grip == gripCursor_) return;
     gripCursor_ = grip;
-    if (grip) viewport_->setCursor(Qt::SplitHCursor);
-    else viewport_->unsetCursor();
+    if (grip)
+        viewport_->setCursor(Qt::SplitHCursor);
+    else
+        viewport_->unsetCursor();
 }
 
 bool ColumnBorderDrag::eventFilter(QObject* watched, QEvent* event) {
@@ -39,10 +45,8 @@ bool ColumnBorderDrag::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
-        case QEvent::Leave:
-            break;
-        default:
-            return false;
+        case QEvent::Leave: break;
+        default: return false;
     }
     if (viewport_.isNull() || watched != viewport_.data()) return false;
     if (!active_()) {
@@ -82,7 +86,6 @@ bool ColumnBorderDrag::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Leave:
             if (dragged_ < 0) ShowGripCursor(false);
             return false;
-        default:
-            return false;
+        default: return false;
     }
 }

@@ -36,9 +36,7 @@ void ArrangeAlignedChildren(QWidget* parent, QRect client) {
                     r = QRect(client.right() + 1 - r.width(), client.top(), r.width(), client.height());
                     client.setRight(client.right() - r.width());
                     break;
-                default:
-                    r = client;
-                    break;
+                default: r = client; break;
             }
             // A window shrunk below its panes gives them no room rather than a negative size.
             widget->setGeometry(r.x(), r.y(), std::max(0, r.width()), std::max(0, r.height()));

@@ -10,8 +10,8 @@ class QtFileDialogs : public FileDialogs {
 public:
     QString SavePath(QWidget* parent, const QString& caption, const QString& suggestedName, const QString& filter,
                      QString* chosenFilter) override {
-        const QString path = QFileDialog::getSaveFileName(parent, caption, QDir(folder_).filePath(suggestedName),
-                                                          filter, chosenFilter);
+        const QString path =
+            QFileDialog::getSaveFileName(parent, caption, QDir(folder_).filePath(suggestedName), filter, chosenFilter);
         GiveKeyboardBack(parent);
         Remember(path);
         return path;

@@ -18,8 +18,8 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
     MarkAsBoxOwner(this);
-    focusTracking_ = connect(qApp, &QApplication::focusChanged, this,
-                             [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
+    focusTracking_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
 }
 
 // The focus moves while the base widget tears the window down; by then this
@@ -63,7 +63,8 @@ void TForm::SetMenuBar(QMenuBar* bar) {
     // Children placed so far move down with the client area.
     for (QObject* object : children()) {
         auto* widget = qobject_cast<QWidget*>(object);
-        if (widget != nullptr && widget != bar && !widget->isWindow()) widget->move(widget->pos() + QPoint(0, barHeight));
+        if (widget != nullptr && widget != bar && !widget->isWindow())
+            widget->move(widget->pos() + QPoint(0, barHeight));
     }
     resize(client.width(), client.height() + barHeight);
     bar->show();

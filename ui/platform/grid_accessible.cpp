@@ -376,7 +376,9 @@ QList<QAccessibleInterface*> GridPartAccessible::rowHeaderCells() const {
 
 // The cell editor, presented as the editable cell it stands on: the table
 // is its parent and counts it among its cells.
-class CellEditorAccessible : public LineEditAccessible, public QAccessibleTableCellInterface, public CellEditorIdentity {
+class CellEditorAccessible : public LineEditAccessible,
+                             public QAccessibleTableCellInterface,
+                             public CellEditorIdentity {
 public:
     CellEditorAccessible(QLineEdit* editor, TStringGrid* grid)
         : LineEditAccessible(editor, QAccessible::Cell), grid_(grid), col_(grid->Col()), row_(grid->Row()) {}

@@ -10,9 +10,9 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     struct Fit {
-        QString shown;       // the text as drawn
-        bool clipped;        // shown is cut
-        int overhead;        // the cell's width less the width its text may take
+        QString shown;  // the text as drawn
+        bool clipped;   // shown is cut
+        int overhead;   // the cell's width less the width its text may take
     };
 
     // `viewOption` is the option the view paints the cell with (its rect
@@ -20,5 +20,4 @@ public:
     Fit FitText(const QStyleOptionViewItem& viewOption, const QModelIndex& index, const QString& text) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
 };

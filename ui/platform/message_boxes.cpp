@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <algorithm>
 
-
 namespace {
 
 int boxesOpened = 0;
@@ -91,8 +90,8 @@ void RunBox(QMessageBox::Icon icon, const std::string& text) {
     CentredMessageBox box(icon, title, QString::fromStdString(text), QMessageBox::Ok, owner);
     box.setObjectName(icon == QMessageBox::NoIcon ? QStringLiteral("dialog.message") : QStringLiteral("dialog.error"));
     // A title bar with the caption and the close button only.
-    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                       Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     if (auto* buttons = box.findChild<QDialogButtonBox*>()) {
         buttons->setCenterButtons(true);
         // The box grows to its widest row, so this keeps the caption whole.

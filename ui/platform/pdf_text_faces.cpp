@@ -39,8 +39,8 @@ hb_tag_t Tag(const char* name) { return HB_TAG(name[0], name[1], name[2], name[3
 
 Blob BlobOf(QByteArray bytes) {
     auto* owned = new QByteArray(std::move(bytes));
-    return Blob(hb_blob_create(owned->constData(), static_cast<unsigned>(owned->size()), HB_MEMORY_MODE_READONLY,
-                               owned, [](void* data) { delete static_cast<QByteArray*>(data); }));
+    return Blob(hb_blob_create(owned->constData(), static_cast<unsigned>(owned->size()), HB_MEMORY_MODE_READONLY, owned,
+                               [](void* data) { delete static_cast<QByteArray*>(data); }));
 }
 
 // The face Qt resolved for `font` (for Chinese text), as one font file.
@@ -168,8 +168,8 @@ PdfTextFaces::PdfTextFaces(const QFont& base, const QString& documentText, bool 
     for (std::size_t k = 0; k < parts.size(); ++k) {
         const QString family = QStringLiteral("Grouping Record Text %1 %2").arg(serial).arg(k + 1);
         bool registered = false;
-        for (const auto& [face, style] : {std::pair{regular.get(), QStringLiteral("Regular")},
-                                           std::pair{boldFace.get(), QStringLiteral("Bold")}}) {
+        for (const auto& [face, style] :
+             {std::pair{regular.get(), QStringLiteral("Regular")}, std::pair{boldFace.get(), QStringLiteral("Bold")}}) {
             if (face == nullptr) continue;
             const QByteArray file = CutFace(face, parts[k], family, style);
             const int id = file.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(file);

@@ -38,7 +38,8 @@ void KeepOnScreen(QWidget* window) {
 
 std::optional<QRect> PlaceBeside(const QRect& mainFrame, const QSize& frameSize, const QRect& available, int gap) {
     if (frameSize.height() > available.height()) return std::nullopt;
-    const int top = std::clamp(mainFrame.top(), available.top(), available.top() + available.height() - frameSize.height());
+    const int top =
+        std::clamp(mainFrame.top(), available.top(), available.top() + available.height() - frameSize.height());
     for (const int left : {mainFrame.left() + mainFrame.width() + gap, mainFrame.left() - gap - frameSize.width()}) {
         const QRect placed(QPoint(left, top), frameSize);
         if (available.contains(placed)) return placed;

@@ -1,9 +1,9 @@
 #include "ui/platform/status_bar.h"
 
-#include <QPainter>
-#include <algorithm>
-#include <QSizeGrip>
 #include <qdrawutil.h>
+#include <QPainter>
+#include <QSizeGrip>
+#include <algorithm>
 
 #include "ui/platform/accessible_events.h"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "ui/platform/accessible_events.h"
+#include "ui/platform/cell_editor_move.h"
 #include "ui/platform/cell_editor_selection.h"
 #include "ui/platform/column_border_drag.h"
 #include "ui/platform/edit_length_guard.h"
-#include "ui/platform/cell_editor_move.h"
 #include "ui/platform/grid_cell_delegate.h"
 #include "ui/platform/text_conversion.h"
 #include "ui/platform/text_fit.h"
@@ -48,19 +48,16 @@ public:
         const std::int32_t col = index.column();
         const std::int32_t row = index.row() + grid_->HeaderRows();
         switch (role) {
-            case Qt::DisplayRole:
-                return ShownCellText(grid_->store_.Get(col, row));
+            case Qt::DisplayRole: return ShownCellText(grid_->store_.Get(col, row));
             case Qt::BackgroundRole:
                 if (grid_->IsFixed(col, row)) return grid_->palette().button();
                 return {};
-            case Qt::ForegroundRole:
-                return grid_->palette().windowText();
+            case Qt::ForegroundRole: return grid_->palette().windowText();
             case Qt::ToolTipRole: {
                 const QString clipped = grid_->CellToolTip(col, row);
                 return clipped.isEmpty() ? QVariant() : QVariant(clipped);
             }
-            default:
-                return {};
+            default: return {};
         }
     }
 
@@ -279,7 +276,8 @@ void TStringGrid::FitColWidthsToTexts(int maxWidth) {
         widths[c] = std::max(widths[c], std::min(needed, maxWidth));
     });
     for (std::int32_t col = 0; col < colCount_; ++col) {
-        if (ColWidth(col) != widths[static_cast<std::size_t>(col)]) SetColWidth(col, widths[static_cast<std::size_t>(col)]);
+        if (ColWidth(col) != widths[static_cast<std::size_t>(col)])
+            SetColWidth(col, widths[static_cast<std::size_t>(col)]);
     }
 }
 
@@ -299,17 +297,15 @@ void TStringGrid::SetOptions(TGridOptions options) {
     options_ = options;
     setShowGrid((options & (goVertLine | goHorzLine)) != 0);
     setSelectionMode((options & goRangeSelect) != 0 ? QAbstractItemView::ContiguousSelection
-                                                   : QAbstractItemView::SingleSelection);
+                                                    : QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setFocusProxy(EditorWanted() ? editor_ : nullptr);
     horizontalHeader()->setSectionResizeMode((options & goColSizing) != 0 ? QHeaderView::Interactive
-                                                                         : QHeaderView::Fixed);
+                                                                          : QHeaderView::Fixed);
     PlaceEditor();
 }
 
-bool TStringGrid::EditorWanted() const {
-    return (options_ & goEditing) != 0 && (options_ & goAlwaysShowEditor) != 0;
-}
+bool TStringGrid::EditorWanted() const { return (options_ & goEditing) != 0 && (options_ & goAlwaysShowEditor) != 0; }
 
 void TStringGrid::SetRow(std::int32_t row) {
     if (row == curRow_) return;
@@ -425,8 +421,7 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
                 }
                 return true;
             }
-            default:
-                break;
+            default: break;
         }
     }
     return QTableView::eventFilter(watched, event);
@@ -468,9 +463,8 @@ QString TStringGrid::CellToolTip(std::int32_t col, std::int32_t row) const {
     if (col >= colCount_ || row >= rowCount_) return {};
     const std::string& text = store_.Get(col, row);
     if (row < HeaderRows()) {
-        return ToolTipIfCut(text, [this, col](const QString& whole) {
-            return HeadingCutsText(*horizontalHeader(), col, whole);
-        });
+        return ToolTipIfCut(
+            text, [this, col](const QString& whole) { return HeadingCutsText(*horizontalHeader(), col, whole); });
     }
     const QModelIndex index = IndexOf(col, row);
     return ToolTipIfCut(text, [this, &index](const QString& whole) {
@@ -534,8 +528,7 @@ bool TStringGrid::HandleEditorKey(QKeyEvent* event) {
             if (editor_->cursorPosition() != editor_->text().size() || editor_->hasSelectedText()) return false;
             col = std::min(colCount_ - 1, col + 1);
             break;
-        default:
-            return false;
+        default: return false;
     }
     if (col != curCol_ || row != curRow_) MoveCurrent(col, row);
     return true;

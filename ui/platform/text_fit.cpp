@@ -37,7 +37,8 @@ bool EditorCutsText(const QLineEdit& editor, const QString& text) {
     QStyleOptionFrame panel;
     panel.initFrom(&editor);
     panel.rect = editor.contentsRect();
-    panel.lineWidth = editor.hasFrame() ? editor.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, &editor) : 0;
+    panel.lineWidth =
+        editor.hasFrame() ? editor.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, &editor) : 0;
     panel.midLineWidth = 0;
     panel.state |= QStyle::State_Sunken;
     panel.features = QStyleOptionFrame::None;

@@ -36,8 +36,8 @@ void KeepPrintButtonInView(QPrintPreviewDialog& preview) {
             print->setShortcutContext(Qt::WindowShortcut);
         }
     }
-    const QScreen* screen = preview.parentWidget() != nullptr ? preview.parentWidget()->screen()
-                                                               : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        preview.parentWidget() != nullptr ? preview.parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) {
         const QRect room = screen->availableGeometry();
         preview.resize(std::min(room.width(), 1000), std::min(room.height(), 720));

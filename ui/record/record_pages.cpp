@@ -113,8 +113,7 @@ const RecordPages::Shaped& RecordPages::Shape(const QString& text, int font) con
     layout.endLayout();
     for (const QGlyphRun& run : layout.glyphRuns()) {
         std::size_t face = 0;
-        while (face < faces_.size() &&
-               (faces_[face].rawFont() != run.rawFont() || faces_[face].flags() != run.flags()))
+        while (face < faces_.size() && (faces_[face].rawFont() != run.rawFont() || faces_[face].flags() != run.flags()))
             ++face;
         if (face == faces_.size()) {
             QGlyphRun style;
@@ -181,7 +180,8 @@ void RecordPages::PlaceLines(const CellLines& lines) {
     const qreal height = lineHeight_[lines.font];
     for (int l = 0; l < lines.LineCount(); ++l) {
         if (y_ + height > body_.height() && y_ > 0) NewPage();
-        const QString text = lines.lines.empty() ? lines.text : lines.text.mid(lines.lines[l].first, lines.lines[l].second);
+        const QString text =
+            lines.lines.empty() ? lines.text : lines.text.mid(lines.lines[l].first, lines.lines[l].second);
         pages_.back().texts.push_back({QPointF(0, y_ + ascent_[lines.font]), &Shape(text, lines.font)});
         y_ += height;
     }
@@ -203,7 +203,8 @@ void RecordPages::Heading(const QString& text) {
     PlaceLines(lines);
     y_ += Points(kHeadingSpaceBelow);
     const Page& placed = pages_.back();
-    if (pages_.size() == page) lastHeading_ = {lines, before, page, placed.texts.size(), placed.lines.size(), placed.images.size()};
+    if (pages_.size() == page)
+        lastHeading_ = {lines, before, page, placed.texts.size(), placed.lines.size(), placed.images.size()};
 }
 
 void RecordPages::MoveOnWithLastHeading() {
@@ -333,9 +334,7 @@ void RecordPages::AddTable(const Table& table) {
     y_ += Points(kTableSpaceAbove);
 
     // Each text is measured once: for the column widths, then for its lines.
-    const auto cellFont = [&](std::size_t column) {
-        return table.boldFirstColumn && column == 0 ? kBold : kBody;
-    };
+    const auto cellFont = [&](std::size_t column) { return table.boldFirstColumn && column == 0 ? kBold : kBody; };
     std::vector<qreal> natural(columns, 0);
     std::vector<qreal> headingWidths;
     for (std::size_t c = 0; c < table.heading.size(); ++c) {
@@ -387,10 +386,9 @@ void RecordPages::AddTable(const Table& table) {
         RowLayout captions;
         for (std::size_t c = 0; c < columns; ++c) {
             captions.spans.push_back(span(c, 1));
-            captions.cells.push_back(c < table.heading.size()
-                                         ? cell(table.heading[c], kBold, captions.spans.back(), Align::kLeft,
-                                                headingWidths[c])
-                                         : CellLines{});
+            captions.cells.push_back(c < table.heading.size() ? cell(table.heading[c], kBold, captions.spans.back(),
+                                                                     Align::kLeft, headingWidths[c])
+                                                              : CellLines{});
         }
         heading.push_back(std::move(captions));
     }

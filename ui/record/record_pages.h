@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QFont>
-#include <QImage>
-#include <QLineF>
-#include <QPointF>
-#include <QRectF>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
+#include <QImage>
+#include <QLineF>
 #include <QList>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -40,8 +40,8 @@ public:
         std::vector<ColumnGroup> headingGroups;
         std::vector<QString> heading;
         std::vector<std::vector<Cell>> rows;
-        bool ruled = true;              // grid lines; unruled tables have no heading
-        bool boldFirstColumn = false;   // for captions beside their values
+        bool ruled = true;             // grid lines; unruled tables have no heading
+        bool boldFirstColumn = false;  // for captions beside their values
     };
 
     // `body` is the size of a page's text area in the device's units; the
@@ -134,8 +134,8 @@ private:
     qreal y_ = 0;
     struct PlacedHeading {
         CellLines lines;
-        std::size_t textsBefore = 0;  // on its page
-        std::size_t page = 0;         // its page's number
+        std::size_t textsBefore = 0;                   // on its page
+        std::size_t page = 0;                          // its page's number
         std::size_t texts = 0, rules = 0, images = 0;  // on its page once it was placed
     } lastHeading_;
 };

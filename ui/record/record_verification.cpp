@@ -88,8 +88,10 @@ std::optional<QString> RecordVerifier::Verify(const QString& path) {
             }
         });
         poll.start();
-        if (!until()) loop.exec(flags);
-        else ours = true;
+        if (!until())
+            loop.exec(flags);
+        else
+            ours = true;
         return ours;
     };
     const auto done = [&job] { return job->done.load(std::memory_order_acquire); };
@@ -110,7 +112,7 @@ std::optional<QString> RecordVerifier::Verify(const QString& path) {
         dialog.setAccessibleDescription(QStringLiteral("正在核对“%1”，按取消或Esc键停止").arg(name));
         dialog.setCancelButtonText(QStringLiteral("取消"));
         dialog.setMinimumWidth(420);  // the label's changing numbers do not resize it
-        dialog.setRange(0, 0);  // busy until the attempts are known
+        dialog.setRange(0, 0);        // busy until the attempts are known
         dialog.setLabelText(QStringLiteral("正在读取“%1”…").arg(name));
         // The button, Escape and the title bar's close button all cancel.
         QObject::connect(&dialog, &QProgressDialog::canceled, [&job] { job->cancel.store(true); });
@@ -123,7 +125,8 @@ std::optional<QString> RecordVerifier::Verify(const QString& path) {
             const std::int32_t made = std::min(job->attemptsMade.load(std::memory_order_relaxed), recorded);
             if (dialog.maximum() != recorded) dialog.setRange(0, recorded);
             dialog.setValue(made);
-            dialog.setLabelText(QStringLiteral("正在重算“%1”：第%2次尝试，记录为%3次").arg(name).arg(made).arg(recorded));
+            dialog.setLabelText(
+                QStringLiteral("正在重算“%1”：第%2次尝试，记录为%3次").arg(name).arg(made).arg(recorded));
         });
         progress.start();
         dialog.show();

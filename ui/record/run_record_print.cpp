@@ -12,13 +12,13 @@
 #include "run_record/record_design_tables.h"
 #include "run_record/record_tables.h"
 #include "run_record/record_text.h"
+#include "ui/balance/strip_plot.h"
+#include "ui/balance/typed_weights_plot.h"
 #include "ui/platform/pdf_text_faces.h"
+#include "ui/platform/safe_file_device.h"
 #include "ui/platform/text_conversion.h"
 #include "ui/record/print_preview_toolbar.h"
 #include "ui/record/record_pages.h"
-#include "ui/platform/safe_file_device.h"
-#include "ui/balance/strip_plot.h"
-#include "ui/balance/typed_weights_plot.h"
 
 namespace {
 
@@ -82,7 +82,8 @@ QImage PlotPicture(const run_record::RunRecord& record) {
 }
 
 RecordPages::Cell PageCell(const RecordCell& cell, bool ruled) {
-    return {Shown(cell), ruled && cell.kind == CellKind::kNumber ? RecordPages::Align::kRight : RecordPages::Align::kLeft};
+    return {Shown(cell),
+            ruled && cell.kind == CellKind::kNumber ? RecordPages::Align::kRight : RecordPages::Align::kLeft};
 }
 
 RecordPages::Table PageTable(const RecordTable& table) {
@@ -246,15 +247,18 @@ void PaintRecord(const RecordFaces& record, QPagedPaintDevice& device) {
 bool WriteRecordPdf(const run_record::RunRecord& record, const QString& path, QString* error) {
     const RecordFaces faces(record);
     // Into a new file first: a full disk or a crash mid-way leaves the old PDF whole.
-    return SaveThroughSafeFile(path, [&faces](QIODevice& file) {
-        QPdfWriter writer(&file);
-        writer.setPageLayout(RecordPageLayout());
-        writer.setResolution(300);
-        writer.setTitle(QStringLiteral("随机分组运行记录"));
-        writer.setCreator(QStringLiteral("随机分组"));
-        PaintRecord(faces, writer);
-        return true;  // a failed write is seen by the device
-    }, error);
+    return SaveThroughSafeFile(
+        path,
+        [&faces](QIODevice& file) {
+            QPdfWriter writer(&file);
+            writer.setPageLayout(RecordPageLayout());
+            writer.setResolution(300);
+            writer.setTitle(QStringLiteral("随机分组运行记录"));
+            writer.setCreator(QStringLiteral("随机分组"));
+            PaintRecord(faces, writer);
+            return true;  // a failed write is seen by the device
+        },
+        error);
 }
 
 void PrintRecordWithPreview(const run_record::RunRecord& record, QWidget* parent) {

@@ -20,7 +20,8 @@ void AddColumnWidthCommand(TForm1& form, const WindowMenus& menus, QMenu& result
         // A column no wider than the grid shows at once; a longer text keeps its tooltip.
         result.FitColWidthsToTexts(result.viewport()->width());
     });
-    QAction* selectAll = RosterCommandsOf(form) != nullptr ? RosterCommandsOf(form)->Edits().SelectAllAction() : nullptr;
+    QAction* selectAll =
+        RosterCommandsOf(form) != nullptr ? RosterCommandsOf(form)->Edits().SelectAllAction() : nullptr;
     InsertAfter(*menus.edit, selectAll, fit);
     InsertAfter(resultMenu, selectAll, fit);
 

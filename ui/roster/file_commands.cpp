@@ -18,11 +18,11 @@ FileCommands::FileCommands(TForm1& form, const WindowMenus& menus, QAction* copy
     QMenu& file = *menus.file;
     open_ = AddMenuCommand(
         file, "action.file.open-roster", QStringLiteral("打开名单(&O)..."), QKeySequence::Open, this, [this] {
-            const std::string path =
-                AskPath(false, QStringLiteral("打开名单"),
-                        QStringLiteral("名单文件 (*.csv *.tsv *.txt *.xlsx *.xlsm *.ods);;CSV或TSV文本 (*.csv *.tsv *.txt);;"
-                                       "Excel工作簿 (*.xlsx *.xlsm);;OpenDocument电子表格 (*.ods);;所有文件 (*)"),
-                        {});
+            const std::string path = AskPath(
+                false, QStringLiteral("打开名单"),
+                QStringLiteral("名单文件 (*.csv *.tsv *.txt *.xlsx *.xlsm *.ods);;CSV或TSV文本 (*.csv *.tsv *.txt);;"
+                               "Excel工作簿 (*.xlsx *.xlsm);;OpenDocument电子表格 (*.ods);;所有文件 (*)"),
+                {});
             if (!path.empty()) OpenRoster(path);
         });
     save_ = AddMenuCommand(

@@ -13,10 +13,10 @@
 #include "roster_io/workbook_reader.h"
 #include "roster_io/xlsx_writer.h"
 #include "ui/Unit1.h"
+#include "ui/platform/message_boxes.h"
 #include "ui/roster/grid_clipboard.h"
 #include "ui/roster/roster_headings.h"
 #include "ui/roster/sheet_choice_dialog.h"
-#include "ui/platform/message_boxes.h"
 
 namespace {
 

@@ -105,9 +105,7 @@ void RosterHistory::Show(const RosterChange& change, bool after) {
     showing_ = false;
 }
 
-bool RosterHistory::CanUndo() const {
-    return stack_.canUndo() || TypingPending();
-}
+bool RosterHistory::CanUndo() const { return stack_.canUndo() || TypingPending(); }
 
 bool RosterHistory::CanRedo() const { return stack_.canRedo(); }
 

@@ -20,10 +20,8 @@ bool IsCaretKey(const QKeyEvent* event) {
         case Qt::Key_Left:
         case Qt::Key_Right:
         case Qt::Key_Up:
-        case Qt::Key_Down:
-            return true;
-        default:
-            return false;
+        case Qt::Key_Down: return true;
+        default: return false;
     }
 }
 

@@ -9,7 +9,8 @@
 #include "ui/platform/string_grid.h"
 
 bool ClipboardHoldsText(const QMimeData* data) {
-    return data != nullptr && ((data->hasText() && !data->text().isEmpty()) || (data->hasHtml() && !data->html().isEmpty()));
+    return data != nullptr &&
+           ((data->hasText() && !data->text().isEmpty()) || (data->hasHtml() && !data->html().isEmpty()));
 }
 
 bool ClipboardHoldsBlock(const QMimeData* data) {
@@ -41,7 +42,8 @@ std::optional<PastePlan> PlanPaste(const TStringGrid& roster, const roster_io::B
     const std::size_t width = std::min<std::size_t>(block.Width(), static_cast<std::size_t>(roster.ColCount() - col));
     bool anyText = false;
     for (std::size_t i = first; i < block.rows.size() && !anyText; ++i) {
-        anyText = std::any_of(block.rows[i].begin(), block.rows[i].end(), [](const std::string& f) { return !f.empty(); });
+        anyText =
+            std::any_of(block.rows[i].begin(), block.rows[i].end(), [](const std::string& f) { return !f.empty(); });
     }
     if (dataRows == 0 || width == 0 || !anyText) return std::nullopt;
 

@@ -9,7 +9,6 @@
 
 class QMimeData;
 
-
 // Pasting a block of subjects into the roster, as a spreadsheet puts them on
 // the clipboard. Qt-free reading and heading rules are roster_io's; this part
 // decides which cells the block lands on.

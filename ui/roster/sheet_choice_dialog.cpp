@@ -1,5 +1,5 @@
-#include "ui/platform/text_conversion.h"
 #include "ui/roster/sheet_choice_dialog.h"
+#include "ui/platform/text_conversion.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
