@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ using Value = rapidjson::Value;
 // How refusals of one kind of file speak.
 struct Voice {
     const char* document;  // the file's name in messages: "记录" (record), "设计文件" (design file)
-    [[noreturn]] void (*refuse)(const std::string& message);  // throws the file's own error
+    void (*refuse)(const std::string& message);  // throws the file's own error; never returns
 };
 
 // A name or text from the file, quoted as the record's text shows typed
@@ -76,7 +77,10 @@ public:
     // Texts longer than maxTextChars characters are refused.
     Reader(const Voice& voice, std::size_t maxTextChars) : voice_(voice), maxTextChars_(maxTextChars) {}
 
-    [[noreturn]] void Refuse(const std::string& message) const { voice_.refuse(message); }
+    [[noreturn]] void Refuse(const std::string& message) const {
+        voice_.refuse(message);
+        std::abort();  // a voice that returned would leave the reader inside a refused file
+    }
     [[noreturn]] void WrongType(const std::string& name) const;
     [[noreturn]] void BadValue(const std::string& name) const;
 
