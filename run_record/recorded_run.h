@@ -17,6 +17,7 @@
 #include "core/design.h"
 #include "core/roster.h"
 #include "core/run_outcome.h"
+#include "run_record/recorded_plan.h"
 
 namespace run_record {
 
@@ -64,6 +65,9 @@ struct RunRecord {
     // column 2 + i), exactly as read, notes included.
     std::vector<std::vector<std::string>> designCells;
     balance::DesignFigures designFigures;
+    // The run's treatment plan (recorded_plan.h), only when it had one:
+    // written as "allocation" before "contentSha256".
+    std::optional<RecordedPlan> plan;
     std::string rosterSha256;   // 64 lowercase hexadecimal digits of the digest of RosterHashInput
     std::string contentSha256;  // ContentSha256 (run_record.h) of everything above
 };
