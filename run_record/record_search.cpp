@@ -1,6 +1,7 @@
 #include "run_record/record_search.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
@@ -55,7 +56,7 @@ std::string ScoreText(core::Extended score) {
 std::optional<core::Extended> ReadScoreText(std::string_view text) {
     core::Extended score = 0;
     const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), score);
-    if (read.ec != std::errc{} || read.ptr != text.data() + text.size()) return std::nullopt;
+    if (read.ec != std::errc{} || read.ptr != text.data() + text.size() || std::signbit(score)) return std::nullopt;
     // One text for one score: "0.50", "5e-1" or "+0.5" would hide edits from a reader comparing texts.
     if (ScoreText(score) != text) return std::nullopt;
     return score;
@@ -183,11 +184,11 @@ void ReadSearchCounts(const strict_json::Reader& in, const Value& root, core::Ru
 
 void ReadRecordSearch(const strict_json::Reader& in, const Value& root, RunRecord& record) {
     const core::RunParameters& p = record.parameters;
+    const Value& value = in.Object(root, "search", "");
     if (p.rule != core::BalanceRule::kEveryPair) {
         // "the record is of a search, which compares every pair, but its rule is another"
         in.Refuse("记录为最佳尝试搜索，但检验方式不是“every-pair”（搜索比较所有组两两之间）。");
     }
-    const Value& value = in.Object(root, "search", "");
     const Where where("search.");
     const auto attempts = static_cast<std::uint32_t>(p.attempts);
     RecordedSearch search;

@@ -43,7 +43,8 @@ core::BestOfResult SearchResultOf(const RunRecord& record);
 // A score as the record writes it: the shortest decimal text that reads back
 // as the same extended value ("0.0123", "1", "0").
 std::string ScoreText(core::Extended score);
-// The score a text written by ScoreText stands for; nothing for any other text.
+// The score a text written by ScoreText stands for; nothing for any other
+// text and for a negative score (no attempt scores below 0).
 std::optional<core::Extended> ReadScoreText(std::string_view text);
 
 namespace detail {
