@@ -16,10 +16,10 @@
 #include "core/attempt_dealer.h"
 #include "core/attempt_score.h"
 #include "core/balance_test.h"
-#include "core/draw_pool.h"
-#include "core/draw_replay.h"
 #include "core/design_reading.h"
 #include "core/design_run.h"
+#include "core/draw_pool.h"
+#include "core/draw_replay.h"
 #include "core/number_text.h"
 #include "core/run_error.h"
 

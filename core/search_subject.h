@@ -34,7 +34,8 @@ struct SearchSubject {
 inline std::vector<std::uint32_t> PoolSizesOf(const SearchSubject& subject) {
     if (subject.design == nullptr || subject.design->reading->strata.empty()) return {subject.roster->Count()};
     std::vector<std::uint32_t> sizes;
-    for (const auto& rows : subject.design->reading->rowsOfStratum) sizes.push_back(static_cast<std::uint32_t>(rows.size()));
+    for (const auto& rows : subject.design->reading->rowsOfStratum)
+        sizes.push_back(static_cast<std::uint32_t>(rows.size()));
     return sizes;
 }
 

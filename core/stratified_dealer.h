@@ -67,7 +67,7 @@ inline Extended Distance(Extended deviation, double tolerance) {
 class StratifiedDealer {
 public:
     StratifiedDealer(const RosterSnapshot& roster, const DesignReading& reading, WeightReading weights,
-                   std::int32_t groupCount, bool withinStrata)
+                     std::int32_t groupCount, bool withinStrata)
         : groupCount_(static_cast<std::uint32_t>(groupCount)),
           quantities_(1 + reading.measures.size()),
           storedGroups_(std::min<std::uint32_t>(groupCount_, roster.Count())),
@@ -232,8 +232,9 @@ public:
             return set == 0 ? OverallSums(k) : StratumSums(set - 1, k);
         };
         if (bound) {
-            const Extended failed = stratified::Distance(stratified::LargestDeviation(rule, sumsOf(failedSet, failedQuantity), groupCount_),
-                                             tolerances[failedQuantity]);
+            const Extended failed =
+                stratified::Distance(stratified::LargestDeviation(rule, sumsOf(failedSet, failedQuantity), groupCount_),
+                                     tolerances[failedQuantity]);
             if (failed >= *bound) return failed;
         }
         Extended distance = 0;

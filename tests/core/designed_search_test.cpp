@@ -42,7 +42,8 @@ MemoryRoster Rats(int subjects, std::uint32_t seed, bool withZeroIntake = false)
         row.further.push_back(s % 2 ? "雌" : "雄");
         row.further.push_back(s % 4 < 2 ? " A" : "B ");  // trimmed: two cages
         row.further.push_back(std::to_string(100 + next(400)) + "." + std::to_string(next(10)));
-        row.further.push_back(withZeroIntake && s <= 2 ? "0" : std::to_string(withZeroIntake ? next(3) : 15 + next(10)));
+        row.further.push_back(withZeroIntake && s <= 2 ? "0"
+                                                       : std::to_string(withZeroIntake ? next(3) : 15 + next(10)));
         rows.push_back(std::move(row));
     }
     return MemoryRoster(rows);

@@ -66,7 +66,7 @@ public:
         std::vector<double> values;
         const std::string weight = roster_.Cell(1, r);
         values.push_back(design_.weights == core::WeightReading::kDecimal ? core::ParseReal(weight).value
-                                                                           : core::ParseInteger(weight).value);
+                                                                          : core::ParseInteger(weight).value);
         for (std::size_t i = 0; i < design_.columns.size(); ++i) {
             const auto& c = design_.columns[i];
             if (c.role != core::ColumnRole::kMeasure) continue;
@@ -102,8 +102,8 @@ public:
                 const std::vector<double> values = ValuesOf(j);
                 for (std::size_t q = 0; q < quantities; ++q) {
                     double& sum = attempt.sums[q][static_cast<std::size_t>(group)];
-                    sum = static_cast<double>(static_cast<core::Extended>(sum) +
-                                              static_cast<core::Extended>(values[q]));
+                    sum =
+                        static_cast<double>(static_cast<core::Extended>(sum) + static_cast<core::Extended>(values[q]));
                     if (within_) {
                         double& inStratum = attempt.strataSums[s][q][static_cast<std::size_t>(group)];
                         inStratum = static_cast<double>(static_cast<core::Extended>(inStratum) +
