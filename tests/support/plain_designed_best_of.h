@@ -7,8 +7,10 @@
 // values count), every quantity added in extended precision as each subject
 // is drawn, and every ordered pair of every set of sums divided one by one.
 // The yardstick the search with a design is held equal to. Rosters are
-// expected to read cleanly (no message cases).
+// expected to read cleanly (no message cases). After an overflow the seed
+// after is not modelled.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -112,6 +114,15 @@ public:
                 }
                 pool.erase(pool.begin() + k);
                 poolRows.erase(poolRows.begin() + k);
+                for (const auto& sums : attempt.sums) {
+                    if (std::isinf(sums[static_cast<std::size_t>(group)])) throw core::RunError(core::kFloatOverflow);
+                }
+                for (const auto& stratum : attempt.strataSums) {
+                    for (const auto& sums : stratum) {
+                        if (std::isinf(sums[static_cast<std::size_t>(group)]))
+                            throw core::RunError(core::kFloatOverflow);
+                    }
+                }
                 if (++group == groups_) group = 0;
             }
         }
@@ -135,12 +146,13 @@ public:
         PlainSearchResult result;
         bool found = false;
         for (std::uint32_t n = 0; n < attempts; ++n) {
-            const PlainDesignedAttempt attempt = Deal(seed);
             result.seeds.push_back(seed);
             const std::uint32_t start = seed;
-            seed = attempt.seedAfter;
+            PlainDesignedAttempt attempt;
             core::Extended score;
             try {
+                attempt = Deal(seed);  // a sum beyond the double range raises as it is added
+                seed = attempt.seedAfter;
                 score = Score(attempt);
             } catch (const core::RunError& error) {
                 result.errorIndex = n;
