@@ -49,8 +49,11 @@ public:
 
     // The latest run, when it ended with groups; null before the first run and
     // after a run that ended with a message or an error.
-    const KeptRun* LatestRun() const { return latest_ ? &*latest_ : nullptr; }
-    const run_record::RunRecord* LatestRecord() const { return latest_ ? &latest_->record : nullptr; }
+    const KeptRun* LatestRun() const { return Kept(); }
+    const run_record::RunRecord* LatestRecord() const {
+        const KeptRun* kept = Kept();
+        return kept != nullptr ? &kept->record : nullptr;
+    }
     std::int64_t RunsSinceStart() const { return runs_; }
 
     // The pieces behind the commands, given a path. On failure false, with the
@@ -77,13 +80,24 @@ private:
     QString MissingRunMessage() const;
     bool HaveRun() const;
     QString SuggestedName(const QString& stem, const QString& suffix) const;
+    // The latest run with its record, made now if the run ended since it was
+    // last asked for; null when there is none.
+    const KeptRun* Kept() const;
 
     TForm1& form_;
     FileDialogs* fileDialogs_;
     QAction* everyPair_;
     QAction* decimalWeights_;
     QPointer<BalanceView> view_;
-    std::optional<KeptRun> latest_;
+    // A run that ended with groups is kept as its outcome and the moment it
+    // ended; its record (figures, texts, two digests) is made when something
+    // first needs it: at 10,000 subjects that costs several times the run.
+    struct EndedRun {
+        core::GroupingOutcome outcome;
+        run_record::RecordContext context;
+    };
+    mutable std::optional<EndedRun> ended_;
+    mutable std::optional<KeptRun> latest_;
     std::int64_t runs_ = 0;
     RecordVerifier verifier_;
     bool verifying_ = false;
