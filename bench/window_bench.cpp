@@ -308,8 +308,8 @@ bool MeasureClickWithRecord(int repetitions, ClickSummary& summary) {
         clock.restart();
         std::optional<core::GroupingOutcome> again;
         CoreRunWithOutcome(core, again);
-        const run_record::RunRecord made = run_record::MakeRecord(
-            *again, {kept->dateTime, kept->programVersion, kept->runNumber}, &Sha256);
+        const run_record::RunRecord made =
+            run_record::MakeRecord(*again, {kept->dateTime, kept->programVersion, kept->runNumber}, &Sha256);
         const double coreAndRecord = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         same = same && run_record::SaveRecord(made) == run_record::SaveRecord(*kept) &&
                SameResult(form, core, kGroups, kSubjects / kGroups);

@@ -111,8 +111,8 @@ core::WeightReading BalanceFeature::Weights() const {
 
 void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcome) {
     ++runs_;
-    ended_.reset();
     latest_.reset();
+    recordToMake_.reset();
     if (!outcome) {
         // Figures on screen would belong to an earlier run.
         if (view_ != nullptr) view_->hide();
@@ -122,25 +122,26 @@ void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcom
     context.dateTime = run_record::LocalDateTimeText(std::chrono::system_clock::now());
     context.programVersion = ProgramVersion();
     context.runNumber = runs_;
-    ended_.emplace(EndedRun{*outcome, std::move(context)});
+    latest_.emplace(KeptRun{*outcome, {}});
+    recordToMake_.emplace(std::move(context));
     // An open view follows the runs; the focus stays where the run left it.
     if (view_ != nullptr && view_->isVisible()) view_->ShowRun(*Kept());
 }
 
 const KeptRun* BalanceFeature::Kept() const {
-    if (ended_) {
+    if (!latest_) return nullptr;
+    if (recordToMake_) {
         // The record as it would have been made when the run ended: the same
         // outcome, date and time, and run number.
-        run_record::RunRecord record = run_record::MakeRecord(ended_->outcome, ended_->context, &Sha256);
-        latest_.emplace(KeptRun{std::move(ended_->outcome), std::move(record)});
-        ended_.reset();
+        latest_->record = run_record::MakeRecord(latest_->outcome, *recordToMake_, &Sha256);
+        recordToMake_.reset();
     }
-    return latest_ ? &*latest_ : nullptr;
+    return &*latest_;
 }
 
 BalanceView* BalanceFeature::View() const { return view_.data(); }
 
-bool BalanceFeature::HaveRun() const { return ended_.has_value() || latest_.has_value(); }
+bool BalanceFeature::HaveRun() const { return latest_.has_value(); }
 
 QString BalanceFeature::MissingRunMessage() const {
     if (HaveRun()) return {};
@@ -150,7 +151,10 @@ QString BalanceFeature::MissingRunMessage() const {
 }
 
 QString BalanceFeature::SuggestedName(const QString& stem, const QString& suffix) const {
-    return QStringLiteral("%1-第%2次运行.%3").arg(stem).arg(Kept() != nullptr ? Kept()->record.runNumber : 0).arg(suffix);
+    return QStringLiteral("%1-第%2次运行.%3")
+        .arg(stem)
+        .arg(Kept() != nullptr ? Kept()->record.runNumber : 0)
+        .arg(suffix);
 }
 
 void BalanceFeature::ShowFigures() {

@@ -80,8 +80,8 @@ private:
     QString MissingRunMessage() const;
     bool HaveRun() const;
     QString SuggestedName(const QString& stem, const QString& suffix) const;
-    // The latest run with its record, made now if the run ended since it was
-    // last asked for; null when there is none.
+    // The latest run with its record, made now if it has not been made yet;
+    // null when there is none.
     const KeptRun* Kept() const;
 
     TForm1& form_;
@@ -89,15 +89,11 @@ private:
     QAction* everyPair_;
     QAction* decimalWeights_;
     QPointer<BalanceView> view_;
-    // A run that ended with groups is kept as its outcome and the moment it
-    // ended; its record (figures, texts, two digests) is made when something
-    // first needs it: at 10,000 subjects that costs several times the run.
-    struct EndedRun {
-        core::GroupingOutcome outcome;
-        run_record::RecordContext context;
-    };
-    mutable std::optional<EndedRun> ended_;
+    // The latest run's record (figures, texts, two digests) is made when
+    // something first needs it, from the moment and number of its run kept
+    // here until then: at 10,000 subjects making it costs several times the run.
     mutable std::optional<KeptRun> latest_;
+    mutable std::optional<run_record::RecordContext> recordToMake_;
     std::int64_t runs_ = 0;
     RecordVerifier verifier_;
     bool verifying_ = false;
