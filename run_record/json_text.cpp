@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/utf8.h"
@@ -11,6 +12,12 @@ namespace run_record::detail {
 std::string DoubleText(double value) {
     char text[64];
     if (std::isfinite(value)) {
+        // A whole number below 10^15 is its digits under "%.17g" (no
+        // exponent, no point): the sums and extremes of whole weights.
+        if (std::fabs(value) < 1e15 && value == std::trunc(value) && !(value == 0 && std::signbit(value))) {
+            const auto end = std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(value)).ptr;
+            return std::string(text, end);
+        }
         // The same digits as "%.17g" (to_chars with a precision is defined as
         // printf's conversion) in a fifth of the time: a record holds
         // thousands of them.
