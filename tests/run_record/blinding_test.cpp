@@ -205,7 +205,7 @@ TEST(BlindKey, BelongsOnlyToItsOwnRecord) {
     const Case cases[] = {
         {"its own", made.record, key, ""},
         {"another run's key", made.record, *rerun.key,
-         "钥匙属于另一次分组（2026-12-23 09:30:00第3次分组，起始随机种子0），不是这份记录的钥匙。"},
+         "钥匙属于另一次分组（运行时间2026-12-23 09:30:00，第3次分组，起始随机种子0），不是这份记录的钥匙。"},
         {"another roster's key", made.record, *other.key,
          "钥匙属于另一份名单的分组（名单SHA-256不同），不是这份记录的钥匙。"},
         {"a renamed treatment", made.record, renamed,
