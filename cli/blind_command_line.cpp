@@ -57,6 +57,17 @@ void AddBlindOptions(CLI::App& group, BlindOptions& options, const std::string& 
         ->group(optionsGroup);
 }
 
+std::vector<std::string> WithBlindCodingExplicit(const std::vector<std::string>& arguments) {
+    std::vector<std::string> explicitCoding = arguments;
+    for (std::size_t i = 0; i < explicitCoding.size(); ++i) {
+        if (explicitCoding[i] == "--") break;  // what follows is no option
+        if (explicitCoding[i] != "--blind") continue;
+        const bool coding = i + 1 < arguments.size() && (arguments[i + 1] == "letters" || arguments[i + 1] == "digits");
+        if (!coding) explicitCoding[i] = "--blind=letters";
+    }
+    return explicitCoding;
+}
+
 void AddVerifyKeyOption(CLI::App& verify, std::optional<std::string>& keyPath, const std::string& optionsGroup) {
     verify
         .add_option("--key", keyPath,

@@ -1,6 +1,7 @@
 #include "cli/blind_outputs.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 
 #include "roster_io/csv_writers.h"
@@ -64,6 +65,13 @@ bool WriteTableFile(const std::string& path, const std::string& sheetName, const
 bool WriteBlindFiles(const BlindOptions& options, const run_record::RunRecord& record,
                      const run_record::PlanParts& parts, std::ostream& err) {
     bool written = true;
+    std::error_code unknown;
+    if (options.keyPath && parts.key &&
+        std::filesystem::symlink_status(*options.keyPath, unknown).type() != std::filesystem::file_type::not_found) {
+        // A key replaced is a blinding nobody can lift: an existing file is never written over.
+        err << "钥匙文件“" << *options.keyPath << "”已存在：为免覆盖另一次分组的钥匙，请换一个文件名或先移走它" << '\n';
+        return false;
+    }
     if (options.keyPath && parts.key) {
         written = WriteTableFile(*options.keyPath, kKeySheetName, run_record::KeySheet(*parts.key), err);
     }

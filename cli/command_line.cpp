@@ -213,7 +213,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
         streams.err << UnknownCommandMessage(arguments.front()) << '\n' << kUsageHint << '\n';
         return kExitUsage;
     }
-    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // CLI11 takes them last first
+    const std::vector<std::string> given = WithBlindCodingExplicit(arguments);
+    std::vector<std::string> reversed(given.rbegin(), given.rend());  // CLI11 takes them last first
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
