@@ -11,6 +11,7 @@
 #include "core/best_of_search.h"
 #include "program_run.h"
 #include "run_record/record_file.h"
+#include "run_record/record_search.h"
 #include "run_record/run_record.h"
 #include "scratch.h"
 #include "window_first_run.h"
@@ -83,6 +84,32 @@ TEST(BestOf, FiguresShowWhereTheChosenAttemptStands) {
     ASSERT_EQ(grouped.status, 0) << grouped.err;
     EXPECT_NE(grouped.out.find("最佳尝试在全部尝试中的位置"), std::string::npos) << grouped.out;
     EXPECT_NE(grouped.out.find("中位数\t150\t"), std::string::npos) << grouped.out;
+}
+
+// The workbook's record sheet as openpyxl reads it: the search's items, its exact score as text.
+TEST(BestOf, TheWorkbooksRecordSheetHoldsTheSearch) {
+    ScratchFolder folder;
+    WriteWhole(folder / "rats.csv", kRats);
+    const auto grouped = RunProgram(
+        GROUPING_CLI, {"group", "rats.csv", "-g", "4", "--best-of", "300", "--out", "g.xlsx", "-r", "r.json"},
+        folder.Path());
+    ASSERT_EQ(grouped.status, 0) << grouped.err;
+    const auto read =
+        RunProgram(SYSTEM_PYTHON3, {GROUPING_SOURCE_DIR "/tests/cli/print_workbook.py", (folder / "g.xlsx").string()},
+                   folder.Path());
+    ASSERT_EQ(read.status, 0) << read.err;
+    const run_record::RunRecord record = run_record::LoadRecordFile(folder / "r.json", &cli_testing::WindowSha256);
+    ASSERT_TRUE(record.search);
+    const std::size_t sheet = read.out.find("== 运行记录\n");
+    ASSERT_NE(sheet, std::string::npos);
+    EXPECT_NE(read.out.find("分组方式\t从300次尝试中选最均衡的一次\n", sheet), std::string::npos) << read.out;
+    EXPECT_NE(read.out.find("最佳尝试（第几次）\t" + std::to_string(record.search->bestIndex + 1) + "\n", sheet),
+              std::string::npos);
+    EXPECT_NE(read.out.find("最佳分数\t" + run_record::ScoreText(record.search->bestScore) + "\n", sheet),
+              std::string::npos);
+    EXPECT_NE(read.out.find("最佳尝试在全部尝试中的位置\n统计\t名次\t分数不低于\t分数低于\n最佳分数\t1\t", sheet),
+              std::string::npos)
+        << read.out.substr(sheet);
 }
 
 TEST(BestOf, NoAttemptWithinTheToleranceEndsWithTheSearchsMessage) {
