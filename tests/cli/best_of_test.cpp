@@ -204,13 +204,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "选项 --best-of 只能给一次"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(BestOf, IsNotYetCombinedWithADesign) {
+// With strata, a measure and a typed seed: the same answer on any thread
+// count, a record holding the design, verified fast and in full.
+TEST(BestOf, ADesignedSearchIsRecordedAndVerified) {
     ScratchFolder folder;
     WriteWhole(folder / "rats.csv", kRats);
-    const auto result = RunProgram(
-        GROUPING_CLI, {"group", "rats.csv", "-g", "2", "--best-of", "9", "--stratify", "性别"}, folder.Path());
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "--best-of 暂不能与 --design、--stratify、--measure 或 --seed 同用\n");
+    std::string firstOut;
+    for (const char* threads : {"1", "4"}) {
+        const auto grouped =
+            RunProgram(GROUPING_CLI,
+                       {"group", "rats.csv", "-g", "4", "--stratify", "性别", "--measure", "肿瘤体积(mm3)=0.1",
+                        "--seed", "12345", "--best-of", "3000", "--threads", threads, "-r", "r.json"},
+                       folder.Path());
+        ASSERT_EQ(grouped.status, 0) << grouped.err;
+        if (firstOut.empty()) firstOut = grouped.out;
+        EXPECT_EQ(grouped.out, firstOut);
+    }
+    const std::string record = ReadWhole(folder / "r.json");
+    EXPECT_NE(record.find("\"version\": 4,"), std::string::npos);
+    EXPECT_NE(record.find("\"seedAtStart\": 12345,"), std::string::npos);
+    EXPECT_NE(record.find("\"design\": {"), std::string::npos);
+    for (const std::vector<std::string>& verify :
+         {std::vector<std::string>{"verify", "r.json"}, std::vector<std::string>{"verify", "r.json", "--full"}}) {
+        const auto verified = RunProgram(GROUPING_CLI, verify, folder.Path());
+        EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+    }
 }
 
 TEST(BestOf, HelpNamesTheOptions) {
