@@ -152,7 +152,9 @@ std::string Chinese(const RunRecord& record, const MethodsOptions& options) {
     if (record.design && record.design->balanceWithinStrata && !strata.empty()) out += "，且每一层之内各组也须如此";
     out += "。";
     if (!options.bestOfAttempts) {
-        out += "共尝试" + std::to_string(run.attempts) + "次，第" + std::to_string(run.attempts) + "次通过。";
+        out += run.attempts <= 1 ? std::string("第1次分配即达到要求。")
+                                 : "前" + std::to_string(run.attempts - 1) + "次分配未达到要求，第" +
+                                       std::to_string(run.attempts) + "次达到要求。";
     }
     out += "随机种子为" + std::to_string(run.seedAtStart);
     switch (SeedSourceOf(record)) {
