@@ -53,7 +53,7 @@ void AddBlindOptions(CLI::App& group, BlindOptions& options, const std::string& 
         .add_option("--study", options.study,
                     Help("研究名称或编号，写入记录、钥匙和编码名单",
                          "the study's name or number, kept in the record, the key and the coded list"))
-        ->type_name("TEXT")
+        ->type_name("STUDY")
         ->group(optionsGroup);
 }
 

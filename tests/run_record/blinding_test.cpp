@@ -86,6 +86,12 @@ TEST(TreatmentPlan, RefusesWhatCannotNameOrCodeTheGroups) {
         {"27 groups of letters", {}, core::BlindCoding::kLetters, 27, "字母编码最多只能用于26组，现有27组!"},
         {"26 groups of letters", {}, core::BlindCoding::kLetters, 26, ""},
         {"901 groups of digits", {}, core::BlindCoding::kDigits, 901, "三位数编码最多只能用于900组，现有901组!"},
+        {"a name of 32767 characters", {std::string(32767, 'x'), "乙"}, core::BlindCoding::kNone, 2, ""},
+        {"a name of 32768 characters",
+         {std::string(32767, 'x') + "y", "乙"},
+         core::BlindCoding::kNone,
+         2,
+         "文本不能超过32767个字符!"},
     };
     for (const Case& c : cases) {
         core::TreatmentPlan plan;
