@@ -123,6 +123,36 @@ TEST(BlindedCommandLine, BadInputIsRefusedBeforeAnythingIsWritten) {
     }
 }
 
+TEST(BlindedCommandLine, ADesignFileCarriesThePlanAndTheOptionsOverrideIt) {
+    ScratchFolder folder;
+    cli_testing::WriteWhole(folder / "plan.json", R"({
+	"format": "subject-grouping-design",
+	"version": 2,
+	"columns": [],
+	"balanceWithinStrata": false,
+	"weightReading": "whole-number",
+	"seed": {"source": "process"},
+	"treatments": ["溶媒对照", "低剂量", "中剂量", "高剂量"],
+	"blinding": "digits",
+	"study": {"name": "TX-1", "operator": "王敏", "remarks": "第一批"}
+}
+)");
+    const auto result = RunProgram(
+        GROUPING_CLI, {"group", kRats, "-g", "4", "--design", "plan.json", "--study", "TX-2", "--key", "key.csv"},
+        folder.Path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string key = ReadWhole(folder / "key.csv");
+    for (const char* text : {"研究名称,TX-2\r\n", "操作者,王敏\r\n", "备注,第一批\r\n", ",溶媒对照\r\n"}) {
+        EXPECT_NE(key.find(text), std::string::npos) << text << "\n" << key;
+    }
+    // Three-digit codes on standard output; the plain run's groups, coded.
+    EXPECT_EQ(result.out.find("\nA\t"), std::string::npos);
+    const auto plain = RunProgram(GROUPING_CLI, {"group", kRats, "-g", "4"}, folder.Path());
+    const auto rows = static_cast<std::size_t>(std::count(plain.out.begin(), plain.out.end(), '\n') - 1);
+    // Every row's group number (1 byte) became a code (3 bytes); the heading 组别 became 编码 (as long).
+    EXPECT_EQ(result.out.size(), plain.out.size() + 2 * rows);
+}
+
 TEST(BlindedCommandLine, WithoutTheNewOptionsTheOutputIsAsBefore) {
     ScratchFolder folder;
     const auto plain = RunProgram(GROUPING_CLI, {"group", kRats, "-g", "4"}, folder.Path());
