@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "core/best_of_search.h"
 #include "digest/sha256.h"
 #include "grouping_version.h"
 #include "run_record/record_clock.h"
@@ -122,7 +123,8 @@ void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcom
     context.programVersion = ProgramVersion();
     context.runNumber = runs_;
     run_record::RunRecord record = run_record::MakeRecord(*outcome, context, &Sha256);
-    latest_.emplace(KeptRun{*outcome, std::move(record)});
+    latest_.emplace(KeptRun{*outcome, std::move(record), std::nullopt});
+    if (const core::BestOfResult* search = form_.RunFollowers.EndedSearch()) latest_->search = search->summary;
     // An open view follows the runs; the focus stays where the run left it.
     if (view_ != nullptr && view_->isVisible()) view_->ShowRun(*latest_);
 }
