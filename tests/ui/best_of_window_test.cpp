@@ -1,0 +1,375 @@
+// The best of N attempts from the window: chosen by keyboard in its dialog
+// (N refused outside its limits), run by the grouping button away from the
+// window's thread, its progress shown and cancelled by key or click, and its
+// best attempt reaching the grid, the figures, the record and a screen reader.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "box_watcher.h"
+#include "core/best_of_search.h"
+#include "featured_form_fixture.h"
+#include "tests/support/recording_run.h"
+#include "text_input.h"
+#include "ui/balance/balance_feature.h"
+#include "ui/balance/balance_view.h"
+#include "ui/best_of/best_of_dialog.h"
+#include "ui/best_of/best_of_feature.h"
+#include "ui/design/design_feature.h"
+#include "ui/screen_reader/announcements.h"
+
+namespace {
+
+using ui_testing::BoxWatcher;
+using ui_testing::Dismiss;
+using ui_testing::FeaturedFormTest;
+using ui_testing::WaitFor;
+
+// The dialog that opens next, handed to `whileOpen` once it has the keyboard.
+class DialogWatcher {
+public:
+    explicit DialogWatcher(std::function<void(BestOfDialog*)> whileOpen) : whileOpen_(std::move(whileOpen)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* dialog = dynamic_cast<BestOfDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || handled_ || !dialog->isActiveWindow()) return;
+            handled_ = true;
+            whileOpen_(dialog);
+        });
+        timer_.start();
+    }
+    bool Seen() const { return handled_; }
+
+private:
+    std::function<void(BestOfDialog*)> whileOpen_;
+    QTimer timer_;
+    bool handled_ = false;
+};
+
+class BestOfWindowTest : public FeaturedFormTest {
+protected:
+    static BestOfFeature& Feature() { return *FindBestOfFeature(*Form1); }
+    static BalanceFeature& Balance() { return *FindBalanceFeature(*Form1); }
+
+    // The option switched on with N through the dialog, by keys alone.
+    static void ChooseBestOf(const QString& attempts, int threads = 0) {
+        DialogWatcher watcher([&](BestOfDialog* dialog) {
+            if (!dialog->OnBox().isChecked()) QTest::keyClick(&dialog->OnBox(), Qt::Key_Space);
+            QTest::keyClick(&dialog->OnBox(), Qt::Key_Tab);
+            QWidget* box = QApplication::focusWidget();
+            EXPECT_EQ(box, &dialog->AttemptsBox());
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, attempts);
+            dialog->ThreadsBox().setValue(threads);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        Feature().Action()->trigger();
+        EXPECT_TRUE(watcher.Seen());
+    }
+
+    static void Click() { QTest::mouseClick(Form1->Button1, Qt::LeftButton); }
+
+    // The grid's member cells, group by group: IDs then weights.
+    static std::vector<std::string> GridGroups(std::int32_t groups, std::int32_t members) {
+        std::vector<std::string> cells;
+        for (std::int32_t row = 0; row < 3 * groups; ++row) {
+            if (row % 3 == 0) continue;
+            for (std::int32_t col = 1; col <= members; ++col) cells.push_back(Form1->StringGrid2->Cells(col, row));
+        }
+        return cells;
+    }
+    static std::vector<std::string> TableGroups(const testing_support::RecordingTable& table, std::int32_t groups,
+                                                std::int32_t members) {
+        std::vector<std::string> cells;
+        for (std::int32_t row = 0; row < 3 * groups; ++row) {
+            if (row % 3 == 0) continue;
+            for (std::int32_t col = 1; col <= members; ++col) {
+                const auto found = table.cells.find({col, row});
+                cells.push_back(found != table.cells.end() ? found->second : std::string());
+            }
+        }
+        return cells;
+    }
+
+    // n subjects with uneven weights typed into the window's boxes.
+    static std::vector<std::string> FillWindow(int subjects, int groups, const std::string& tolerance) {
+        Form1->Edit1->SetText(std::to_string(subjects));
+        Form1->Edit1Exit(nullptr);
+        Form1->Edit2->SetText(std::to_string(groups));
+        Form1->Edit2Exit(nullptr);
+        Form1->Edit3->SetText(tolerance);
+        std::vector<std::string> ids, weights;
+        for (int i = 1; i <= subjects; ++i) {
+            ids.push_back(std::to_string(1000 + i));
+            weights.push_back(std::to_string(150 + (i * 37) % 101));
+        }
+        FillRoster(ids, weights);
+        return weights;
+    }
+
+    // The same search by the core alone, from the window's roster.
+    static std::optional<core::BestOfResult> CoreSearch(const std::string& attempts,
+                                                        testing_support::RecordingTable& table,
+                                                        std::vector<std::string>& messages, std::uint32_t seed = 0) {
+        std::vector<core::RosterRow> rows;
+        for (std::int32_t row = 1; row < Form1->StringGrid1->RowCount(); ++row) {
+            rows.push_back({Form1->StringGrid1->Cells(0, row), Form1->StringGrid1->Cells(1, row)});
+        }
+        const core::MemoryRoster roster(std::move(rows));
+        core::RunSinks sinks;
+        sinks.message = [&](const std::string& text) { messages.push_back(text); };
+        sinks.selectRosterRow = [](std::int32_t) {};
+        sinks.progress = [](const std::string&) {};
+        core::RandomSource random(seed);
+        std::optional<core::BestOfResult> result;
+        core::BestOfOptions options;
+        options.attemptsText = attempts;
+        options.control.threads = 1;
+        options.result = &result;
+        core::BestOfSearch(Form1->Edit3->Text(), Form1->Edit1->Text(), Form1->Edit2->Text(), roster, table, sinks,
+                           random, options);
+        return result;
+    }
+};
+
+TEST_F(BestOfWindowTest, OffAtStartTheButtonRunsAsAlways) {
+    QAction* action = ActionNamed("action.grouping.best-of");
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isCheckable());
+    EXPECT_FALSE(action->isChecked());
+    EXPECT_FALSE(Feature().Settings().on);
+    EXPECT_EQ(Feature().Settings().attemptsText, QStringLiteral("1000000"));
+    // Right after the test options of the grouping menu.
+    const QList<QAction*> items = qobject_cast<QMenu*>(action->parent())->actions();
+    const qsizetype at = items.indexOf(action);
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(items[at - 1]->objectName(), QStringLiteral("action.grouping.decimal-weights"));
+
+    FillWindow(8, 2, "0.05");
+    Click();
+    EXPECT_EQ(Status(), "第1次分组");
+    ASSERT_NE(Balance().LatestRun(), nullptr);
+    EXPECT_FALSE(Balance().LatestRun()->search.has_value());
+}
+
+TEST_F(BestOfWindowTest, TheDialogRefusesANumberOfAttemptsOutsideItsLimitsAndStaysOpen) {
+    struct Case {
+        const char* typed;
+    };
+    for (const Case c : {Case{"0"}, Case{"-5"}, Case{"100000001"}, Case{"4294967297"}, Case{"1e6"}, Case{"12.5"},
+                         Case{"十"}, Case{""}}) {
+        SCOPED_TRACE(c.typed);
+        BoxWatcher boxes;
+        bool stayedOpen = false;
+        bool focusBack = false;
+        DialogWatcher watcher([&](BestOfDialog* dialog) {
+            QTest::keyClick(&dialog->OnBox(), Qt::Key_Space);
+            QLineEdit& box = dialog->AttemptsBox();
+            box.setFocus(Qt::TabFocusReason);
+            QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&box, Qt::Key_Delete);
+            ui_testing::TypeText(&box, QString::fromUtf8(c.typed));
+            QTest::keyClick(&box, Qt::Key_Return);  // the box opens and is dismissed within
+            stayedOpen = dialog->isVisible();
+            EXPECT_TRUE(WaitFor([&] { return box.hasFocus(); }));
+            focusBack = box.hasFocus() && box.selectedText() == box.text();
+            QTest::keyClick(&box, Qt::Key_Escape);
+        });
+        Feature().Action()->trigger();
+        ASSERT_TRUE(watcher.Seen());
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{core::kMsgSearchAttemptsRefused});
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(focusBack);
+        EXPECT_FALSE(Feature().Settings().on);
+        EXPECT_FALSE(Feature().Action()->isChecked());
+    }
+    // Within the limits, with blanks and leading zeros: on, and N as a number.
+    ChooseBestOf(QStringLiteral(" 0100000000 "));
+    EXPECT_TRUE(Feature().Settings().on);
+    EXPECT_TRUE(Feature().Action()->isChecked());
+    EXPECT_EQ(Feature().Settings().attemptsText, QStringLiteral("100000000"));
+}
+
+TEST_F(BestOfWindowTest, TheButtonShowsTheBestAttemptWithItsFiguresRecordAndAnnouncement) {
+    FillWindow(12, 3, "0.05");
+    testing_support::RecordingTable expectedTable;
+    std::vector<std::string> coreMessages;
+    const std::optional<core::BestOfResult> expected = CoreSearch("5000", expectedTable, coreMessages);
+    ASSERT_TRUE(expected.has_value());
+    ASSERT_TRUE(coreMessages.empty());
+
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        core::ProcessRandom().SetSeed(0);
+        ChooseBestOf(QStringLiteral("5000"), threads);
+        BoxWatcher boxes;
+        Click();
+        EXPECT_TRUE(boxes.Texts().empty());
+        EXPECT_EQ(GridGroups(3, 4), TableGroups(expectedTable, 3, 4));
+        EXPECT_EQ(core::ProcessRandom().Seed(), expected->summary.seedAfter);
+        const std::string status = "5000次尝试中第" + std::to_string(expected->summary.bestIndex + 1) + "次最均衡";
+        EXPECT_EQ(Status().rfind(status, 0), 0u) << Status();
+        EXPECT_EQ(LastAnnouncement(*Form1), QString::fromStdString("分组完成：" + Status() + "，共3组"));
+
+        const KeptRun* kept = Balance().LatestRun();
+        ASSERT_NE(kept, nullptr);
+        ASSERT_TRUE(kept->search.has_value());
+        EXPECT_EQ(kept->search->bestIndex, expected->summary.bestIndex);
+        EXPECT_EQ(kept->outcome.picks, expected->outcome.picks);
+        // The figures view names the attempt, its score and where it stands.
+        QTest::keyClick(Form1, Qt::Key_T, Qt::ControlModifier);
+        BalanceView* view = Balance().View();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(WaitFor([view] { return view->isVisible(); }));
+        const QString note = view->SearchNote();
+        EXPECT_TRUE(note.contains(QStringLiteral("5000次尝试中得分最小的一次（第%1次尝试）")
+                                      .arg(expected->summary.bestIndex + 1)))
+            << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("中位数约为"))) << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("1%分位数约为"))) << note.toStdString();
+        QTest::keyClick(view, Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([view] { return !view->isVisible(); }));
+    }
+    // Switched off again, the button runs as always and the figures say nothing of a search.
+    BestOfSettings off = Feature().Settings();
+    off.on = false;
+    Feature().SetSettings(off);
+    core::ProcessRandom().SetSeed(0);
+    Click();
+    EXPECT_EQ(Status().rfind("第", 0), 0u) << Status();
+    ASSERT_NE(Balance().LatestRun(), nullptr);
+    EXPECT_FALSE(Balance().LatestRun()->search.has_value());
+}
+
+TEST_F(BestOfWindowTest, ASearchThatFindsNoneWithinTheToleranceNamesNAndLeavesTheClosestAttempt) {
+    FillWindow(12, 3, "0.0000001");
+    testing_support::RecordingTable expectedTable;
+    std::vector<std::string> coreMessages;
+    ASSERT_FALSE(CoreSearch("300", expectedTable, coreMessages).has_value());
+    ASSERT_EQ(coreMessages, std::vector<std::string>{core::SearchFoundNoneMessage(300)});
+
+    ChooseBestOf(QStringLiteral("300"));
+    BoxWatcher boxes(Dismiss::Escape);
+    Click();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{core::SearchFoundNoneMessage(300)});
+    EXPECT_EQ(boxes.Texts().front().rfind("尝试300次分组", 0), 0u);
+    EXPECT_EQ(GridGroups(3, 4), TableGroups(expectedTable, 3, 4));
+    EXPECT_EQ(Balance().LatestRun(), nullptr);
+    EXPECT_EQ(Balance().RunsSinceStart(), 1);
+}
+
+TEST_F(BestOfWindowTest, ARunTimeErrorEndsTheSearchAsItEndsTheRun) {
+    // Every weight 0: the first attempt divides by a zero sum.
+    Form1->Edit1->SetText("4");
+    Form1->Edit1Exit(nullptr);
+    Form1->Edit2->SetText("2");
+    Form1->Edit2Exit(nullptr);
+    FillRoster({"a", "b", "c", "d"}, {"0", "0", "0", "0"});
+    std::vector<std::string> runBoxes, runCells;
+    std::uint32_t runSeed = 0;
+    {
+        BoxWatcher boxes;
+        Click();
+        runBoxes = boxes.Texts();
+        runCells = GridGroups(2, 2);
+        runSeed = core::ProcessRandom().Seed();
+    }
+    ASSERT_EQ(runBoxes.size(), 1u);
+    core::ProcessRandom().SetSeed(0);
+    Form1->StringGrid2->ClearShownCells();
+    ChooseBestOf(QStringLiteral("1000"));
+    BoxWatcher boxes;
+    Click();
+    EXPECT_EQ(boxes.Texts(), runBoxes);
+    EXPECT_EQ(GridGroups(2, 2), runCells);
+    EXPECT_EQ(core::ProcessRandom().Seed(), runSeed);
+    EXPECT_EQ(Balance().LatestRun(), nullptr);
+}
+
+enum class CancelBy { EscapeKey, ClickOnCancel };
+
+TEST_F(BestOfWindowTest, ALongSearchShowsItsProgressAndACancelChangesNothing) {
+    FillWindow(600, 6, "0.05");
+    Click();  // a run first: its groups and record must survive the cancelled search
+    ASSERT_NE(Balance().LatestRun(), nullptr);
+    const std::vector<std::string> cellsBefore = GridGroups(6, 100);
+    const std::string statusBefore = Status();
+    const std::uint32_t seedBefore = core::ProcessRandom().Seed();
+    const std::vector<std::uint32_t> picksBefore = Balance().LatestRun()->outcome.picks;
+    ChooseBestOf(QStringLiteral("100000000"), 1);
+
+    for (CancelBy how : {CancelBy::EscapeKey, CancelBy::ClickOnCancel}) {
+        SCOPED_TRACE(how == CancelBy::EscapeKey ? "Escape" : "click");
+        QString title, label, description;
+        bool modal = false;
+        bool cancelled = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QProgressDialog* dialog = Feature().Waiter().ProgressDialog();
+            if (dialog == nullptr || cancelled || !dialog->isActiveWindow()) return;
+            if (!dialog->labelText().contains(QStringLiteral("目前最好的得分：0"))) return;  // until a score shows
+            title = dialog->windowTitle();
+            label = dialog->labelText();
+            description = dialog->accessibleDescription();
+            modal = dialog->windowModality() != Qt::NonModal;
+            cancelled = true;
+            if (how == CancelBy::EscapeKey) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+        });
+        poll.start();
+        BoxWatcher boxes;
+        Click();
+        poll.stop();
+        ASSERT_TRUE(cancelled) << "no progress dialog";
+        EXPECT_EQ(title, QStringLiteral("择优分组"));
+        EXPECT_TRUE(label.startsWith(QStringLiteral("已尝试"))) << label.toStdString();
+        EXPECT_TRUE(label.contains(QStringLiteral("共100000000次"))) << label.toStdString();
+        EXPECT_TRUE(description.contains(QStringLiteral("Esc"))) << description.toStdString();
+        EXPECT_TRUE(modal);
+        EXPECT_TRUE(boxes.Texts().empty());
+        EXPECT_EQ(Feature().Waiter().ProgressDialog(), nullptr);
+        EXPECT_FALSE(Feature().Waiter().Running());
+        // Nothing of the search is kept.
+        EXPECT_EQ(GridGroups(6, 100), cellsBefore);
+        EXPECT_EQ(Status(), statusBefore);
+        EXPECT_EQ(core::ProcessRandom().Seed(), seedBefore);
+        ASSERT_NE(Balance().LatestRun(), nullptr);
+        EXPECT_EQ(Balance().LatestRun()->outcome.picks, picksBefore);
+        EXPECT_EQ(LastAnnouncement(*Form1), QString::fromUtf8(kSearchCancelledAnnouncement));
+        // The window takes keys again.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        TypeAndTab(Form1->Edit3, "0.06");
+        EXPECT_EQ(Form1->Edit3->Text(), "0.06");
+        Form1->Edit3->SetText("0.05");
+    }
+}
+
+TEST_F(BestOfWindowTest, WithADesignTheSearchIsRefusedUntilTheDesignIsCleared) {
+    FillWindow(8, 2, "0.05");
+    core::Design design = FindDesignFeature(*Form1)->Design();
+    design.seed = {core::SeedSource::kTyped, 5};
+    FindDesignFeature(*Form1)->SetDesign(design);
+    ASSERT_NE(FindDesignFeature(*Form1)->RunDesign(), nullptr);
+    ChooseBestOf(QStringLiteral("100"));
+    BoxWatcher boxes;
+    Click();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts().front().find("分组设计"), std::string::npos);
+    EXPECT_EQ(Balance().LatestRun(), nullptr);
+}
+
+}  // namespace
