@@ -296,6 +296,40 @@ TEST_F(BestOfWindowTest, ARunTimeErrorEndsTheSearchAsItEndsTheRun) {
     EXPECT_EQ(Balance().LatestRun(), nullptr);
 }
 
+TEST_F(BestOfWindowTest, TheRunsChecksComeAfterNWithTheRunsMessagesAndRowChoice) {
+    struct Case {
+        const char* what;
+        const char* total;
+        const char* groups;
+        int emptyWeightRow;  // 0: none
+    };
+    for (const Case c : {Case{"no group count", "6", "", 0}, Case{"total not a multiple", "7", "2", 0},
+                         Case{"an empty weight", "6", "2", 4}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> seen[2];
+        std::int32_t selected[2] = {};
+        for (int search = 0; search < 2; ++search) {
+            BestOfSettings settings = Feature().Settings();
+            settings.on = search == 1;
+            Feature().SetSettings(settings);
+            FillWindow(6, 2, "0.05");
+            Form1->Edit1->SetText(c.total);
+            Form1->Edit2->SetText(c.groups);
+            if (c.emptyWeightRow > 0) Form1->StringGrid1->SetCells(1, c.emptyWeightRow, "");
+            Form1->StringGrid1->SetRow(1);
+            BoxWatcher boxes;
+            Click();
+            seen[search] = boxes.Texts();
+            selected[search] = Form1->StringGrid1->Row();
+        }
+        ASSERT_EQ(seen[0].size(), 1u);
+        EXPECT_EQ(seen[1], seen[0]);
+        EXPECT_EQ(selected[1], selected[0]);
+        if (c.emptyWeightRow > 0) EXPECT_EQ(selected[1], c.emptyWeightRow);
+        EXPECT_EQ(Balance().LatestRun(), nullptr);
+    }
+}
+
 enum class CancelBy { EscapeKey, ClickOnCancel };
 
 TEST_F(BestOfWindowTest, ALongSearchShowsItsProgressAndACancelChangesNothing) {
