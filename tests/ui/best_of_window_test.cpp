@@ -325,7 +325,9 @@ TEST_F(BestOfWindowTest, TheRunsChecksComeAfterNWithTheRunsMessagesAndRowChoice)
         ASSERT_EQ(seen[0].size(), 1u);
         EXPECT_EQ(seen[1], seen[0]);
         EXPECT_EQ(selected[1], selected[0]);
-        if (c.emptyWeightRow > 0) EXPECT_EQ(selected[1], c.emptyWeightRow);
+        if (c.emptyWeightRow > 0) {
+            EXPECT_EQ(selected[1], c.emptyWeightRow);
+        }
         EXPECT_EQ(Balance().LatestRun(), nullptr);
     }
 }
