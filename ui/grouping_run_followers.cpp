@@ -44,7 +44,9 @@ void GroupingRunFollowers::TellRunEnded(const std::optional<core::GroupingOutcom
     }
 }
 
-void GroupingRunFollowers::SetRunInstead(QObject& owner, RunInstead instead) { instead_ = {&owner, std::move(instead)}; }
+void GroupingRunFollowers::SetRunInstead(QObject& owner, RunInstead instead) {
+    instead_ = {&owner, std::move(instead)};
+}
 
 bool GroupingRunFollowers::RanInstead() {
     if (instead_.owner.isNull() || !instead_.function) return false;

@@ -232,8 +232,8 @@ TEST_F(BestOfWindowTest, TheButtonShowsTheBestAttemptWithItsFiguresRecordAndAnno
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(WaitFor([view] { return view->isVisible(); }));
         const QString note = view->SearchNote();
-        EXPECT_TRUE(note.contains(QStringLiteral("5000次尝试中得分最小的一次（第%1次尝试）")
-                                      .arg(expected->summary.bestIndex + 1)))
+        EXPECT_TRUE(note.contains(
+            QStringLiteral("5000次尝试中得分最小的一次（第%1次尝试）").arg(expected->summary.bestIndex + 1)))
             << note.toStdString();
         EXPECT_TRUE(note.contains(QStringLiteral("中位数约为"))) << note.toStdString();
         EXPECT_TRUE(note.contains(QStringLiteral("1%分位数约为"))) << note.toStdString();

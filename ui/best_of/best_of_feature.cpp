@@ -41,14 +41,13 @@ SearchWaitTexts SearchTexts(std::uint32_t attempts) {
 
 }  // namespace
 
-BestOfFeature::BestOfFeature(TForm1& form, const WindowMenus& menus)
-    : QObject(&form), form_(form), waiter_(form) {
+BestOfFeature::BestOfFeature(TForm1& form, const WindowMenus& menus) : QObject(&form), form_(form), waiter_(form) {
     setObjectName(QStringLiteral("bestOfFeature"));
     // With the options of how a run judges its groups, after the last of them.
     QAction* decimalWeights = form.findChild<QAction*>(QStringLiteral("action.grouping.decimal-weights"));
-    action_ = AddMenuCommand(*menus.grouping, "action.grouping.best-of", QStringLiteral("择优分组(&B)..."),
-                             QKeySequence(), this, [this] { EditSettings(); },
-                             decimalWeights != nullptr ? ActionAfter(*menus.grouping, decimalWeights) : nullptr);
+    action_ = AddMenuCommand(
+        *menus.grouping, "action.grouping.best-of", QStringLiteral("择优分组(&B)..."), QKeySequence(), this,
+        [this] { EditSettings(); }, decimalWeights != nullptr ? ActionAfter(*menus.grouping, decimalWeights) : nullptr);
     action_->setCheckable(true);
     action_->setChecked(false);  // off at every start
     form.RunFollowers.SetRunInstead(*this, [this] {
