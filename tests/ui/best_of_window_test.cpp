@@ -16,15 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "balance_feature_fixture.h"
 #include "box_watcher.h"
 #include "core/best_of_search.h"
 #include "featured_form_fixture.h"
+#include "run_record/record_file.h"
+#include "run_record/record_search.h"
+#include "tests/support/qt_sha256.h"
 #include "tests/support/recording_run.h"
 #include "text_input.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/balance/balance_view.h"
 #include "ui/best_of/best_of_dialog.h"
 #include "ui/best_of/best_of_feature.h"
+#include "ui/best_of/whole_search_offer.h"
 #include "ui/design/design_feature.h"
 #include "ui/screen_reader/announcements.h"
 
@@ -34,6 +39,7 @@ using ui_testing::BoxWatcher;
 using ui_testing::Dismiss;
 using ui_testing::FeaturedFormTest;
 using ui_testing::WaitFor;
+using ui_testing::WithBalanceFeature;
 
 // The dialog that opens next, handed to `whileOpen` once it has the keyboard.
 class DialogWatcher {
@@ -56,7 +62,7 @@ private:
     bool handled_ = false;
 };
 
-class BestOfWindowTest : public FeaturedFormTest {
+class BestOfWindowTest : public WithBalanceFeature {
 protected:
     static BestOfFeature& Feature() { return *FindBestOfFeature(*Form1); }
     static BalanceFeature& Balance() { return *FindBalanceFeature(*Form1); }
@@ -232,11 +238,11 @@ TEST_F(BestOfWindowTest, TheButtonShowsTheBestAttemptWithItsFiguresRecordAndAnno
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(WaitFor([view] { return view->isVisible(); }));
         const QString note = view->SearchNote();
-        EXPECT_TRUE(note.contains(
-            QStringLiteral("5000次尝试中得分最小的一次（第%1次尝试）").arg(expected->summary.bestIndex + 1)))
+        EXPECT_TRUE(
+            note.startsWith(QStringLiteral("共5000次尝试中最均衡的是第%1次").arg(expected->summary.bestIndex + 1)))
             << note.toStdString();
-        EXPECT_TRUE(note.contains(QStringLiteral("中位数约为"))) << note.toStdString();
-        EXPECT_TRUE(note.contains(QStringLiteral("1%分位数约为"))) << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("，中位数在"))) << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("1%分位数在"))) << note.toStdString();
         QTest::keyClick(view, Qt::Key_Escape);
         ASSERT_TRUE(WaitFor([view] { return !view->isVisible(); }));
     }
@@ -354,7 +360,7 @@ TEST_F(BestOfWindowTest, ALongSearchShowsItsProgressAndACancelChangesNothing) {
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QProgressDialog* dialog = Feature().Waiter().ProgressDialog();
             if (dialog == nullptr || cancelled || !dialog->isActiveWindow()) return;
-            if (!dialog->labelText().contains(QStringLiteral("目前最好的得分：0"))) return;  // until a score shows
+            if (!dialog->labelText().contains(QStringLiteral("目前最好的分数：0"))) return;  // until a score shows
             title = dialog->windowTitle();
             label = dialog->labelText();
             description = dialog->accessibleDescription();
@@ -406,6 +412,128 @@ TEST_F(BestOfWindowTest, WithADesignTheSearchIsRefusedUntilTheDesignIsCleared) {
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_NE(boxes.Texts().front().find("分组设计"), std::string::npos);
     EXPECT_EQ(Balance().LatestRun(), nullptr);
+}
+
+// The boxes of the verification command as they open: the offer of the whole
+// search answered by `wholeSearch` (Alt+F or Enter), any other box by Enter.
+class VerificationBoxes {
+public:
+    explicit VerificationBoxes(bool wholeSearch) : wholeSearch_(wholeSearch) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start();
+    }
+    std::vector<std::string> offers;  // the offer's text, each time it opened
+    std::vector<std::string> lines;   // the other boxes' texts
+    // Runs while the whole search's progress dialog is open.
+    std::function<void(QWidget*)> whileProgress;
+
+private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == handled_ || !modal->isActiveWindow()) return;
+        if (modal->objectName() == QStringLiteral("dialog.verify-progress")) {
+            if (whileProgress) whileProgress(modal);
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) return;
+        handled_ = box;
+        if (box->objectName() == QStringLiteral("dialog.verify-whole-search")) {
+            offers.push_back(box->text().toStdString());
+            EXPECT_EQ(box->informativeText(), QString::fromUtf8(kWholeSearchOfferNote));
+            if (wholeSearch_) {
+                QTest::keyClick(box, Qt::Key_F, Qt::AltModifier);
+            } else {
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+            return;
+        }
+        lines.push_back(box->text().toStdString());
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    bool wholeSearch_;
+    QTimer timer_;
+    QPointer<QWidget> handled_;
+};
+
+TEST_F(BestOfWindowTest, ASearchsRecordIsVerifiedOnItsChosenAttemptAndOnRequestInFull) {
+    FillWindow(12, 3, "0.05");
+    ChooseBestOf(QStringLiteral("20000"));
+    Click();
+    ASSERT_NE(Balance().LatestRecord(), nullptr);
+    ASSERT_TRUE(Balance().LatestRecord()->search.has_value());
+    const QString path = InFolder(QStringLiteral("search.json"));
+    QString error;
+    ASSERT_TRUE(Balance().WriteRecordFile(path, &error)) << error.toStdString();
+    paths_.openPath = path;
+
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole search" : "chosen attempt");
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeWindow() == Form1; }));
+        VerificationBoxes boxes(whole);
+        QTest::keyClick(Form1, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(boxes.offers.size(), 1u);
+        EXPECT_EQ(boxes.offers.front().rfind("记录与重算结果一致", 0), 0u) << boxes.offers.front();
+        if (whole) {
+            ASSERT_EQ(boxes.lines.size(), 1u);
+            EXPECT_EQ(boxes.lines.front().rfind("记录与重算结果一致：完整重算了全部20000次尝试", 0), 0u)
+                << boxes.lines.front();
+        } else {
+            EXPECT_TRUE(boxes.lines.empty()) << boxes.lines.front();
+        }
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // A run's record gets no offer: its verification is whole already.
+    BestOfSettings off = Feature().Settings();
+    off.on = false;
+    Feature().SetSettings(off);
+    Click();
+    ASSERT_TRUE(Balance().WriteRecordFile(path, &error)) << error.toStdString();
+    ASSERT_TRUE(WaitFor([] { return QApplication::activeWindow() == Form1; }));
+    VerificationBoxes boxes(true);
+    QTest::keyClick(Form1, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(boxes.offers.empty());
+    ASSERT_EQ(boxes.lines.size(), 1u);
+    EXPECT_EQ(boxes.lines.front().rfind("记录与重算结果一致", 0), 0u) << boxes.lines.front();
+}
+
+TEST_F(BestOfWindowTest, TheWholeSearchOfALongRecordShowsItsProgressAndIsCancelled) {
+    // A genuine search of 600 subjects claimed as one of 10^8 attempts: its
+    // chosen attempt deals again, the whole search would take minutes.
+    FillWindow(600, 6, "0.05");
+    ChooseBestOf(QStringLiteral("2000"));
+    Click();
+    ASSERT_NE(Balance().LatestRecord(), nullptr);
+    core::BestOfResult claimed = run_record::SearchResultOf(*Balance().LatestRecord());
+    const std::uint32_t more = core::kMaxSearchAttempts - claimed.summary.attempts;
+    for (std::uint32_t i = 0; i < more; ++i) claimed.summary.histogram.Add(1e6);
+    claimed.summary.attempts = core::kMaxSearchAttempts;
+    claimed.outcome.parameters.attempts = static_cast<std::int32_t>(core::kMaxSearchAttempts);
+    claimed.outcome.parameters.failures += static_cast<std::int32_t>(more);
+    const run_record::RunRecord& made = *Balance().LatestRecord();
+    const run_record::RunRecord forged = run_record::MakeSearchRecord(
+        claimed, {made.dateTime, made.programVersion, made.runNumber}, &testing_support::QtSha256);
+    const QString path = InFolder(QStringLiteral("long.json"));
+    run_record::SaveRecordFile(QFile::encodeName(path).toStdString(), forged);
+    paths_.openPath = path;
+
+    VerificationBoxes boxes(true);
+    QString label;
+    boxes.whileProgress = [&](QWidget* dialog) {
+        auto* progress = qobject_cast<QProgressDialog*>(dialog);
+        if (progress == nullptr || progress->value() < 1 || !label.isEmpty()) return;
+        label = progress->labelText();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    };
+    QTest::keyClick(Form1, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(boxes.offers.size(), 1u);
+    EXPECT_FALSE(label.isEmpty()) << "no progress";
+    EXPECT_TRUE(label.contains(QStringLiteral("记录为100000000次"))) << label.toStdString();
+    EXPECT_EQ(boxes.lines, std::vector<std::string>{run_record::kVerificationCancelled});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

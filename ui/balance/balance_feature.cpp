@@ -15,9 +15,11 @@
 #include "grouping_version.h"
 #include "run_record/record_clock.h"
 #include "run_record/record_file.h"
+#include "run_record/record_search.h"
 #include "ui/Unit1.h"
 #include "ui/balance/balance_view.h"
 #include "ui/balance/strip_plot.h"
+#include "ui/best_of/whole_search_offer.h"
 #include "ui/platform/file_dialogs.h"
 #include "ui/platform/message_boxes.h"
 #include "ui/platform/screen_placement.h"
@@ -122,9 +124,11 @@ void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcom
     context.dateTime = run_record::LocalDateTimeText(std::chrono::system_clock::now());
     context.programVersion = ProgramVersion();
     context.runNumber = runs_;
-    run_record::RunRecord record = run_record::MakeRecord(*outcome, context, &Sha256);
+    const core::BestOfResult* search = form_.RunFollowers.EndedSearch();
+    run_record::RunRecord record = search != nullptr ? run_record::MakeSearchRecord(*search, context, &Sha256)
+                                                     : run_record::MakeRecord(*outcome, context, &Sha256);
     latest_.emplace(KeptRun{*outcome, std::move(record), std::nullopt});
-    if (const core::BestOfResult* search = form_.RunFollowers.EndedSearch()) latest_->search = search->summary;
+    if (search != nullptr) latest_->search = search->summary;
     // An open view follows the runs; the focus stays where the run left it.
     if (view_ != nullptr && view_->isVisible()) view_->ShowRun(*latest_);
 }
@@ -196,10 +200,18 @@ void BalanceFeature::VerifyRecordFile() {
     const QString path = fileDialogs_->OpenPath(&form_, QStringLiteral("核对运行记录"), kRecordFilter);
     if (path.isEmpty() || verifying_) return;
     verifying_ = true;
-    const std::optional<QString> line = verifier_.Verify(path);
+    std::optional<QString> line = verifier_.Verify(path);
+    if (line && verifier_.LastWasSearch()) {
+        // A search's record was checked on its chosen attempt: the whole search on request.
+        if (OfferWholeSearch(form_, *line)) {
+            line = verifier_.Verify(path, run_record::SearchVerifying{true, 0});
+            if (line) Tell(*line);
+        }
+    } else if (line) {
+        Tell(*line);
+    }
     verifying_ = false;
     if (!line) return;  // the program is ending
-    Tell(*line);
     // The keyboard back to the window after the progress dialog and the box,
     // also where no window manager hands it back.
     if (QApplication::activeWindow() == nullptr) form_.activateWindow();

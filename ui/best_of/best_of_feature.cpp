@@ -6,12 +6,12 @@
 #include <exception>
 #include <optional>
 
-#include "balance/search_figure_text.h"
 #include "core/best_of_search.h"
 #include "core/random_source.h"
 #include "ui/Unit1.h"
 #include "ui/best_of/best_of_dialog.h"
 #include "ui/best_of/search_effects.h"
+#include "ui/best_of/search_figures.h"
 #include "ui/platform/message_boxes.h"
 #include "ui/platform/text_conversion.h"
 #include "ui/screen_reader/announcements.h"
@@ -30,8 +30,8 @@ SearchWaitTexts SearchTexts(std::uint32_t attempts) {
     texts.objectName = QStringLiteral("dialog.best-of-progress");
     texts.description = QStringLiteral("正在从%1次尝试中选出最均衡的分组，按取消或Esc键停止").arg(attempts);
     texts.label = [attempts](std::uint64_t done, core::Extended best) {
-        const QString score = done > 0 ? QString::fromStdString(balance::ScoreText(best)) : QStringLiteral("—");
-        return QStringLiteral("已尝试%1次，共%2次\n目前最好的得分：%3").arg(done).arg(attempts).arg(score);
+        const QString score = done > 0 ? SearchScoreText(best) : QStringLiteral("—");
+        return QStringLiteral("已尝试%1次，共%2次\n目前最好的分数：%3").arg(done).arg(attempts).arg(score);
     };
     texts.announcement = [attempts](std::uint64_t done) {
         return QStringLiteral("已尝试%1次，共%2次").arg(done).arg(attempts);
@@ -122,7 +122,7 @@ void BestOfFeature::Search() {
     }
     core::ProcessRandom().SetSeed(random.Seed());
     if (result) {
-        form_.StatusBar1->Panel(1)->SetText(balance::SearchStatusText(result->summary));
+        form_.StatusBar1->Panel(1)->SetText(SearchStatusText(result->summary).toStdString());
         form_.StatusBar1->Repaint();  // before any box opens
     }
     try {
