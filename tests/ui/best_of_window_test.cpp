@@ -126,7 +126,8 @@ protected:
     // The same search by the core alone, from the window's roster.
     static std::optional<core::BestOfResult> CoreSearch(const std::string& attempts,
                                                         testing_support::RecordingTable& table,
-                                                        std::vector<std::string>& messages, std::uint32_t seed = 0) {
+                                                        std::vector<std::string>& messages,
+                                                        const core::Design* design = nullptr) {
         std::vector<core::RosterRow> rows;
         for (std::int32_t row = 1; row < Form1->StringGrid1->RowCount(); ++row) {
             rows.push_back({Form1->StringGrid1->Cells(0, row), Form1->StringGrid1->Cells(1, row)});
@@ -136,12 +137,13 @@ protected:
         sinks.message = [&](const std::string& text) { messages.push_back(text); };
         sinks.selectRosterRow = [](std::int32_t) {};
         sinks.progress = [](const std::string&) {};
-        core::RandomSource random(seed);
+        core::RandomSource random(0);
         std::optional<core::BestOfResult> result;
         core::BestOfOptions options;
         options.attemptsText = attempts;
         options.control.threads = 1;
         options.result = &result;
+        options.design = design;
         core::BestOfSearch(Form1->Edit3->Text(), Form1->Edit1->Text(), Form1->Edit2->Text(), roster, table, sinks,
                            random, options);
         return result;
@@ -400,18 +402,30 @@ TEST_F(BestOfWindowTest, ALongSearchShowsItsProgressAndACancelChangesNothing) {
     }
 }
 
-TEST_F(BestOfWindowTest, WithADesignTheSearchIsRefusedUntilTheDesignIsCleared) {
-    FillWindow(8, 2, "0.05");
+TEST_F(BestOfWindowTest, WithADesignTheSearchDealsTheDesignsAttemptsAndRecordsTheDesign) {
+    FillWindow(12, 3, "0.05");
     core::Design design = FindDesignFeature(*Form1)->Design();
     design.seed = {core::SeedSource::kTyped, 5};
     FindDesignFeature(*Form1)->SetDesign(design);
     ASSERT_NE(FindDesignFeature(*Form1)->RunDesign(), nullptr);
-    ChooseBestOf(QStringLiteral("100"));
+    testing_support::RecordingTable expectedTable;
+    std::vector<std::string> coreMessages;
+    const std::optional<core::BestOfResult> expected = CoreSearch("3000", expectedTable, coreMessages, &design);
+    ASSERT_TRUE(expected.has_value());
+    // The typed seed, not the process's: another allocation than without the design.
+    testing_support::RecordingTable plainTable;
+    ASSERT_TRUE(CoreSearch("3000", plainTable, coreMessages).has_value());
+    ASSERT_NE(TableGroups(expectedTable, 3, 4), TableGroups(plainTable, 3, 4));
+
+    ChooseBestOf(QStringLiteral("3000"));
     BoxWatcher boxes;
     Click();
-    ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_NE(boxes.Texts().front().find("分组设计"), std::string::npos);
-    EXPECT_EQ(Balance().LatestRun(), nullptr);
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(GridGroups(3, 4), TableGroups(expectedTable, 3, 4));
+    ASSERT_NE(Balance().LatestRecord(), nullptr);
+    EXPECT_TRUE(Balance().LatestRecord()->search.has_value());
+    EXPECT_TRUE(Balance().LatestRecord()->design.has_value());
+    EXPECT_EQ(Balance().LatestRun()->search->bestIndex, expected->summary.bestIndex);
 }
 
 // The boxes of the verification command as they open: the offer of the whole

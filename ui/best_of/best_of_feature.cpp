@@ -12,17 +12,11 @@
 #include "ui/best_of/best_of_dialog.h"
 #include "ui/best_of/search_effects.h"
 #include "ui/best_of/search_figures.h"
-#include "ui/platform/message_boxes.h"
 #include "ui/platform/text_conversion.h"
 #include "ui/screen_reader/announcements.h"
 #include "ui/window_menus.h"
 
 namespace {
-
-// "择优分组暂不能与分组设计一起使用。请在“分组设计”中清除设计，或关闭择优分组。"
-// — the search does not take a design yet: clear the design or switch the search off.
-constexpr const char* kMsgSearchWithoutDesign =
-    "择优分组暂不能与分组设计一起使用。请在“分组设计”中清除设计，或关闭择优分组。";
 
 SearchWaitTexts SearchTexts(std::uint32_t attempts) {
     SearchWaitTexts texts;
@@ -81,11 +75,6 @@ void BestOfFeature::SetSettings(const BestOfSettings& settings) {
 void BestOfFeature::Search() {
     if (waiter_.Running()) return;  // input waits while a search runs; a queued click is dropped
     const core::RunOptions options = form_.RunFollowers.Options();
-    if (options.design != nullptr) {
-        ShowMessage(kMsgSearchWithoutDesign);
-        form_.RunFollowers.TellSearchEnded(std::nullopt);
-        return;
-    }
     // Everything the search reads, read here on the window's thread.
     const std::string toleranceText = form_.Edit3->Text();
     const std::string totalText = form_.Edit1->Text();
@@ -97,6 +86,10 @@ void BestOfFeature::Search() {
     core::BestOfOptions search;
     search.attemptsText = settings_.attemptsText.toStdString();
     search.weights = options.weights;
+    // A copy: the search's thread reads it while the window's events go on.
+    const std::optional<core::Design> design =
+        options.design != nullptr ? std::optional<core::Design>(*options.design) : std::nullopt;
+    search.design = design ? &*design : nullptr;
     search.result = &result;
     const std::uint32_t attempts = core::ReadSearchAttempts(search.attemptsText).value_or(0);
     const unsigned threads = settings_.threads;
