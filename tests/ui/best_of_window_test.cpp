@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -38,6 +39,7 @@ namespace {
 using ui_testing::BoxWatcher;
 using ui_testing::Dismiss;
 using ui_testing::FeaturedFormTest;
+using ui_testing::PopupWatcher;
 using ui_testing::WaitFor;
 using ui_testing::WithBalanceFeature;
 
@@ -168,6 +170,58 @@ TEST_F(BestOfWindowTest, OffAtStartTheButtonRunsAsAlways) {
     EXPECT_EQ(Status(), "第1次分组");
     ASSERT_NE(Balance().LatestRun(), nullptr);
     EXPECT_FALSE(Balance().LatestRun()->search.has_value());
+}
+
+TEST_F(BestOfWindowTest, TheDialogIsReachedAndWorkedByKeysAndNamesItsControls) {
+    std::vector<QString> tabOrder;
+    QString attemptsName, threadsName, onName;
+    bool attemptsEnabledWhileOff = true;
+    DialogWatcher watcher([&](BestOfDialog* dialog) {
+        const auto name = [](QWidget* widget) {
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(widget);
+            return read != nullptr ? read->text(QAccessible::Name) : QString();
+        };
+        attemptsName = name(&dialog->AttemptsBox());
+        threadsName = name(&dialog->ThreadsBox());
+        onName = name(&dialog->OnBox());
+        attemptsEnabledWhileOff = dialog->AttemptsBox().isEnabled();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // the check box has the focus
+        for (int i = 0; i < 5; ++i) {
+            tabOrder.push_back(QApplication::focusWidget()->objectName());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        // Alt+N goes to the number of attempts, whatever has the focus; Enter
+        // there accepts although Tab has passed 取消.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2500"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    // 分组 by Alt+G, then 择优分组 by its letter.
+    PopupWatcher menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_B); });
+    QTest::keyClick(Form1, Qt::Key_G, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return watcher.Seen() && QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_EQ(attemptsName, QStringLiteral("尝试次数"));
+    EXPECT_EQ(threadsName, QStringLiteral("线程数"));
+    EXPECT_TRUE(onName.startsWith(QStringLiteral("从多次尝试中选出最均衡的分组"))) << onName.toStdString();
+    EXPECT_FALSE(attemptsEnabledWhileOff);
+    EXPECT_EQ(tabOrder, (std::vector<QString>{QStringLiteral("best-of.on"), QStringLiteral("best-of.attempts"),
+                                              QStringLiteral("best-of.threads"), QStringLiteral("best-of.ok"),
+                                              QStringLiteral("best-of.cancel")}));
+    EXPECT_TRUE(Feature().Settings().on);
+    EXPECT_EQ(Feature().Settings().attemptsText, QStringLiteral("2500"));
+    EXPECT_TRUE(Feature().Action()->isChecked());
+    EXPECT_TRUE(Form1->Button1->accessibleDescription().contains(QStringLiteral("2500")));
+
+    // Escape leaves everything as it was.
+    DialogWatcher again([](BestOfDialog* dialog) {
+        QTest::keyClick(&dialog->OnBox(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    Feature().Action()->trigger();
+    ASSERT_TRUE(again.Seen());
+    EXPECT_TRUE(Feature().Settings().on);
+    EXPECT_TRUE(Feature().Action()->isChecked());
 }
 
 TEST_F(BestOfWindowTest, TheDialogRefusesANumberOfAttemptsOutsideItsLimitsAndStaysOpen) {

@@ -1,5 +1,6 @@
 #include "ui/best_of/best_of_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -65,6 +66,12 @@ BestOfDialog::BestOfDialog(QWidget* parent, const BestOfSettings& settings) : QD
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(on_, &QCheckBox::toggled, this, [this] { EnableControls(); });
+    // Enter in a box accepts, also after Tab has passed 取消 (which, focused,
+    // becomes the default and would otherwise stay so); on a button it presses that button.
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    connect(qApp, &QApplication::focusChanged, this, [this, ok](QWidget*, QWidget* now) {
+        if (now != nullptr && isAncestorOf(now) && qobject_cast<QPushButton*>(now) == nullptr) ok->setDefault(true);
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(on_);
