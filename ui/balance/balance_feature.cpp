@@ -115,6 +115,7 @@ core::WeightReading BalanceFeature::Weights() const {
 void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcome) {
     ++runs_;
     latest_.reset();
+    recordToMake_.reset();
     if (!outcome) {
         // Figures on screen would belong to an earlier run.
         if (view_ != nullptr) view_->hide();
@@ -124,13 +125,26 @@ void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcom
     context.dateTime = run_record::LocalDateTimeText(std::chrono::system_clock::now());
     context.programVersion = ProgramVersion();
     context.runNumber = runs_;
-    const core::BestOfResult* search = form_.RunFollowers.EndedSearch();
-    run_record::RunRecord record = search != nullptr ? run_record::MakeSearchRecord(*search, context, &Sha256)
-                                                     : run_record::MakeRecord(*outcome, context, &Sha256);
-    latest_.emplace(KeptRun{*outcome, std::move(record), std::nullopt});
-    if (search != nullptr) latest_->search = search->summary;
+    latest_.emplace(KeptRun{*outcome, {}, std::nullopt});
+    if (const core::BestOfResult* search = form_.RunFollowers.EndedSearch()) latest_->search = search->summary;
+    recordToMake_.emplace(std::move(context));
     // An open view follows the runs; the focus stays where the run left it.
-    if (view_ != nullptr && view_->isVisible()) view_->ShowRun(*latest_);
+    if (view_ != nullptr && view_->isVisible()) view_->ShowRun(*Kept());
+}
+
+const KeptRun* BalanceFeature::Kept() const {
+    if (!latest_) return nullptr;
+    if (recordToMake_) {
+        // The record as it would have been made when the run ended: the same
+        // outcome, date and time, and run number.
+        // A search's record holds what its attempts came to.
+        latest_->record = latest_->search
+                              ? run_record::MakeSearchRecord(core::BestOfResult{latest_->outcome, *latest_->search},
+                                                             *recordToMake_, &Sha256)
+                              : run_record::MakeRecord(latest_->outcome, *recordToMake_, &Sha256);
+        recordToMake_.reset();
+    }
+    return &*latest_;
 }
 
 BalanceView* BalanceFeature::View() const { return view_.data(); }
@@ -145,7 +159,10 @@ QString BalanceFeature::MissingRunMessage() const {
 }
 
 QString BalanceFeature::SuggestedName(const QString& stem, const QString& suffix) const {
-    return QStringLiteral("%1-第%2次运行.%3").arg(stem).arg(latest_ ? latest_->record.runNumber : 0).arg(suffix);
+    return QStringLiteral("%1-第%2次运行.%3")
+        .arg(stem)
+        .arg(Kept() != nullptr ? Kept()->record.runNumber : 0)
+        .arg(suffix);
 }
 
 void BalanceFeature::ShowFigures() {
@@ -154,7 +171,7 @@ void BalanceFeature::ShowFigures() {
     // Opened, it starts on the picture, which speaks the conclusion; shown
     // again while open, the focus stays where the user left it.
     if (!view_->isVisible()) view_->Plot().setFocus(Qt::OtherFocusReason);
-    view_->ShowRun(*latest_);
+    view_->ShowRun(*Kept());
     // Beside the main window, so that the result grid stays in view; where
     // it stays while open, and the user may move it.
     if (!view_->isVisible()) ShowBeside(view_, &form_);
@@ -165,7 +182,7 @@ void BalanceFeature::ShowFigures() {
 
 void BalanceFeature::PrintRecord() {
     if (const QString missing = MissingRunMessage(); !missing.isEmpty()) return Tell(missing);
-    PrintRecordWithPreview(latest_->record, &form_);
+    PrintRecordWithPreview(Kept()->record, &form_);
 }
 
 void BalanceFeature::SaveRecordAsPdf() {
@@ -218,12 +235,13 @@ void BalanceFeature::VerifyRecordFile() {
 }
 
 bool BalanceFeature::WriteRecordFile(const QString& path, QString* error) const {
-    if (!latest_) {
+    const KeptRun* kept = Kept();
+    if (kept == nullptr) {
         if (error != nullptr) *error = MissingRunMessage();
         return false;
     }
     try {
-        run_record::SaveRecordFile(LocalPath(path), latest_->record);
+        run_record::SaveRecordFile(LocalPath(path), kept->record);
         return true;
     } catch (const run_record::RecordError& failed) {
         if (error != nullptr) *error = QString::fromUtf8(failed.what());
@@ -232,11 +250,12 @@ bool BalanceFeature::WriteRecordFile(const QString& path, QString* error) const 
 }
 
 bool BalanceFeature::WritePdf(const QString& path, QString* error) const {
-    if (!latest_) {
+    const KeptRun* kept = Kept();
+    if (kept == nullptr) {
         if (error != nullptr) *error = MissingRunMessage();
         return false;
     }
-    return WriteRecordPdf(latest_->record, path, error);
+    return WriteRecordPdf(kept->record, path, error);
 }
 
 QString BalanceFeature::VerifyFile(const QString& path) const { return VerificationLine(path, {}); }
