@@ -2,8 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPointer>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -43,7 +43,8 @@ SearchWaiter::End SearchWaiter::Run(std::uint64_t total, const SearchWaitTexts& 
     auto job = std::make_shared<Job>();
     job_ = job;
     running_ = true;
-    const auto notRunning = [this] { running_ = false; };
+    // However it ends, a failed thread start included: the next search may start.
+    const auto notRunning = qScopeGuard([this] { running_ = false; });
     worker_ = std::thread([job, work = std::move(work)] {
         core::SearchControl control;
         control.cancel = &job->cancel;
@@ -134,7 +135,6 @@ SearchWaiter::End SearchWaiter::Run(std::uint64_t total, const SearchWaitTexts& 
     const bool cancelled = job->cancel.load();
     if (quitting) job->cancel.store(true);
     Finish();
-    notRunning();
     if (quitting) return End::kQuitting;
     // A cancel that came too late to stop anything still ends as cancelled:
     // the user was told so.
