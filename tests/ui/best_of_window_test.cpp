@@ -8,12 +8,15 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -411,9 +414,18 @@ TEST_F(BestOfWindowTest, ALongSearchShowsItsProgressAndACancelChangesNothing) {
         QString title, label, description;
         bool modal = false;
         bool cancelled = false;
+        // Ticks of the window's own thread: the longest gap between two is
+        // the longest the search held it (printed, not judged).
+        QElapsedTimer sinceTick;
+        qint64 longestHoldMs = 0;
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (sinceTick.isValid()) {
+                longestHoldMs = std::max(longestHoldMs, sinceTick.restart());
+            } else {
+                sinceTick.start();
+            }
             QProgressDialog* dialog = Feature().Waiter().ProgressDialog();
             if (dialog == nullptr || cancelled || !dialog->isActiveWindow()) return;
             if (!dialog->labelText().contains(QStringLiteral("目前最好的分数：0"))) return;  // until a score shows
@@ -432,6 +444,8 @@ TEST_F(BestOfWindowTest, ALongSearchShowsItsProgressAndACancelChangesNothing) {
         BoxWatcher boxes;
         Click();
         poll.stop();
+        std::printf("[ figures  ] %s: longest hold of the window's thread during the search %lld ms\n",
+                    how == CancelBy::EscapeKey ? "Escape" : "click", static_cast<long long>(longestHoldMs));
         ASSERT_TRUE(cancelled) << "no progress dialog";
         EXPECT_EQ(title, QStringLiteral("择优分组"));
         EXPECT_TRUE(label.startsWith(QStringLiteral("已尝试"))) << label.toStdString();
