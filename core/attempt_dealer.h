@@ -36,11 +36,23 @@ public:
         std::fill(sums_.begin(), sums_.end(), 0.0);
         if constexpr (kWeights == WeightReading::kDecimal) {
             return DealAddingEach(seed);
+        } else if (sumsExact_) {
+            std::fill(exactSums_.begin(), exactSums_.end(), 0);
+            // Below 64 subjects RankTree takes the pool from registers alone, faster still.
+            if (takesAsWords_) {
+                seed = DrawPicksAsWords<ExactPlacement>(seed);
+            } else {
+                seed = withAvx2_ ? DrawPicksWithAvx2<ExactPlacement>(seed) : DrawPicksPlain<ExactPlacement>(seed);
+            }
+            for (std::size_t group = 0; group < sums_.size(); ++group) {
+                sums_[group] = static_cast<double>(exactSums_[group]);
+            }
+            return seed;
         } else {
             if (addWhileDrawing_) {
-                return withAvx2_ ? DrawPicksWithAvx2<true>(seed) : DrawPicksPlain<true>(seed);
+                return withAvx2_ ? DrawPicksWithAvx2<Placement<true>>(seed) : DrawPicksPlain<Placement<true>>(seed);
             }
-            seed = withAvx2_ ? DrawPicksWithAvx2<false>(seed) : DrawPicksPlain<false>(seed);
+            seed = withAvx2_ ? DrawPicksWithAvx2<Placement<false>>(seed) : DrawPicksPlain<Placement<false>>(seed);
             // The weights are added once the picks are known, in dealing order:
             // the same additions, kept off the draws' chain of dependent steps.
             std::uint32_t group = 0;
@@ -67,40 +79,85 @@ public:
     bool CompletedOnce() const { return completedOnce_; }
 
 private:
-    // Draws every subject of the attempt into picks_, with kAddingWeights
-    // also adding each weight to its group's sum; returns the seed after.
+    static bool AbsoluteWeightsWithin(const RosterSnapshot& roster, std::uint64_t limit) {
+        std::uint64_t total = 0;
+        for (std::uint32_t subject = 1; subject <= roster.Count(); ++subject) {
+            const std::int64_t weight = roster.Weight(subject);
+            total += static_cast<std::uint64_t>(weight < 0 ? -weight : weight);  // below 2^31 each: no overflow
+            if (total > limit) return false;
+        }
+        return true;
+    }
+
+    // The draw of a slot while the pool has poolSize slots.
+    struct SlotDraw {
+        std::uint32_t& seed;
+        [[gnu::always_inline]] std::uint32_t operator()(std::uint32_t poolSize) const {
+            std::uint32_t slot;
+            do {  // the reserved slot 0 is drawn again, each draw consuming a value
+                seed = RandomSource::NextSeed(seed);
+                slot = RandomSource::Scale(poolSize, seed);
+            } while (slot == 0);
+            return slot;
+        }
+    };
+    // The placement of each row drawn, in dealing order, with kAddingWeights
+    // also adding its weight to its group's sum.
     template <bool kAddingWeights>
-    [[gnu::always_inline]] std::uint32_t DrawPicks(std::uint32_t seed) {
-        std::uint32_t* pick = picks_.data();
+    struct Placement {
+        std::uint32_t* pick;
+        AttemptDealer& dealer;
         std::uint32_t group = 0;
-        pool_.TakeAll(
-            [&seed](std::uint32_t poolSize) {
-                std::uint32_t slot;
-                do {  // the reserved slot 0 is drawn again, each draw consuming a value
-                    seed = RandomSource::NextSeed(seed);
-                    slot = RandomSource::Scale(poolSize, seed);
-                } while (slot == 0);
-                return slot;
-            },
-            [&](std::uint32_t row) {
-                *pick++ = row;
-                if constexpr (kAddingWeights) {
-                    sums_[group] = AddWeight(sums_[group], roster_.Weight(row));
-                    if (++group == groupCount_) group = 0;
-                }
-            });
+        explicit Placement(AttemptDealer& of) : pick(of.picks_.data()), dealer(of) {}
+        [[gnu::always_inline]] void operator()(std::uint32_t row) {
+            *pick++ = row;
+            if constexpr (kAddingWeights) {
+                dealer.sums_[group] = AddWeight(dealer.sums_[group], dealer.roster_.Weight(row));
+                if (++group == dealer.groupCount_) group = 0;
+            }
+        }
+    };
+    // The placement adding each weight to its group's integer sum as it is drawn.
+    struct ExactPlacement {
+        std::uint32_t* pick;
+        std::int64_t* sums;
+        const std::int32_t* weights;  // Weight(s) is weights[s - 1]
+        std::uint32_t groupCount;
+        std::uint32_t group = 0;
+        explicit ExactPlacement(AttemptDealer& of)
+            : pick(of.picks_.data()),
+              sums(of.exactSums_.data()),
+              weights(of.roster_.Weights()),
+              groupCount(static_cast<std::uint32_t>(of.exactSums_.size())) {}
+        [[gnu::always_inline]] void operator()(std::uint32_t row) {
+            *pick++ = row;
+            sums[group] += weights[row - 1];
+            if (++group == groupCount) group = 0;
+        }
+    };
+
+    // Draws every subject of the attempt into picks_; returns the seed after.
+    template <class Place>
+    [[gnu::always_inline]] std::uint32_t DrawPicks(std::uint32_t seed) {
+        pool_.TakeAll(SlotDraw{seed}, Place(*this));
         return seed;
     }
     // The same steps, encoded for the processors that have AVX2: its
     // three-operand forms spare the copies that SSE2's forms need. The
     // additions of the weights stay x87 instructions on long double in both.
-    template <bool kAddingWeights>
+    template <class Place>
     [[gnu::noinline, gnu::target("avx2")]] std::uint32_t DrawPicksWithAvx2(std::uint32_t seed) {
-        return DrawPicks<kAddingWeights>(seed);
+        return DrawPicks<Place>(seed);
     }
-    template <bool kAddingWeights>
+    template <class Place>
     [[gnu::noinline]] std::uint32_t DrawPicksPlain(std::uint32_t seed) {
-        return DrawPicks<kAddingWeights>(seed);
+        return DrawPicks<Place>(seed);
+    }
+    // The same takes from a whole pool, by RankWords (see draw_pool.h).
+    template <class Place>
+    [[gnu::noinline, gnu::target(CORE_RANK_WORDS_TARGET)]] std::uint32_t DrawPicksAsWords(std::uint32_t seed) {
+        pool_.TakeAllAsWords(SlotDraw{seed}, Place(*this));
+        return seed;
     }
 
     // A sum of decimals can overflow part way, which must stop the dealing
@@ -138,6 +195,13 @@ private:
     // A pool this small is drawn from registers alone: each draw's steps are
     // short enough to add its weight right away.
     bool addWhileDrawing_ = roster_.Count() < 64;
+    // Integer sums whose every partial sum a double holds exactly: then each
+    // extended addition rounded to a double is the integer addition itself,
+    // and a group's sum is its integer sum. So whenever the absolute weights
+    // add up to at most 2^53.
+    std::vector<std::int64_t> exactSums_ = std::vector<std::int64_t>(sums_.size());
+    bool sumsExact_ = AbsoluteWeightsWithin(roster_, std::uint64_t{1} << 53);
+    bool takesAsWords_ = roster_.Count() >= 64 && DrawPool::TakesWholePoolsAsWords(roster_.Count());
     bool completedOnce_ = false;
     std::size_t placedBeforeError_ = 0;
     std::uint32_t seedAtError_ = 0;
