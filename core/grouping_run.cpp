@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "core/attempt_dealer.h"
+#include "core/plain_dealer.h"
 #include "core/balance_test.h"
 #include "core/design_run.h"
 #include "core/number_text.h"
@@ -75,7 +75,7 @@ public:
 
 private:
     const RosterSnapshot& roster_;
-    AttemptDealer dealer_;
+    PlainDealer dealer_;
 };
 
 // Once, when the run has passed: the run's reading of the roster and the picks

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/attempt_dealer.h"
+#include "core/plain_dealer.h"
 #include "core/attempt_score.h"
 #include "core/extended.h"
 #include "core/search_subject.h"
@@ -37,7 +37,7 @@ public:
 
 private:
     double tolerance_;
-    AttemptDealer dealer_;
+    PlainDealer dealer_;
 };
 
 }  // namespace core

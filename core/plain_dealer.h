@@ -17,9 +17,9 @@
 
 namespace core {
 
-class AttemptDealer {
+class PlainDealer {
 public:
-    AttemptDealer(const RosterSnapshot& roster, std::uint32_t groupCount)
+    PlainDealer(const RosterSnapshot& roster, std::uint32_t groupCount)
         : roster_(roster),
           groupCount_(groupCount),
           pool_(roster.Count()),
@@ -106,9 +106,9 @@ private:
     template <bool kAddingWeights>
     struct Placement {
         std::uint32_t* pick;
-        AttemptDealer& dealer;
+        PlainDealer& dealer;
         std::uint32_t group = 0;
-        explicit Placement(AttemptDealer& of) : pick(of.picks_.data()), dealer(of) {}
+        explicit Placement(PlainDealer& of) : pick(of.picks_.data()), dealer(of) {}
         [[gnu::always_inline]] void operator()(std::uint32_t row) {
             *pick++ = row;
             if constexpr (kAddingWeights) {
@@ -124,7 +124,7 @@ private:
         const std::int32_t* weights;  // Weight(s) is weights[s - 1]
         std::uint32_t groupCount;
         std::uint32_t group = 0;
-        explicit ExactPlacement(AttemptDealer& of)
+        explicit ExactPlacement(PlainDealer& of)
             : pick(of.picks_.data()),
               sums(of.exactSums_.data()),
               weights(of.roster_.Weights()),
