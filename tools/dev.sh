@@ -47,6 +47,10 @@ packages=(
     # cutting the record's Chinese face down for its PDF, so that the PDF's
     # text gives back the characters shown
     libharfbuzz-dev
+    # the labels: their QR codes, and reading the codes back off the printed
+    # sheets in their test
+    libqrencode-dev
+    zbar-tools
     # the balance view's picture as SVG
     qt6-svg-dev
     # Qt's own texts (edit box menus, file dialogs) in Chinese

@@ -5,6 +5,7 @@
 #include "ui/about_command.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/design/design_feature.h"
+#include "ui/labels/labels_feature.h"
 #include "ui/roster/column_width_command.h"
 #include "ui/roster/file_commands.h"
 #include "ui/roster/roster_commands.h"
@@ -21,6 +22,7 @@ void AttachWindowFeatures(TForm1& form) {
     AddColumnWidthCommand(form, menus, rosters.ResultGridMenu());
     AttachBalanceFeature(form, menus, rosters.ResultGridMenu());
     AttachDesignFeature(form, menus);
+    AttachLabelsFeature(form, menus);
     // After a designed run that gave up, the figures command names its closest attempt.
     FindBalanceFeature(form)->SetLimitNoteSource([&form] { return FindDesignFeature(form)->ClosestAttemptNote(); });
     AttachRunAnnouncements(form);  // after the run listeners attached so far

@@ -13,12 +13,27 @@ import gi
 import openpyxl
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 from atspi_support import check, children, failures, find_application, key, pump, wait_for, walk  # noqa: E402
 
 CONTROL_MASK = 1 << 2
 RETURN, DOWN = 0xFF0D, 0xFF54
+
+
+def role_of(node):
+    """The node's role, or None once the program has let the node go."""
+    try:
+        return node.get_role()
+    except GLib.GError:
+        return None
+
+
+def name_of(node):
+    try:
+        return node.get_name()
+    except GLib.GError:
+        return None
 
 
 def window_named(app, name):
@@ -45,12 +60,16 @@ listener.register("object:state-changed:focused")
 frame = wait_for(lambda: window_named(app, "随机分组"))
 check(frame is not None, "the window is up")
 
+focus_events.clear()
 Atspi.generate_keyboard_event(CONTROL_MASK, None, Atspi.KeySynthType.LOCKMODIFIERS)
 key(ord("o"))
 Atspi.generate_keyboard_event(CONTROL_MASK, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
 files = wait_for(lambda: window_named(app, "打开名单"))
 if check(files is not None, "Ctrl+O opens the file dialog"):
-    pump(0.5)
+    # The path is typed only once the dialog's file name box has the focus; on a busy machine
+    # the dialog is shown well before its box takes the keys.
+    check(wait_for(lambda: any(role_of(s) == Atspi.Role.TEXT for s in focus_events)),
+          "the file dialog's name box has the focus")
     Atspi.generate_keyboard_event(0, path, Atspi.KeySynthType.STRING)
     pump(0.3)
     key(RETURN)
@@ -65,11 +84,11 @@ if check(dialog is not None, "a workbook of two sheets asks in a dialog named �
     check(any("有2个工作表" in label for label in labels), "its text tells how many sheets: %r" % labels)
     buttons = [n.get_name() for n in nodes if n.get_role() == Atspi.Role.PUSH_BUTTON]
     check("打开" in buttons and any("取消" in b for b in buttons), "it has 打开 and 取消: %r" % buttons)
-    check(wait_for(lambda: any(s.get_name() == "名单" for s in focus_events)),
+    check(wait_for(lambda: any(name_of(s) == "名单" for s in focus_events)),
           "the focus is heard on the first sheet, 名单")
     focus_events.clear()
     key(DOWN)
-    check(wait_for(lambda: any(s.get_name() == "第二批" for s in focus_events)),
+    check(wait_for(lambda: any(name_of(s) == "第二批" for s in focus_events)),
           "the Down key is heard on the second sheet, 第二批")
     key(RETURN)
     check(wait_for(lambda: window_named(app, "选择工作表") is None), "Enter closes the dialog")

@@ -78,9 +78,11 @@ TEST_F(FeaturedFormTest, EveryCommandSitsInAMenuWithItsKey) {
     ASSERT_NE(edit, nullptr);
     const std::vector<Item> fileItems = Items(file);
     const std::vector<Item> editItems = Items(edit);
-    const std::vector<QString> fileTexts = {"打开名单(&O)...",        "保存名单(&S)...",     "导出分组为CSV(&C)...",
-                                            "导出分组为Excel(&E)...", "保存运行记录(&R)...", "运行记录另存为PDF(&D)...",
-                                            "打印运行记录(&P)...",    "核对运行记录(&V)...", "退出(&X)"};
+    const std::vector<QString> fileTexts = {"打开名单(&O)...",      "保存名单(&S)...",
+                                            "导出分组为CSV(&C)...", "导出分组为Excel(&E)...",
+                                            "保存运行记录(&R)...",  "运行记录另存为PDF(&D)...",
+                                            "打印运行记录(&P)...",  "打印标签(&L)...",
+                                            "核对运行记录(&V)...",  "退出(&X)"};
     EXPECT_EQ(Texts(fileItems), fileTexts);
     EXPECT_EQ(fileItems[0].keys, QKeySequence(QKeySequence::Open));
     EXPECT_EQ(fileItems[1].keys, QKeySequence(QKeySequence::Save));
