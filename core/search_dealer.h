@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/plain_dealer.h"
 #include "core/attempt_score.h"
 #include "core/extended.h"
+#include "core/plain_dealer.h"
 #include "core/search_subject.h"
 
 namespace core {
