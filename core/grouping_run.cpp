@@ -5,10 +5,10 @@
 #include <new>
 #include <vector>
 
-#include "core/plain_dealer.h"
 #include "core/balance_test.h"
 #include "core/design_run.h"
 #include "core/number_text.h"
+#include "core/plain_dealer.h"
 #include "core/roster_snapshot.h"
 #include "core/run_error.h"
 

@@ -104,8 +104,8 @@ private:
                     lanes[v + 1] = _mm256_sub_epi16(lanes[v + 1], lowerSecond);
                 }
                 // Only how many lanes are below counts, so the packing's order of lanes does not matter.
-                lanesBelow += static_cast<std::uint32_t>(
-                    _mm_popcnt_u32(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(lowerFirst, lowerSecond)))));
+                lanesBelow += static_cast<std::uint32_t>(_mm_popcnt_u32(
+                    static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(lowerFirst, lowerSecond)))));
             }
             for (std::uint32_t v = 0; v < kVectors; ++v) {
                 _mm256_store_si256(reinterpret_cast<__m256i*>(counts) + v, lanes[v]);
