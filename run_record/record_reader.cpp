@@ -8,6 +8,7 @@
 #include "run_record/record_file.h"
 #include "run_record/record_limits.h"
 #include "run_record/record_reading.h"
+#include "run_record/record_search.h"
 
 namespace run_record {
 
@@ -33,7 +34,8 @@ RunRecord ReadRecord(std::string_view fileText, const detail::Value& root, const
     detail::ReadHeader(in, root, record);
     record.parameters = detail::ReadRunParameters(in, root, record.formatVersion);
     record.rosterSha256 = in.String(in.Member(root, "rosterSha256", ""), "rosterSha256");
-    if (record.formatVersion >= kDesignedRecordFormatVersion) detail::ReadRecordDesign(in, root, record);
+    if (record.formatVersion == kSearchRecordFormatVersion) detail::ReadRecordSearch(in, root, record);
+    if (detail::ReadsDesign(record.formatVersion, root)) detail::ReadRecordDesign(in, root, record);
     detail::ReadRoster(in, root, sha256, record);
     detail::ReadGroups(in, root, record);
     const core::GroupingOutcome outcome = detail::CheckedOutcome(record);
