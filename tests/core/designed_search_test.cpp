@@ -354,3 +354,30 @@ TEST(DesignedBestOfSearch, CancelledSearchLeavesTheRandomSourceAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sums a double addition would round otherwise than the extended addition
+// stored back: 2^53 + (1 + 2^-52) is 2^53 + 2 as a double but 2^53 + 1 in
+// extended precision, which then rounds to the even 2^53. Every attempt's
+// score must be the extended one's, as the run adds.
+TEST(DesignedSearch, SumsAreTheExtendedAdditionsEvenWhereADoubleWouldRoundOtherwise) {
+    std::vector<core::RosterRow> rows;
+    const std::vector<std::string> volumes = {
+        "9007199254740992", "1.0000000000000002", "9007199254740992", "1.0000000000000002", "3", "5"};
+    for (std::size_t r = 0; r < volumes.size(); ++r) {
+        rows.push_back({"R" + std::to_string(r + 1), "100", {"雌", "", volumes[r], "1"}});
+    }
+    const MemoryRoster roster(rows);
+    const Design design = RatDesign(false, false, true, false, false);
+    const testing_support::PlainDesignedLoop loop(roster, design, 2, 0.05);
+    const Subject s(roster, design, 2, 0.05);
+    std::uint32_t seed = 1;
+    for (int n = 0; n < 40; ++n) {
+        const auto attempt = loop.Deal(seed);
+        EXPECT_EQ(core::DealAttemptFrom(s.subject, seed).score, loop.Score(attempt)) << n;
+        seed = attempt.seedAfter;
+    }
+}
+
+}  // namespace
