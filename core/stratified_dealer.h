@@ -19,7 +19,6 @@
 #include "core/design_reading.h"
 #include "core/draw_pool.h"
 #include "core/extended.h"
-#include "core/quick_balance_test.h"
 #include "core/random_source.h"
 #include "core/result_table.h"
 #include "core/roster_snapshot.h"
@@ -221,11 +220,11 @@ public:
     // quantity. On a failure, failedTest_ names the test that failed.
     bool Passes(BalanceRule rule, const std::vector<double>& tolerances) {
         for (std::size_t k = 0; k < quantities_; ++k) {
-            if (!PassesTestQuickly(rule, OverallSums(k), groupCount_, tolerances[k])) return Failed(0, k);
+            if (!PassesTest(rule, OverallSums(k), groupCount_, tolerances[k])) return Failed(0, k);
         }
         for (std::size_t s = 0; s < StrataTested(); ++s) {
             for (std::size_t k = 0; k < quantities_; ++k) {
-                if (!PassesTestQuickly(rule, StratumSums(s, k), groupCount_, tolerances[k])) return Failed(s + 1, k);
+                if (!PassesTest(rule, StratumSums(s, k), groupCount_, tolerances[k])) return Failed(s + 1, k);
             }
         }
         return true;
