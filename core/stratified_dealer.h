@@ -51,6 +51,28 @@ inline Extended LargestDeviation(BalanceRule rule, std::span<const double> sums,
     return largest;
 }
 
+inline Extended Distance(Extended deviation, double tolerance);
+
+// Distance(LargestDeviation(...), tolerance), or, as soon as one pair's
+// distance reaches `bound`, that distance: the distance grows with the
+// deviation, so the largest reaches the bound too and the rest need not be
+// divided (the neighbouring groups' pairs, taken in order).
+inline Extended DistanceUpTo(BalanceRule rule, std::span<const double> sums, std::int64_t groupCount, double tolerance,
+                             Extended bound) {
+    if (rule == BalanceRule::kEveryPair || groupCount < 2) {
+        return Distance(LargestDeviation(rule, sums, groupCount), tolerance);
+    }
+    const auto stored = static_cast<std::int64_t>(sums.size());
+    auto at = [&](std::int64_t g) { return g < stored ? sums[static_cast<std::size_t>(g)] : 0.0; };
+    Extended largest = 0;
+    for (std::int64_t p = 0; p + 1 < groupCount; ++p) {
+        const Extended distance = at(p + 1) == 0.0 ? kInfinite : Distance(PairDeviation(at(p), at(p + 1)), tolerance);
+        if (distance >= bound) return distance;
+        largest = std::max(largest, distance);
+    }
+    return largest;
+}
+
 inline Extended Distance(Extended deviation, double tolerance) {
     if (tolerance > 0) return deviation / tolerance;
     return deviation > tolerance ? kInfinite : 0;
@@ -241,9 +263,8 @@ public:
             return set == 0 ? OverallSums(k) : StratumSums(set - 1, k);
         };
         if (bound) {
-            const Extended failed =
-                stratified::Distance(stratified::LargestDeviation(rule, sumsOf(failedSet, failedQuantity), groupCount_),
-                                     tolerances[failedQuantity]);
+            const Extended failed = stratified::DistanceUpTo(rule, sumsOf(failedSet, failedQuantity), groupCount_,
+                                                             tolerances[failedQuantity], *bound);
             if (failed >= *bound) return failed;
         }
         Extended distance = 0;
