@@ -5,8 +5,10 @@
 #include <ostream>
 
 #include "cli/exit_status.h"
+#include "cli/search_options.h"
 #include "cli/usage_messages.h"
 #include "cli/verify_command.h"
+#include "core/best_of_search.h"
 #include "grouping_version.h"
 #include "limits/limits.h"
 #include "run_record/record_clock.h"
@@ -42,8 +44,9 @@ std::string Help(const char* chinese, const char* english) { return std::string(
 
 constexpr const char* kFooter =
     "退出状态 / exit status:\n"
-    "  0  分组完成；verify：记录与重算结果一致\n"
-    "     groups made; verify: the record and its recomputation agree\n"
+    "  0  分组完成；verify：记录与重算结果一致（搜索的记录：默认只重算最佳的一次尝试，--full 重算全部）\n"
+    "     groups made; verify: the record and its recomputation agree (a search's record: its chosen attempt by\n"
+    "     default, every attempt with --full)\n"
     "  1  分组以提示结束（提示原文见标准错误）；verify：结果不一致\n"
     "     the run ended with one of its messages (on standard error); verify: they differ\n"
     "  2  用法有误，或文件无法读取、写入；verify：记录被拒绝\n"
@@ -146,6 +149,20 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
                    Help("按实际体重（含小数）检验", "test the actual weights, decimals included"))
         ->disable_flag_override()
         ->group(kOptions);
+    std::optional<std::string> bestOfText;
+    std::optional<std::string> threadsText;
+    groupCommand
+        ->add_option("--best-of", bestOfText,
+                     Help("从N次尝试中选最均衡的一次（N为1–100000000；所有组两两比较），记录可完整核对",
+                          "keep the most balanced of N attempts (N 1-100000000; every pair compared)"))
+        ->type_name("N")
+        ->group(kOptions);
+    groupCommand
+        ->add_option(
+            "--threads", threadsText,
+            Help("--best-of 所用线程数（1–256；默认全部核心）", "threads for --best-of (1-256; default: every core)"))
+        ->type_name("K")
+        ->group(kOptions);
     groupCommand
         ->add_option("-o,--out", outPath,
                      Help("把分组写入文件（.csv、.tsv 或 .xlsx），不写标准输出",
@@ -171,6 +188,20 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
     verifyCommand->add_option("RECORD", recordToVerify, Help("运行记录文件（JSON）", "the run record file (JSON)"))
         ->required()
         ->type_name("");
+    run_record::SearchVerifying searchCheck;
+    std::optional<std::string> verifyThreadsText;
+    verifyCommand
+        ->add_flag("--full", searchCheck.wholeSearch,
+                   Help("最佳尝试搜索的记录：重算全部尝试（默认只重算最佳的一次）",
+                        "a search's record: make every attempt again (default: the chosen one only)"))
+        ->disable_flag_override()
+        ->group(kOptions);
+    verifyCommand
+        ->add_option(
+            "--threads", verifyThreadsText,
+            Help("--full 所用线程数（1–256；默认全部核心）", "threads for --full (1-256; default: every core)"))
+        ->type_name("K")
+        ->group(kOptions);
 
     // A misspelt command would otherwise be told as a missing one.
     if (!arguments.empty() && !arguments.front().starts_with('-') && arguments.front() != "group" &&
@@ -196,7 +227,21 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
         streams.err << ExtrasMessage(extras) << '\n' << kUsageHint << '\n';
         return kExitUsage;
     }
-    if (verifyCommand->parsed()) return RunVerifyCommand(recordToVerify, streams);
+    if (verifyCommand->parsed()) {
+        if (verifyThreadsText) {
+            const std::optional<unsigned> threads = ParseThreads(*verifyThreadsText);
+            if (!threads) {
+                streams.err << ThreadsRefusal(*verifyThreadsText) << '\n' << kUsageHint << '\n';
+                return kExitUsage;
+            }
+            if (!searchCheck.wholeSearch) {
+                streams.err << "--threads 只用于 --full" << '\n' << kUsageHint << '\n';  // only with --full
+                return kExitUsage;
+            }
+            searchCheck.threads = *threads;
+        }
+        return RunVerifyCommand(recordToVerify, searchCheck, streams);
+    }
 
     for (const std::string* box : {&group.groupCountText, &group.toleranceText, totalText ? &*totalText : nullptr}) {
         // Every edit box of the window takes texts of up to this many characters.
@@ -214,10 +259,31 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
             return kExitUsage;
         }
     }
+    if (threadsText) {
+        const std::optional<unsigned> threads = ParseThreads(*threadsText);
+        if (!threads) {
+            streams.err << ThreadsRefusal(*threadsText) << '\n' << kUsageHint << '\n';
+            return kExitUsage;
+        }
+        if (!bestOfText) {
+            streams.err << "--threads 只用于 --best-of" << '\n' << kUsageHint << '\n';  // only with --best-of
+            return kExitUsage;
+        }
+        group.threads = *threads;
+    }
+    if (bestOfText) {
+        // Refused before anything is read or dealt, as the window refuses it.
+        if (!core::ReadSearchAttempts(*bestOfText)) {
+            streams.err << core::kMsgSearchAttemptsRefused << '\n' << kUsageHint << '\n';
+            return kExitUsage;
+        }
+        group.bestOf = bestOfText;
+        group.rule = core::BalanceRule::kEveryPair;
+    }
     group.totalText = totalText;
     group.outPath = outPath;
     group.recordPath = recordPath;
-    group.rule = everyPair ? core::BalanceRule::kEveryPair : core::BalanceRule::kNeighbouringGroups;
+    if (!group.bestOf) group.rule = everyPair ? core::BalanceRule::kEveryPair : core::BalanceRule::kNeighbouringGroups;
     group.context.dateTime = run_record::LocalDateTimeText(std::chrono::system_clock::now());
     group.context.programVersion = GROUPING_VERSION;
     group.context.runNumber = 1;

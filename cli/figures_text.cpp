@@ -2,6 +2,7 @@
 
 #include "roster_io/block_writers.h"
 #include "run_record/record_design_tables.h"
+#include "run_record/record_search_tables.h"
 #include "run_record/record_tables.h"
 
 namespace grouping_cli {
@@ -42,6 +43,8 @@ std::string FiguresText(const run_record::RunRecord& record) {
     }
     // A designed run's: its columns, each group's strata, each measure's figures.
     for (const run_record::RecordTable& table : run_record::DesignTables(record)) AddTable(text, table);
+    // A search's: where its chosen attempt stands among all its attempts.
+    for (const run_record::RecordTable& table : run_record::SearchTables(record)) AddTable(text, table);
     for (const run_record::RecordTable& table :
          {run_record::PartlyReadTable(record), run_record::NotNumbersTable(record),
           run_record::RepeatedIdsTable(record)}) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "balance/design_figure_text.h"
+#include "balance/search_standing.h"
+#include "cli/best_of_command.h"
 #include "cli/exit_status.h"
 #include "cli/figures_text.h"
 #include "cli/memory_tables.h"
@@ -23,6 +25,7 @@
 #include "roster_io/xlsx_writer.h"
 #include "run_record/design_file.h"
 #include "run_record/record_file.h"
+#include "run_record/record_search.h"
 #include "run_record/record_sheet.h"
 
 namespace grouping_cli {
@@ -192,9 +195,15 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     options.weights = chosen.decimalWeights ? core::WeightReading::kDecimal : core::WeightReading::kWholeNumber;
     options.design = design ? &*design : nullptr;
     options.outcome = &outcome;
+    std::optional<core::BestOfResult> searched;
     try {
-        core::GroupingRun(request.toleranceText, totalText, request.groupCountText, rosterRows, result, sinks, random,
-                          options);
+        if (request.bestOf) {
+            SearchGroups(request, design ? &*design : nullptr, totalText, rosterRows, result, sinks, random, searched);
+            if (searched) outcome = searched->outcome;
+        } else {
+            core::GroupingRun(request.toleranceText, totalText, request.groupCountText, rosterRows, result, sinks,
+                              random, options);
+        }
     } catch (const core::RunError& error) {
         err << ErrorBoxText(error.what()) << '\n';
         return kExitRunTimeError;
@@ -214,9 +223,12 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     // more than the run of a roster that passes at once.
     std::optional<run_record::RunRecord> madeRecord;
     const auto record = [&]() -> const run_record::RunRecord& {
-        if (!madeRecord) madeRecord = run_record::MakeRecord(*outcome, request.context, &Sha256);
+        if (madeRecord) return *madeRecord;
+        madeRecord = searched ? run_record::MakeSearchRecord(*searched, request.context, &Sha256)
+                              : run_record::MakeRecord(*outcome, request.context, &Sha256);
         return *madeRecord;
     };
+    if (searched) err << balance::SearchStandingText(balance::StandingOf(searched->summary));
     bool filesWritten = true;
     if (request.recordPath) {
         try {

@@ -31,6 +31,11 @@ struct GroupRequest {
     // them the run is the window's plain run; decimal weights alone are
     // the window's 按实际体重（含小数）检验.
     DesignOptions design;
+    // --best-of N: the most balanced of N attempts (N as typed, already
+    // checked by core::ReadSearchAttempts) on `threads` threads (0: every
+    // core), every pair of groups compared; the record is a search's.
+    std::optional<std::string> bestOf;
+    unsigned threads = 0;
     std::optional<std::string> outPath;     // an OutputKindOf name
     std::optional<std::string> recordPath;  // the run record as JSON
     bool figures = false;                   // the figures on standard output
@@ -49,7 +54,8 @@ struct CommandStreams {
 // were typed and left, and makes one run from `random`, as the grouping
 // button does. Returns the exit status (exit_status.h): the long form on
 // `out` (or written to outPath), the record and the figures when asked for;
-// a message of the run, of a box or of a file on `err`.
+// a message of the run, of a box or of a file on `err`. A search also tells
+// on `err` where its chosen attempt stands among all its attempts.
 int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, core::RandomSource& random);
 
 }  // namespace grouping_cli

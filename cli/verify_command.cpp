@@ -15,10 +15,11 @@ std::string Sha256(std::string_view bytes) { return digest::Sha256(bytes); }
 
 }  // namespace
 
-int RunVerifyCommand(const std::string& recordPath, const CommandStreams& streams) {
+int RunVerifyCommand(const std::string& recordPath, const run_record::SearchVerifying& how,
+                     const CommandStreams& streams) {
     const std::filesystem::path path(recordPath);
     const run_record::VerificationReport report =
-        run_record::VerifyRecordFileReport(path, path.filename().string(), {}, &Sha256);
+        run_record::VerifyRecordFileReport(path, path.filename().string(), {}, &Sha256, how);
     switch (report.verdict) {
         case run_record::VerificationVerdict::kAgrees:
             streams.out << report.line << '\n' << std::flush;

@@ -3,13 +3,16 @@
 #include <string>
 
 #include "cli/group_command.h"
+#include "run_record/verify_search.h"
 
 namespace grouping_cli {
 
 // Verifies a saved run record as the window's 核对运行记录 does and prints its
 // line: on `out` when the record was verified, on `err` when it was refused.
 // Returns 0 when record and recomputation agree, 1 when they differ, 2 when
-// the record is refused.
-int RunVerifyCommand(const std::string& recordPath, const CommandStreams& streams);
+// the record is refused. A best-of-N search's record is checked as `how`
+// asks: its chosen attempt alone, or the whole search (--full).
+int RunVerifyCommand(const std::string& recordPath, const run_record::SearchVerifying& how,
+                     const CommandStreams& streams);
 
 }  // namespace grouping_cli

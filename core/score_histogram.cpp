@@ -37,6 +37,11 @@ void ScoreHistogram::Add(Extended score) {
     ++total_;
 }
 
+void ScoreHistogram::AddToBin(int bin, std::uint64_t count) {
+    counts_.at(static_cast<std::size_t>(bin)) += count;
+    total_ += count;
+}
+
 void ScoreHistogram::Merge(const ScoreHistogram& other) {
     for (std::size_t i = 0; i < counts_.size(); ++i) counts_[i] += other.counts_[i];
     total_ += other.total_;

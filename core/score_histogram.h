@@ -23,6 +23,9 @@ public:
 
     void Add(Extended score);
     void Merge(const ScoreHistogram& other);
+    // `count` more scores in `bin` (0 .. kBinCount - 1), as a record lists them.
+    void AddToBin(int bin, std::uint64_t count);
+    bool operator==(const ScoreHistogram& other) const = default;
 
     std::uint64_t Total() const { return total_; }
     std::uint64_t CountInBin(int bin) const { return counts_[static_cast<std::size_t>(bin)]; }

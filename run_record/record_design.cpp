@@ -154,8 +154,9 @@ void ReadRecordDesign(const strict_json::Reader& in, const Value& root, RunRecor
     core::Design design = ReadDesignMembers(in, value, "design.");
     in.NoOtherMembers(value, {"columns", "balanceWithinStrata", "weightReading", "seed"}, "design.");
     if (design.IsPlain()) {
-        // "a record of version 3 whose design has no stratum, measure, decimal weights or seed choice"
-        in.Refuse("记录的格式版本为3，但其中的分组设计没有分层、均衡指标、小数体重或种子选择。");
+        // "a record of version 3 (or 4) whose design has no stratum, measure, decimal weights or seed choice"
+        in.Refuse("记录的格式版本为" + std::to_string(record.formatVersion) +
+                  "，但其中的分组设计没有分层、均衡指标、小数体重或种子选择。");
     }
     if (design.weights != record.parameters.weights) {
         in.Refuse("记录中分组设计的体重读法与“weightReading”项不符。");  // the design's weight reading differs

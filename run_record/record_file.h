@@ -18,10 +18,11 @@ inline constexpr const char* kRecordFormatName = "subject-grouping-run-record";
 // Version 2 adds "weightReading" and keeps the figures of the weights as
 // typed beside those the balance test counted; version 3, written only for a
 // run made with a design, adds the design, each roster row's cells of its
-// columns and the design's figures (record_design.h). A run without a design
-// is still recorded in version 2, byte for byte as before; versions 1 and 2
-// still read.
-inline constexpr int kRecordFormatVersion = 3;
+// columns and the design's figures (record_design.h); version 4, written only
+// for a best-of-N search, adds the search's chosen attempt and its scores
+// (record_search.h). A run without a design is still recorded in version 2,
+// byte for byte as before; versions 1 to 3 still read.
+inline constexpr int kRecordFormatVersion = 4;
 inline constexpr int kOldestRecordFormatVersion = 1;
 
 // Larger files are refused before they are parsed: the largest record the

@@ -6,6 +6,7 @@
 
 #include "run_record/record_design.h"
 #include "run_record/record_reading.h"
+#include "run_record/record_search.h"
 #include "run_record/record_writer.h"
 
 namespace run_record::detail {
@@ -39,6 +40,10 @@ void RefuseFiguresNotAsComputed(const RecordReader& in, const Value& root, const
 }
 
 void NoOtherTopMembers(const RecordReader& in, const Value& root, std::int32_t formatVersion) {
+    if (formatVersion == kSearchRecordFormatVersion) {
+        NoOtherSearchRecordMembers(in, root);
+        return;
+    }
     if (formatVersion >= kDesignedRecordFormatVersion) {
         in.NoOtherMembers(root,
                           {"format",    "version",       "dateTime",     "programVersion", "runNumber", "seedAtStart",

@@ -11,6 +11,7 @@
 #include "run_record/record_checks.h"
 #include "run_record/record_file.h"
 #include "run_record/record_reading.h"
+#include "run_record/record_search.h"
 #include "run_record/record_writer.h"
 
 namespace run_record::detail {
@@ -103,6 +104,10 @@ core::RunParameters ReadRunParameters(const RecordReader& in, const Value& root,
     ReadCount(in, root, "groupCount", parameters.groupCountText, parameters.groupCount);
     parameters.rule = ReadRule(in, root);
     parameters.weights = ReadWeightReading(in, root, formatVersion);
+    if (formatVersion == kSearchRecordFormatVersion) {
+        ReadSearchCounts(in, root, parameters);
+        return parameters;
+    }
     const std::int64_t attempts = in.IntegerMember(root, "attempts", "", 1, kInt32Max);
     RefuseCountsBeyondRun(parameters.groupCount, attempts);
     parameters.attempts = static_cast<std::int32_t>(attempts);

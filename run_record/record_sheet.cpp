@@ -2,6 +2,7 @@
 
 #include "core/utf8.h"
 #include "run_record/record_design_tables.h"
+#include "run_record/record_search_tables.h"
 #include "run_record/record_tables.h"
 #include "run_record/record_text.h"
 
@@ -66,6 +67,7 @@ roster_io::Sheet RecordSheet(const RunRecord& record) {
         sheet.rows.push_back({{{"任两组最大相差", SheetCell::Kind::kText}, {largest, SheetCell::Kind::kText}}});
     }
     for (const run_record::RecordTable& table : run_record::DesignTables(record)) AddTable(sheet, table);
+    for (const run_record::RecordTable& table : run_record::SearchTables(record)) AddTable(sheet, table);
     for (const run_record::RecordTable& table :
          {run_record::PartlyReadTable(record), run_record::NotNumbersTable(record),
           run_record::RepeatedIdsTable(record)}) {

@@ -5,6 +5,7 @@
 
 #include "balance/figure_text.h"
 #include "run_record/record_design_tables.h"
+#include "run_record/record_search_tables.h"
 #include "run_record/record_text.h"
 
 namespace run_record {
@@ -58,6 +59,7 @@ std::vector<CaptionedValue> RecordHeader(const RunRecord& record) {
         {"名单SHA-256", Text(record.rosterSha256)},       // the roster's digest
     };
     for (CaptionedValue& item : DesignHeader(record)) header.push_back(std::move(item));
+    for (CaptionedValue& item : SearchHeader(record)) header.push_back(std::move(item));
     return header;
 }
 

@@ -21,7 +21,8 @@ inline constexpr const char* kRecordTitle = "分组运行记录";  // grouping r
 
 // Date, version, run, seed, tolerance, total, group count, test, the weights
 // the test counted, attempts, failures and the roster's digest, one value each;
-// then, for a run made with a design, DesignHeader (record_design_tables.h).
+// then, for a run made with a design, DesignHeader (record_design_tables.h);
+// then, for a best-of-N search, SearchHeader (record_search_tables.h).
 std::vector<CaptionedValue> RecordHeader(const RunRecord& record);
 
 // One row a member: group, place in the group, ID, weight as typed, roster row.

@@ -4,6 +4,7 @@
 #include "run_record/json_text.h"
 #include "run_record/record_design.h"
 #include "run_record/record_file.h"
+#include "run_record/record_search.h"
 #include "run_record/record_writer.h"
 
 namespace run_record {
@@ -51,12 +52,13 @@ void WriteRecord(std::string& out, const RunRecord& record, bool withContentHash
         w.Key("weightReading").Ascii(WeightReadingName(record.parameters.weights)).Raw(",\n\t");
     w.Key("attempts").Number(record.parameters.attempts).Raw(",\n\t");
     w.Key("failures").Number(record.parameters.failures).Raw(",\n\t");
+    if (record.search) WriteRecordSearch(out, *record.search);
     w.Key("rosterSha256").Text(record.rosterSha256).Raw(",\n\t");
     w.Key("roster").Raw("[");
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
         w.Raw(r ? ",\n\t\t{" : "\n\t\t{").Key("row").Number(r + 1).Raw(", ");
         w.Key("id").Text(record.roster[r].id).Raw(", ").Key("weight").Text(record.roster[r].weight);
-        if (record.formatVersion >= kDesignedRecordFormatVersion) WriteRowCells(out, record.designCells.at(r));
+        if (WritesDesign(record)) WriteRowCells(out, record.designCells.at(r));
         w.Raw("}");
     }
     w.Raw("\n\t],\n\t").Key("groups").Raw("[");
@@ -74,7 +76,7 @@ void WriteRecord(std::string& out, const RunRecord& record, bool withContentHash
         out += *figuresText;
     else
         AppendFiguresText(out, record.figures, record.formatVersion);
-    if (record.formatVersion >= kDesignedRecordFormatVersion) WriteRecordDesign(out, record, nullptr);
+    if (WritesDesign(record)) WriteRecordDesign(out, record, nullptr);
     if (withContentHash) w.Raw(",\n\t").Key("contentSha256").Text(record.contentSha256);
     w.Raw("\n}\n");
 }

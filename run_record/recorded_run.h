@@ -15,8 +15,10 @@
 #include "balance/balance_figures.h"
 #include "balance/design_figures.h"
 #include "core/design.h"
+#include "core/extended.h"
 #include "core/roster.h"
 #include "core/run_outcome.h"
+#include "core/score_histogram.h"
 
 namespace run_record {
 
@@ -44,9 +46,20 @@ struct RecordedGroup {
     std::vector<RecordedMember> members;  // in member-column order
 };
 
+// What a best-of-N search kept of its attempts (record_search.h): N is the
+// run's "attempts", the attempts scoring above 1 its "failures".
+struct RecordedSearch {
+    std::uint32_t bestIndex = 0;  // the chosen attempt, counted from 0 (the file counts from 1)
+    std::uint32_t bestSeed = 0;   // the seed at the start of the chosen attempt
+    core::Extended bestScore = 0;
+    std::uint64_t withinTolerance = 0;  // attempts scoring 1 or less
+    core::ScoreHistogram histogram;     // every attempt's score
+};
+
 struct RunRecord {
-    // The file format the record was made in or read from: 3 for a run made
-    // with a design, 2 for any other run made now; 1 for records saved before
+    // The file format the record was made in or read from: 4 for a best-of-N
+    // search (with or without a design), 3 for a run made with a design, 2
+    // for any other run made now; 1 for records saved before
     // the weights as typed were kept (those counted whole numbers only).
     // SaveRecord writes a record in its own format.
     std::int32_t formatVersion = 2;
@@ -58,12 +71,15 @@ struct RunRecord {
     std::vector<core::RosterRow> roster;  // roster[r - 1] is row r
     std::vector<RecordedGroup> groups;    // groups[g - 1] is group g
     balance::BalanceFigures figures;
-    // Format version 3 only: the design the run was made with, and its figures.
+    // Format version 3, and 4 for a search made with a design: the design the
+    // run was made with, and its figures.
     std::optional<core::Design> design;
     // designCells[r - 1][i]: roster row r's cell of design column i (roster
     // column 2 + i), exactly as read, notes included.
     std::vector<std::vector<std::string>> designCells;
     balance::DesignFigures designFigures;
+    // Format version 4 only: the search's chosen attempt and its scores.
+    std::optional<RecordedSearch> search;
     std::string rosterSha256;   // 64 lowercase hexadecimal digits of the digest of RosterHashInput
     std::string contentSha256;  // ContentSha256 (run_record.h) of everything above
 };

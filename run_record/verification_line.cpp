@@ -12,9 +12,16 @@ std::string RefusalLine(const std::string& shownName, const std::string& reason)
 
 VerificationReport VerifyRecordFileReport(const std::filesystem::path& path, const std::string& shownName,
                                           const VerificationWatch& watch, const Sha256Function& sha256) {
+    return VerifyRecordFileReport(path, shownName, watch, sha256, SearchVerifying{});
+}
+
+VerificationReport VerifyRecordFileReport(const std::filesystem::path& path, const std::string& shownName,
+                                          const VerificationWatch& watch, const Sha256Function& sha256,
+                                          const SearchVerifying& how) {
     try {
         const RunRecord record = LoadRecordFile(path, sha256);
-        Verification verification = VerifyRecord(record, watch);
+        Verification verification =
+            record.search ? VerifySearchRecord(record, how, watch) : VerifyRecord(record, watch);
         const VerificationVerdict verdict = verification.cancelled ? VerificationVerdict::kCancelled
                                             : verification.matches ? VerificationVerdict::kAgrees
                                                                    : VerificationVerdict::kDiffers;

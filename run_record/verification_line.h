@@ -7,6 +7,7 @@
 #include <string>
 
 #include "run_record/verify_record.h"
+#include "run_record/verify_search.h"
 
 namespace run_record {
 
@@ -27,6 +28,10 @@ struct VerificationReport {
 // Never throws for a file's contents; `watch` may be empty.
 VerificationReport VerifyRecordFileReport(const std::filesystem::path& path, const std::string& shownName,
                                           const VerificationWatch& watch, const Sha256Function& sha256);
+// The same, a best-of-N search's record checked as `how` asks (VerifySearchRecord).
+VerificationReport VerifyRecordFileReport(const std::filesystem::path& path, const std::string& shownName,
+                                          const VerificationWatch& watch, const Sha256Function& sha256,
+                                          const SearchVerifying& how);
 
 // "无法核对“name”：reason"
 std::string RefusalLine(const std::string& shownName, const std::string& reason);

@@ -9,6 +9,7 @@
 #include "core/run_error.h"
 #include "run_record/record_text.h"
 #include "run_record/recorded_roster.h"
+#include "run_record/verify_search.h"
 
 namespace run_record {
 
@@ -35,6 +36,7 @@ std::string MemberText(const std::string& id, std::uint32_t row) {
 Verification VerifyRecord(const RunRecord& record) { return VerifyRecord(record, VerificationWatch{}); }
 
 Verification VerifyRecord(const RunRecord& record, const VerificationWatch& watch) {
+    if (record.search) return VerifySearchRecord(record, SearchVerifying{}, watch);
     if (record.roster.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return {false, kDiffers + "名单过长，无法重算。"};
     }

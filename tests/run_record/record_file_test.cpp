@@ -217,8 +217,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecords, ::testing::Values(
     RefusedCase{"ADesignFile", Edited([](Json& j) { j["format"] = "subject-grouping-design"; }),
                 "文件是分组设计，不是分组运行记录；请打开分组运行记录文件。"},
     RefusedCase{"FormatNameNotText", Edited([](Json& j) { j["format"] = 7; }), "文件不是本程序的分组记录（格式名无效）。"},
-    RefusedCase{"VersionNotANumber", Edited([](Json& j) { j["version"] = "1"; }), "记录的格式版本无效，本程序只能读取版本1至3。"},
-    RefusedCase{"WrongVersion", Edited([](Json& j) { j["version"] = 4; }), "记录的格式版本为4，本程序只能读取版本1至3。"},
+    RefusedCase{"VersionNotANumber", Edited([](Json& j) { j["version"] = "1"; }), "记录的格式版本无效，本程序只能读取版本1至4。"},
+    RefusedCase{"WrongVersion", Edited([](Json& j) { j["version"] = 5; }), "记录的格式版本为5，本程序只能读取版本1至4。"},
+    // A plain run's record claiming the version of a search lacks the search.
+    RefusedCase{"PlainRecordAsVersion4", Edited([](Json& j) { j["version"] = 4; }), "记录不完整：缺少“search”项。"},
     // A plain run's record claiming the version of a designed run lacks the design.
     RefusedCase{"PlainRecordAsVersion3", Edited([](Json& j) { j["version"] = 3; }), "记录不完整：缺少“design”项。"},
     RefusedCase{"MissingMember", Edited([](Json& j) { j.erase("seedAtStart"); }), "记录不完整：缺少“seedAtStart”项。"},

@@ -10,6 +10,7 @@
 #include <future>
 
 #include "run_record/record_design_tables.h"
+#include "run_record/record_search_tables.h"
 #include "run_record/record_tables.h"
 #include "run_record/record_text.h"
 #include "ui/balance/strip_plot.h"
@@ -131,6 +132,7 @@ void BuildRecord(const run_record::RunRecord& record, Out& out) {
     // figure: weights per group; dots: each subject's weight as typed; bar: mean; whisker: mean ± 1 SD
     out.Paragraph(QStringLiteral("图：各组体重分布。点：每只按输入的体重；横线：平均；竖线：平均±1个标准差。"));
     for (const RecordTable& part : run_record::DesignTables(record)) table(part);
+    for (const RecordTable& part : run_record::SearchTables(record)) table(part);
     if (const std::string partly = run_record::PartlyReadSummary(record, kPartlyReadShown); !partly.empty()) {
         out.Heading(QStringLiteral("未完整读成数字的体重"));  // weights not read whole as a number
         out.Paragraph(QStringFromText(partly));
