@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/blind_command_line.h"
+#include "cli/label_options.h"
 #include "cli/exit_status.h"
 #include "cli/search_options.h"
 #include "cli/usage_messages.h"
@@ -182,6 +183,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
         ->group(kOptions);
 
     AddBlindOptions(*groupCommand, group.blinding, kOptions);
+    AddLabelOptions(*groupCommand, group.labels, kOptions);
 
     std::string recordToVerify;
     CLI::App* verifyCommand =

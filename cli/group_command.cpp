@@ -11,6 +11,7 @@
 #include "balance/search_standing.h"
 #include "cli/best_of_command.h"
 #include "cli/blind_outputs.h"
+#include "cli/label_options.h"
 #include "cli/exit_status.h"
 #include "cli/figures_text.h"
 #include "cli/memory_tables.h"
@@ -218,6 +219,16 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
         err << refusal << '\n';
         return kExitUsage;
     }
+    labels::SheetLayout labelLayout;
+    labels::LabelChoice labelChoice;
+    try {
+        // Refused before the run: nothing is written for a sheet that cannot be cut.
+        labelLayout = LabelLayoutOf(request.labels);
+        if (request.labels.path) labelChoice = LabelChoiceOf(request.labels, design ? &*design : nullptr, plan);
+    } catch (const LabelOptionError& refused) {
+        err << refused.what() << '\n';
+        return kExitUsage;
+    }
     if (plan.IsBlinded() && request.figures) {
         // The figures list the groups by number beside their weights: they would tie codes to groups.
         err << "--figures 不能与盲法编码同用：分组统计按组号列出，会透露编码对应的组别" << '\n';
@@ -303,6 +314,10 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
             err << failed.what() << '\n';
             filesWritten = false;
         }
+    }
+    if (request.labels.path) {
+        filesWritten =
+            WriteLabelsFile(request.labels, labelLayout, labelChoice, record(), planParts, err) && filesWritten;
     }
     result.SetMemberOthers(OthersByPlacement(*outcome, roster));
     const std::vector<roster_io::LongFormRow> rows = roster_io::ResultLongForm(result);

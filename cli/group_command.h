@@ -7,6 +7,7 @@
 
 #include "cli/blind_options.h"
 #include "cli/design_options.h"
+#include "cli/label_options.h"
 #include "core/random_source.h"
 #include "core/run_outcome.h"
 #include "run_record/run_record.h"
@@ -39,6 +40,7 @@ struct GroupRequest {
     unsigned threads = 0;
     // Treatments, blinding, study and their outputs: none for the plain run.
     BlindOptions blinding;
+    LabelOptions labels;  // --labels FILE.pdf and its sheet
     std::optional<std::string> outPath;     // an OutputKindOf name
     std::optional<std::string> recordPath;  // the run record as JSON
     bool figures = false;                   // the figures on standard output

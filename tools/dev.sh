@@ -52,6 +52,10 @@ packages=(
     # sheets in their test
     libqrencode-dev
     zbar-tools
+    # the command line's label sheets as PDF (cairo), their text set and
+    # measured through fontconfig (pango)
+    libcairo2-dev
+    libpango1.0-dev
     # the balance view's picture as SVG
     qt6-svg-dev
     # Qt's own texts (edit box menus, file dialogs) in Chinese

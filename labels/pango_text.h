@@ -1,0 +1,20 @@
+#pragma once
+
+// What the PDF sheets' measuring and drawing share: one way of setting a line.
+
+#include <string_view>
+
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
+
+namespace labels {
+
+// No hinting and unrounded metrics: widths then scale with the size and do
+// not depend on the surface.
+void UseUnhintedText(PangoContext* context);
+
+// One line of `text` (a forced break at its end left out) at `points`, in
+// units of points; the caller unrefs it.
+PangoLayout* LineLayout(PangoContext* context, std::string_view text, double points, bool bold);
+
+}  // namespace labels
