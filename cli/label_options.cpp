@@ -66,11 +66,17 @@ void AddLabelOptions(CLI::App& group, LabelOptions& options, const std::string& 
                          "subject: one label a subject (default); cage: one a cage (needs a column named 笼… or cage)"))
         ->type_name("subject|cage")
         ->group(optionsGroup);
+    group
+        .add_flag("--no-label-qr", options.noQrCodes,
+                  Help("标签上不印二维码（给文字留出地方）", "print no QR code on the labels (more room for the text)"))
+        ->disable_flag_override()
+        ->group(optionsGroup);
 }
 
 labels::SheetLayout LabelLayoutOf(const LabelOptions& options) {
     if (!options.path) {
-        if (options.layout || options.unit) throw LabelOptionError("--label-layout 和 --label-unit 只用于 --labels");
+        if (options.layout || options.unit || options.noQrCodes)
+            throw LabelOptionError("--label-layout、--label-unit 和 --no-label-qr 只用于 --labels");
         return {};
     }
     if (!Lower(*options.path).ends_with(".pdf"))
@@ -100,6 +106,7 @@ labels::LabelChoice LabelChoiceOf(const LabelOptions& options, const core::Desig
             "每笼一张标签须有写笼号的列：名单中须有标题含“笼”或cage的列，且须给出 --design、--stratify、--measure 或 "
             "--seed（名单的各列才随记录保存）");
     choice.study = plan.study.name;
+    choice.qrCodes = !options.noQrCodes;
     return choice;
 }
 

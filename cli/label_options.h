@@ -23,6 +23,7 @@ struct LabelOptions {
     std::optional<std::string> path;    // --labels FILE.pdf
     std::optional<std::string> layout;  // --label-layout 3x8|4x10|COLUMNSxROWS
     std::optional<std::string> unit;    // --label-unit subject|cage
+    bool noQrCodes = false;             // --no-label-qr
 };
 
 // A label option that cannot be used; what() is a Chinese sentence.
@@ -31,13 +32,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// --labels, --label-layout and --label-unit on `group`, listed under `optionsGroup`.
+// --labels, --label-layout, --label-unit and --no-label-qr on `group`, listed under `optionsGroup`.
 void AddLabelOptions(CLI::App& group, LabelOptions& options, const std::string& optionsGroup);
 
 // The sheet: "3x8" and "4x10" are the common A4 sheets (the window's
 // choices, their margins included); any other COLUMNSxROWS (x, X or ×)
 // cuts a whole A4 page without margins. Throws LabelOptionError for another
-// text, for --label-layout or --label-unit without --labels, for a name not
+// text, for --label-layout, --label-unit or --no-label-qr without --labels, for a name not
 // ending in .pdf, and (with labels::LayoutFault's sentence) for a layout
 // whose labels do not fit the page.
 labels::SheetLayout LabelLayoutOf(const LabelOptions& options);

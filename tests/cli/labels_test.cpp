@@ -39,7 +39,9 @@ TEST(LabelsOnTheCommandLine, ThePdfsTextHoldsEveryIdOnTheSheetsNeeded) {
         long pages;  // 40 subjects
     };
     for (const Case& c : {Case{{}, 2}, Case{{"--label-layout", "3x8"}, 2}, Case{{"--label-layout", "4x10"}, 1},
-                          Case{{"--label-layout", "2X5"}, 4}}) {
+                          Case{{"--label-layout", "2X5"}, 4},
+                          // Without QR codes: the text alone, across the label.
+                          Case{{"--label-layout", "4x20", "--no-label-qr"}, 1}}) {
         ScratchFolder folder;
         std::vector<std::string> arguments = {"group", kRats, "-g", "4", "--seed", "7", "--labels", "labels.pdf"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
@@ -133,7 +135,7 @@ TEST(LabelsOnTheCommandLine, ARefusedSheetWritesNothingAndLeavesAnExistingFileAl
     // Label options without --labels, and a name of another ending.
     ScratchFolder folder;
     EXPECT_EQ(RunProgram(GROUPING_CLI, {"group", kRats, "-g", "4", "--label-layout", "4x10"}, folder.Path()).err,
-              "--label-layout 和 --label-unit 只用于 --labels\n");
+              "--label-layout、--label-unit 和 --no-label-qr 只用于 --labels\n");
     EXPECT_EQ(RunProgram(GROUPING_CLI, {"group", kRats, "-g", "4", "--labels", "labels.png"}, folder.Path()).err,
               "--labels 的文件名须以 .pdf 结尾：“labels.png”\n");
 }
