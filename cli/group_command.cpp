@@ -224,6 +224,8 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     try {
         // Refused before the run: nothing is written for a sheet that cannot be cut.
         labelLayout = LabelLayoutOf(request.labels);
+        RefuseSharedLabelsFile(request.labels, {request.recordPath, request.outPath, request.blinding.keyPath,
+                                                request.blinding.codedListPath});
         if (request.labels.path) labelChoice = LabelChoiceOf(request.labels, design ? &*design : nullptr, plan);
     } catch (const LabelOptionError& refused) {
         err << refused.what() << '\n';

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <ostream>
 
 #include "labels/pango_measure.h"
@@ -91,6 +92,16 @@ labels::SheetLayout LabelLayoutOf(const LabelOptions& options) {
         throw LabelOptionError("--label-layout 的值须为 3x8、4x10 或 列数x行数（如 2x5）：“" + name + "”");
     if (const std::string fault = labels::LayoutFault(*layout); !fault.empty()) throw LabelOptionError(fault);
     return *layout;
+}
+
+void RefuseSharedLabelsFile(const LabelOptions& options, const std::vector<std::optional<std::string>>& others) {
+    if (!options.path) return;
+    std::error_code ignored;
+    const std::filesystem::path labels = std::filesystem::weakly_canonical(*options.path, ignored);
+    for (const std::optional<std::string>& other : others) {
+        if (other && (*other == *options.path || std::filesystem::weakly_canonical(*other, ignored) == labels))
+            throw LabelOptionError("标签须保存为单独的文件：“" + *options.path + "”已用于另一项输出");
+    }
 }
 
 labels::LabelChoice LabelChoiceOf(const LabelOptions& options, const core::Design* design,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/treatment_plan.h"
 #include "labels/record_labels.h"
@@ -42,6 +43,10 @@ void AddLabelOptions(CLI::App& group, LabelOptions& options, const std::string& 
 // ending in .pdf, and (with labels::LayoutFault's sentence) for a layout
 // whose labels do not fit the page.
 labels::SheetLayout LabelLayoutOf(const LabelOptions& options);
+
+// Throws LabelOptionError when --labels names the file of another output
+// (--record, --out, --key, --coded-list): one would replace the other.
+void RefuseSharedLabelsFile(const LabelOptions& options, const std::vector<std::optional<std::string>>& others);
 
 // One label a subject (the default) or one a cage; a cage's needs a design
 // column whose caption names cages (labels::GuessCageColumn). Throws LabelOptionError.

@@ -138,6 +138,8 @@ TEST(LabelsOnTheCommandLine, ARefusedSheetWritesNothingAndLeavesAnExistingFileAl
               "--label-layout、--label-unit 和 --no-label-qr 只用于 --labels\n");
     EXPECT_EQ(RunProgram(GROUPING_CLI, {"group", kRats, "-g", "4", "--labels", "labels.png"}, folder.Path()).err,
               "--labels 的文件名须以 .pdf 结尾：“labels.png”\n");
+    EXPECT_EQ(RunProgram(GROUPING_CLI, {"group", kRats, "-g", "4", "--labels", "x.pdf", "-r", "./x.pdf"}, folder.Path()).err,
+              "标签须保存为单独的文件：“x.pdf”已用于另一项输出\n");
 }
 
 TEST(LabelsOnTheCommandLine, ALabelACageNamesItsSubjects) {
