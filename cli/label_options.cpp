@@ -97,9 +97,13 @@ labels::SheetLayout LabelLayoutOf(const LabelOptions& options) {
 void RefuseSharedLabelsFile(const LabelOptions& options, const std::vector<std::optional<std::string>>& others) {
     if (!options.path) return;
     std::error_code ignored;
-    const std::filesystem::path labels = std::filesystem::weakly_canonical(*options.path, ignored);
+    // Absolute first: a relative name without a folder that exists is not made absolute.
+    const auto resolved = [&ignored](const std::string& path) {
+        return std::filesystem::weakly_canonical(std::filesystem::absolute(path, ignored), ignored);
+    };
+    const std::filesystem::path labels = resolved(*options.path);
     for (const std::optional<std::string>& other : others) {
-        if (other && (*other == *options.path || std::filesystem::weakly_canonical(*other, ignored) == labels))
+        if (other && (*other == *options.path || resolved(*other) == labels))
             throw LabelOptionError("标签须保存为单独的文件：“" + *options.path + "”已用于另一项输出");
     }
 }
