@@ -158,6 +158,11 @@ program, bare = startup("program"), startup("bare window (same captions)")
 bare_name = "bare QMainWindow, menu + status bar, same captions"
 row("start to first paint under Xvfb", program[0], bare[0], bare_name, "≤ 1.15×")
 row("memory after start (RSS)", program[1], bare[1], bare_name, "≤ 1.2×", unit="MB")
+floor = startup("bare + libraries + serif captions")
+if floor[0] is not None:
+    floor_case = "floor: the bare window with the program's libraries and serif captions"
+    row(floor_case + ", first paint", floor[0], bare[0], bare_name, "—")
+    row(floor_case + ", memory", floor[1], bare[1], bare_name, "—", unit="MB")
 
 print("| case | measured (median) | reference in the same run | ratio | target |")
 print("|---|---|---|---|---|")
