@@ -4,6 +4,7 @@
 #include "ui/Unit1.h"
 #include "ui/about_command.h"
 #include "ui/balance/balance_feature.h"
+#include "ui/best_of/best_of_feature.h"
 #include "ui/design/design_feature.h"
 #include "ui/labels/labels_feature.h"
 #include "ui/roster/column_width_command.h"
@@ -22,6 +23,7 @@ void AttachWindowFeatures(TForm1& form) {
     AddColumnWidthCommand(form, menus, rosters.ResultGridMenu());
     AttachBalanceFeature(form, menus, rosters.ResultGridMenu());
     AttachDesignFeature(form, menus);
+    AttachBestOfFeature(form, menus);  // after the figures feature: its item follows the test options
     AttachLabelsFeature(form, menus);
     // After a designed run that gave up, the figures command names its closest attempt.
     FindBalanceFeature(form)->SetLimitNoteSource([&form] { return FindDesignFeature(form)->ClosestAttemptNote(); });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "core/best_of_search.h"
 #include "core/run_outcome.h"
 #include "run_record/run_record.h"
 
@@ -8,4 +11,6 @@
 struct KeptRun {
     core::GroupingOutcome outcome;
     run_record::RunRecord record;
+    // When the groups are the best of a search's N attempts: what the attempts came to.
+    std::optional<core::SearchSummary> search;
 };
