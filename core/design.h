@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/run_parameters.h"
+#include "core/treatment_plan.h"
 
 namespace core {
 
@@ -46,6 +47,9 @@ struct Design {
     // The weight's own reading.
     WeightReading weights = WeightReading::kWholeNumber;
     SeedChoice seed;
+    // The groups' treatments, blinding and study: how the groups are named
+    // and shown, never how they are dealt (IsPlain does not look at it).
+    TreatmentPlan plan;
 
     // No stratum or measure column, whole-number weights and the process-wide
     // seed: a run with this design is exactly the run without one.

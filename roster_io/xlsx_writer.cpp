@@ -198,7 +198,60 @@ void WriteWorkbook(const std::string& fileName, const XlsxContent& content) {
     SheetWriter::Check(closed);
 }
 
+void WriteSheetRows(lxw_workbook* workbook, lxw_worksheet* worksheet, NumberFormats& formats, const Sheet& sheet) {
+    SheetWriter writer(workbook, worksheet, formats);
+    lxw_format* bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+    for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+        const SheetRow& row = sheet.rows[r];
+        lxw_format* style = row.heading ? bold : nullptr;
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            const SheetCell& cell = row.cells[c];
+            if (cell.kind == SheetCell::Kind::kDecimal)
+                writer.Cell(r, c, cell.text, style);
+            else
+                writer.TextCell(r, c, cell.text, style);
+        }
+    }
+    for (std::size_t c = 0; c < sheet.columnWidths.size() && c < kMaxSheetColumns; ++c)
+        writer.Width(c, sheet.columnWidths[c]);
+}
+
+void CloseWorkbook(std::unique_ptr<lxw_workbook, WorkbookDiscarder> workbook) {
+    errno = 0;
+    const lxw_error closed = workbook_close(workbook.release());
+    if (closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE)
+        throw WriteError(WriteErrorCode::kCannotWriteFile, errno != 0 ? errno : EIO);
+    if ((closed == LXW_ERROR_ZIP_FILE_OPERATION || closed == LXW_ERROR_ZIP_FILE_ADD || closed == LXW_ERROR_ZIP_CLOSE) &&
+        errno != 0)
+        throw WriteError(WriteErrorCode::kCannotWriteFile, errno);
+    SheetWriter::Check(closed);
+}
+
+void WriteSheetWorkbook(const std::string& fileName, const std::string& sheetName, const Sheet& sheet) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* raw = workbook_new_opt(fileName.c_str(), &options);
+    if (raw == nullptr) throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, "workbook_new");
+    std::unique_ptr<lxw_workbook, WorkbookDiscarder> workbook(raw);
+    NumberFormats formats{};
+    lxw_worksheet* worksheet = workbook_add_worksheet(raw, sheetName.c_str());
+    if (worksheet == nullptr) throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, "workbook_add_worksheet");
+    WriteSheetRows(raw, worksheet, formats, sheet);
+    CloseWorkbook(std::move(workbook));
+}
+
 }  // namespace
+
+void WriteSheetXlsxFile(const std::string& path, const std::string& sheetName, const Sheet& sheet) {
+    try {
+        safe_files::SafeFileWriter file(path);
+        WriteSheetWorkbook(file.temporaryPath(), sheetName, sheet);
+        file.Commit();
+    } catch (const safe_files::FileError& error) {
+        throw detail::ToWriteError(error);
+    }
+}
 
 void WriteXlsxFile(const std::string& path, const XlsxContent& content) {
     try {

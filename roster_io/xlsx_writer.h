@@ -36,6 +36,12 @@ struct XlsxContent {
 // Throws WriteError; the target is then unchanged.
 void WriteXlsxFile(const std::string& path, const XlsxContent& content);
 
+// A workbook of one sheet laid out as captions and tables (the coded list,
+// the key of a blinded allocation): heading rows bold, kDecimal cells as
+// WriteXlsxFile writes its cells, kText cells always as strings. Throws
+// WriteError; the target is then unchanged.
+void WriteSheetXlsxFile(const std::string& path, const std::string& sheetName, const Sheet& sheet);
+
 // Whether WriteXlsxFile writes this text as a number, and its number format
 // ("0", "0.0", "0.00", ...).
 bool IsPlainDecimal(std::string_view text);

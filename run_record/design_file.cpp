@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include "core/blind_codes.h"
+#include "run_record/plan_json.h"
 #include "run_record/record_file.h"
 #include "run_record/strict_json.h"
 #include "safe_files/file_error.h"
@@ -18,7 +20,8 @@ const strict_json::Voice kDesignVoice{"设计文件", Refuse};
 
 std::string Named(const std::filesystem::path& path) { return "“" + path.string() + "”"; }
 
-void CheckFormat(const strict_json::Reader& in, const rapidjson::Value& root) {
+// The design file's version, 1 or 2.
+std::int64_t CheckFormat(const strict_json::Reader& in, const rapidjson::Value& root) {
     if (!root.IsObject() || !root.HasMember("format")) {
         Refuse("文件不是本程序的分组设计（没有格式名）。");  // not this program's design (no format name)
     }
@@ -33,8 +36,11 @@ void CheckFormat(const strict_json::Reader& in, const rapidjson::Value& root) {
         Refuse("文件不是本程序的分组设计（格式名为" + strict_json::Quoted(name) + "）。");  // (its format name is "…")
     }
     const rapidjson::Value& version = in.Member(root, "version", "");
-    if (version.IsInt64() && version.GetInt64() == kDesignFormatVersion) return;
-    const std::string readable = "本程序只能读取版本" + std::to_string(kDesignFormatVersion) + "。";
+    if (version.IsInt64() &&
+        (version.GetInt64() == kDesignFormatVersion || version.GetInt64() == kPlannedDesignFormatVersion))
+        return version.GetInt64();
+    const std::string readable = "本程序只能读取版本" + std::to_string(kDesignFormatVersion) + "和" +
+                                 std::to_string(kPlannedDesignFormatVersion) + "。";
     if (!version.IsInt64()) Refuse("分组设计的格式版本无效，" + readable);  // the version is invalid; only 1 is read
     // "the design's format version is N; this program reads version 1 only"
     Refuse("分组设计的格式版本为" + std::to_string(version.GetInt64()) + "，" + readable);
@@ -43,10 +49,19 @@ void CheckFormat(const strict_json::Reader& in, const rapidjson::Value& root) {
 }  // namespace
 
 std::string SaveDesign(const core::Design& design) {
+    const bool planned = !design.plan.IsEmpty();
     std::string out = "{\n\t\"format\": \"";
-    out.append(kDesignFormatName).append("\",\n\t\"version\": ").append(std::to_string(kDesignFormatVersion));
+    out.append(kDesignFormatName).append("\",\n\t\"version\": ");
+    out.append(std::to_string(planned ? kPlannedDesignFormatVersion : kDesignFormatVersion));
     out.append(",\n");
     detail::WriteDesignMembers(out, design, "\t");
+    if (planned) {
+        out.append(",\n\t\"treatments\": ");
+        detail::WriteTreatments(out, design.plan.treatments);
+        out.append(",\n\t\"blinding\": \"").append(core::BlindCodingName(design.plan.coding)).append("\"");
+        out.append(",\n\t\"study\": ");
+        detail::WriteStudy(out, design.plan.study);
+    }
     out.append("\n}\n");
     return out;
 }
@@ -61,9 +76,22 @@ core::Design ParseDesign(std::string_view text) {
     rapidjson::Document document;
     strict_json::Parse(document, text, kDesignVoice);
     const strict_json::Reader in(kDesignVoice, kMaxRecordTextChars);
-    CheckFormat(in, document);
+    const std::int64_t version = CheckFormat(in, document);
     core::Design design = detail::ReadDesignMembers(in, document, "");
-    in.NoOtherMembers(document, {"format", "version", "columns", "balanceWithinStrata", "weightReading", "seed"}, "");
+    if (version == kDesignFormatVersion) {
+        in.NoOtherMembers(document, {"format", "version", "columns", "balanceWithinStrata", "weightReading", "seed"},
+                          "");
+        return design;
+    }
+    design.plan.treatments = detail::ReadTreatments(in, document, "");
+    design.plan.coding = detail::ReadCoding(in, in.Member(document, "blinding", ""), "blinding", true);
+    design.plan.study = detail::ReadStudy(in, document, "");
+    in.NoOtherMembers(document,
+                      {"format", "version", "columns", "balanceWithinStrata", "weightReading", "seed", "treatments",
+                       "blinding", "study"},
+                      "");
+    // "a design of version 2 without treatments, blinding or study: saved as version 1"
+    if (design.plan.IsEmpty()) Refuse("分组设计的格式版本为2，却没有处理、盲法编码或研究信息。");
     return design;
 }
 

@@ -20,6 +20,12 @@ namespace run_record {
 
 inline constexpr const char* kDesignFormatName = "subject-grouping-design";
 inline constexpr int kDesignFormatVersion = 1;
+// A design with a treatment plan (treatments, blinding, study) is saved in
+// version 2, which adds after "seed":
+//   "treatments": [...], "blinding": "none"|"letters"|"digits",
+//   "study": {"name": ..., "operator": ..., "remarks": ...}
+// Every other design is saved in version 1, byte for byte as before.
+inline constexpr int kPlannedDesignFormatVersion = 2;
 
 // Larger files are refused before they are parsed: the largest design, every
 // column with a caption and a tolerance of the longest text, fits.

@@ -50,7 +50,7 @@ void NoOtherTopMembers(const RecordReader& in, const Value& root, std::int32_t f
                            "seedAtEnd", "tolerance",     "total",        "groupCount",     "rule",      "weightReading",
                            "attempts",  "failures",      "rosterSha256", "roster",         "groups",    "figures",
                            "design",    "designFigures", "contentSha256"},
-                          "");
+                          "allocation", "");
         return;
     }
     if (formatVersion < 2) {
@@ -65,7 +65,7 @@ void NoOtherTopMembers(const RecordReader& in, const Value& root, std::int32_t f
                       {"format", "version", "dateTime", "programVersion", "runNumber", "seedAtStart", "seedAtEnd",
                        "tolerance", "total", "groupCount", "rule", "weightReading", "attempts", "failures",
                        "rosterSha256", "roster", "groups", "figures", "contentSha256"},
-                      "");
+                      "allocation", "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "run_record/plan_json.h"
 #include "run_record/record_design.h"
 #include "run_record/record_file.h"
 #include "run_record/record_limits.h"
@@ -38,6 +39,7 @@ RunRecord ReadRecord(std::string_view fileText, const detail::Value& root, const
     detail::ReadRoster(in, root, sha256, record);
     detail::ReadGroups(in, root, record);
     const core::GroupingOutcome outcome = detail::CheckedOutcome(record);
+    detail::ReadRecordPlan(in, root, record);  // before the figures: the hashed text includes it
     const std::string hashed = detail::ReadFigures(in, fileText, root, outcome, record);
     detail::ReadDigests(in, root, hashed, sha256, record);
     return record;

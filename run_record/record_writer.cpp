@@ -2,6 +2,7 @@
 
 #include "run_record/figures_text.h"
 #include "run_record/json_text.h"
+#include "run_record/plan_json.h"
 #include "run_record/record_design.h"
 #include "run_record/record_file.h"
 #include "run_record/record_search.h"
@@ -77,6 +78,7 @@ void WriteRecord(std::string& out, const RunRecord& record, bool withContentHash
     else
         AppendFiguresText(out, record.figures, record.formatVersion);
     if (WritesDesign(record)) WriteRecordDesign(out, record, nullptr);
+    if (record.plan) WriteRecordPlan(out, *record.plan);
     if (withContentHash) w.Raw(",\n\t").Key("contentSha256").Text(record.contentSha256);
     w.Raw("\n}\n");
 }

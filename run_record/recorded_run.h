@@ -19,6 +19,7 @@
 #include "core/roster.h"
 #include "core/run_outcome.h"
 #include "core/score_histogram.h"
+#include "run_record/recorded_plan.h"
 
 namespace run_record {
 
@@ -80,6 +81,9 @@ struct RunRecord {
     balance::DesignFigures designFigures;
     // Format version 4 only: the search's chosen attempt and its scores.
     std::optional<RecordedSearch> search;
+    // The run's treatment plan (recorded_plan.h), only when it had one:
+    // written as "allocation" before "contentSha256".
+    std::optional<RecordedPlan> plan;
     std::string rosterSha256;   // 64 lowercase hexadecimal digits of the digest of RosterHashInput
     std::string contentSha256;  // ContentSha256 (run_record.h) of everything above
 };

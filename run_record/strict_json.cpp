@@ -202,10 +202,16 @@ std::string Reader::TextMember(const Value& object, const char* name, const Wher
 }
 
 void Reader::NoOtherMembers(const Value& object, std::initializer_list<const char*> names, const Where& where) const {
-    if (object.MemberCount() == names.size()) return;
+    NoOtherMembers(object, names, nullptr, where);
+}
+
+void Reader::NoOtherMembers(const Value& object, std::initializer_list<const char*> names, const char* optional,
+                            const Where& where) const {
+    const bool withOptional = optional != nullptr && object.IsObject() && object.HasMember(optional);
+    if (object.MemberCount() == names.size() + (withOptional ? 1 : 0)) return;
     for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
         const std::string key(it->name.GetString(), it->name.GetStringLength());
-        bool known = false;
+        bool known = optional != nullptr && key == optional;
         for (const char* name : names) known = known || key == name;
         if (!known) Refuse(std::string(voice_.document) + "中有本程序不认识的" + Quoted(where.Text() + key) + "项。");
     }

@@ -100,6 +100,9 @@ public:
     // Every expected member has been read: an object holding more has one
     // this program does not know, or one of them twice.
     void NoOtherMembers(const Value& object, std::initializer_list<const char*> names, const Where& where) const;
+    // The same, where `optional` may be present besides `names` (read when it is).
+    void NoOtherMembers(const Value& object, std::initializer_list<const char*> names, const char* optional,
+                        const Where& where) const;
 
     // A text of more than maxTextChars code points (bytes for a text that is
     // not UTF-8); `name` says which member it is.
