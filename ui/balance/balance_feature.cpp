@@ -121,10 +121,11 @@ void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcom
     context.dateTime = run_record::LocalDateTimeText(std::chrono::system_clock::now());
     context.programVersion = ProgramVersion();
     context.runNumber = runs_;
-    run_record::RunRecord record = run_record::MakeRecord(*outcome, context, &Sha256);
-    latest_.emplace(KeptRun{*outcome, std::move(record)});
+    run_record::RunRecord record =
+        recordMaker_ ? recordMaker_(*outcome, context) : run_record::MakeRecord(*outcome, context, &Sha256);
+    latest_.emplace(KeptRun{*outcome, std::move(record), {}});
     // An open view follows the runs; the focus stays where the run left it.
-    if (view_ != nullptr && view_->isVisible()) view_->ShowRun(*latest_);
+    if (view_ != nullptr && view_->isVisible()) view_->ShowRun(shownRun_ ? shownRun_(*latest_) : *latest_);
 }
 
 BalanceView* BalanceFeature::View() const { return view_.data(); }
@@ -148,7 +149,7 @@ void BalanceFeature::ShowFigures() {
     // Opened, it starts on the picture, which speaks the conclusion; shown
     // again while open, the focus stays where the user left it.
     if (!view_->isVisible()) view_->Plot().setFocus(Qt::OtherFocusReason);
-    view_->ShowRun(*latest_);
+    view_->ShowRun(shownRun_ ? shownRun_(*latest_) : *latest_);
     // Beside the main window, so that the result grid stays in view; where
     // it stays while open, and the user may move it.
     if (!view_->isVisible()) ShowBeside(view_, &form_);

@@ -71,6 +71,14 @@ public:
     void SetLimitNoteSource(std::function<QString()> source) { limitNote_ = std::move(source); }
     // Tests answer the file dialogs themselves.
     void SetFileDialogs(FileDialogs& dialogs) { fileDialogs_ = &dialogs; }
+    // Who makes the record of a run that ended with groups (the blinding
+    // feature adds the treatment plan); run_record::MakeRecord unless set.
+    using RecordMaker =
+        std::function<run_record::RunRecord(const core::GroupingOutcome&, const run_record::RecordContext&)>;
+    void SetRecordMaker(RecordMaker maker) { recordMaker_ = std::move(maker); }
+    // What the figures view shows of the latest run (the blinding feature's
+    // coded copy); the run itself unless set.
+    void SetShownRun(std::function<KeptRun(const KeptRun&)> shown) { shownRun_ = std::move(shown); }
 
 private:
     // The message for a command that needs a run with groups, or empty.
@@ -88,6 +96,8 @@ private:
     RecordVerifier verifier_;
     bool verifying_ = false;
     std::function<QString()> limitNote_;
+    RecordMaker recordMaker_;
+    std::function<KeptRun(const KeptRun&)> shownRun_;
 };
 
 void AttachBalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& resultGridMenu);

@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <future>
 
+#include "run_record/methods_text.h"
 #include "run_record/record_design_tables.h"
 #include "run_record/record_search_tables.h"
 #include "run_record/record_tables.h"
@@ -141,6 +142,11 @@ void BuildRecord(const run_record::RunRecord& record, Out& out) {
         if (!part.rows.empty()) table(part);
     }
     table(run_record::RosterTable(record));
+    if (record.plan) {  // a run with treatments or study details: the paper's methods paragraph
+        out.Heading(QStringLiteral("方法段落"));
+        out.Paragraph(QStringFromText(run_record::MethodsParagraph(record, run_record::MethodsLanguage::kChinese)));
+        out.Paragraph(QStringFromText(run_record::MethodsParagraph(record, run_record::MethodsLanguage::kEnglish)));
+    }
     if (record.figures.partlyRead.size() > kPartlyReadShown) {
         out.PageBreak();
         RecordTable appendix = run_record::PartlyReadTable(record);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+
+#include "run_record/recorded_run.h"
+
+class FileDialogs;
+class QPlainTextEdit;
+
+// "方法段落": the methods paragraph of the latest run's record in Chinese
+// and in English, each in a read-only box that Tab reaches and a screen
+// reader reads whole; 复制中文 and 复制英文 put one on the clipboard, 保存
+// writes both to a UTF-8 text file.
+class MethodsDialog : public QDialog {
+public:
+    // `blinded`: the run's groups are coded, and a note says that the
+    // paragraph's figures by group number are for after unblinding.
+    MethodsDialog(QWidget* parent, const run_record::RunRecord& record, bool blinded, FileDialogs& files);
+
+    QString Chinese() const;
+    QString English() const;
+    // Writes both paragraphs to `path`; false with the reason in *error.
+    bool WriteText(const QString& path, QString* error) const;
+
+private:
+    void Save();
+
+    FileDialogs& files_;
+    std::int64_t runNumber_;
+    QPlainTextEdit* chinese_ = nullptr;
+    QPlainTextEdit* english_ = nullptr;
+};
