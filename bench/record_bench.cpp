@@ -12,6 +12,10 @@
 // Parse/<case>, Verify/<case>; and BalanceTest/<rule> on 1000 group sums.
 // ParseFloor/<case> is what opening a record cannot go below: the same bytes
 // parsed by RapidJSON with the reader's flags and digested once.
+// Open/<case> opens the saved record from a file (LoadRecordFile), beside
+// OpenFloor/<case>: the same file read, parsed by RapidJSON and digested once.
+// Digest/<case> is libcrypto's SHA-256 of the record's text alone, the part
+// of MakeRecord that the digest library decides (DigestQt/<case>: Qt's).
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -19,6 +23,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
@@ -35,6 +41,7 @@
 #include "run_record/record_file.h"
 #include "run_record/run_record.h"
 #include "run_record/verify_record.h"
+#include "safe_files/regular_file_reader.h"
 
 #ifdef RECORD_BENCH_WITH_QT_HASH
 #include <QCryptographicHash>
@@ -67,7 +74,21 @@ struct Prepared {
     core::GroupingOutcome outcome;
     run_record::RunRecord record;
     std::string saved;
+    std::filesystem::path file;  // `saved` as a file, for opening
 };
+
+// Where the saved records lie while the benchmark runs.
+std::filesystem::path RecordFolder() {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "record_bench.XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
 
 #ifdef RECORD_BENCH_WITH_QT_HASH
 std::string QtSha256(std::string_view bytes) {
@@ -79,7 +100,7 @@ std::string QtSha256(std::string_view bytes) {
 const run_record::Sha256Function kSha256 = digest::Sha256;
 
 Prepared Prepare(const RecordCase& c) {
-    Prepared p{c, bench::RealisticRoster(c.subjects), {}, {}, {}};
+    Prepared p{c, bench::RealisticRoster(c.subjects), {}, {}, {}, {}};
     bench::GridTable table(3 * c.groups);
     std::optional<core::GroupingOutcome> outcome;
     core::RandomSource random(0);
@@ -92,6 +113,8 @@ Prepared Prepare(const RecordCase& c) {
     p.outcome = *outcome;
     p.record = run_record::MakeRecord(p.outcome, {"2026-12-22 08:00:00", "1.0", 1}, kSha256);
     p.saved = run_record::SaveRecord(p.record);
+    p.file = RecordFolder() / (c.name + ".json");
+    run_record::SaveRecordFile(p.file, p.record);
     return p;
 }
 
@@ -156,6 +179,36 @@ void TimeParseFloor(benchmark::State& state, const Prepared& p) {
     }
 }
 
+void TimeOpen(benchmark::State& state, const Prepared& p) {
+    for (auto _ : state) benchmark::DoNotOptimize(run_record::LoadRecordFile(p.file, kSha256));
+}
+
+void TimeOpenFloor(benchmark::State& state, const Prepared& p) {
+    constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
+    for (auto _ : state) {
+        const std::string text = safe_files::ReadRegularFile(p.file.string(), p.saved.size() + 1);
+        rapidjson::Document document;
+        document.Parse<kFlags>(text.data(), text.size());
+        if (document.HasParseError()) {
+            state.SkipWithError("the saved record does not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(document);
+        benchmark::DoNotOptimize(kSha256(text));
+    }
+}
+
+void TimeDigest(benchmark::State& state, const Prepared& p) {
+    for (auto _ : state) benchmark::DoNotOptimize(kSha256(p.saved));
+    state.counters["bytes"] = static_cast<double>(p.saved.size());
+}
+
+#ifdef RECORD_BENCH_WITH_QT_HASH
+void TimeDigestQt(benchmark::State& state, const Prepared& p) {
+    for (auto _ : state) benchmark::DoNotOptimize(QtSha256(p.saved));
+}
+#endif
+
 void TimeVerify(benchmark::State& state, const Prepared& p) {
     for (auto _ : state) {
         const run_record::Verification v = run_record::VerifyRecord(p.record);
@@ -200,6 +253,26 @@ void PrintSummary(const MedianCollector& collector) {
         std::printf("%-20s %10.3f %10.3f %11.2fx\n", c.name.c_str(), parse->second, floor->second,
                     floor->second > 0 ? parse->second / floor->second : 0.0);
     }
+    std::printf("\nOpening a record file against reading it, RapidJSON's parse and one digest (ms)\n");
+    std::printf("%-20s %10s %10s %12s\n", "case", "open", "floor", "open/floor");
+    for (const RecordCase& c : Cases()) {
+        const auto open = collector.medians.find("Open/" + c.name);
+        const auto floor = collector.medians.find("OpenFloor/" + c.name);
+        if (open == collector.medians.end() || floor == collector.medians.end()) continue;
+        std::printf("%-20s %10.3f %10.3f %11.2fx\n", c.name.c_str(), open->second, floor->second,
+                    floor->second > 0 ? open->second / floor->second : 0.0);
+    }
+    std::printf("\nMaking a record against the SHA-256 of its text alone (ms)\n");
+    std::printf("%-20s %10s %14s %14s\n", "case", "record", "libcrypto", "Qt");
+    for (const RecordCase& c : Cases()) {
+        auto find = [&](const char* family) {
+            const auto it = collector.medians.find(std::string(family) + "/" + c.name);
+            return it == collector.medians.end() ? -1.0 : it->second;
+        };
+        if (find("MakeRecord") < 0) continue;
+        std::printf("%-20s %10.3f %14.3f %14.3f\n", c.name.c_str(), find("MakeRecord"), find("Digest"),
+                    find("DigestQt"));
+    }
     const double neighbours =
         collector.medians.count("BalanceTest/neighbouring") ? collector.medians.at("BalanceTest/neighbouring") : -1;
     const double everyPair =
@@ -223,9 +296,13 @@ int main(int argc, char** argv) {
         {"Save", TimeSave},
         {"Parse", TimeParse},
         {"ParseFloor", TimeParseFloor},
+        {"Open", TimeOpen},
+        {"OpenFloor", TimeOpenFloor},
+        {"Digest", TimeDigest},
         {"Verify", TimeVerify},
 #ifdef RECORD_BENCH_WITH_QT_HASH
         {"MakeRecordQt", TimeMakeRecordQt},
+        {"DigestQt", TimeDigestQt},
 #endif
     };
     for (const Prepared& p : prepared) {
@@ -246,5 +323,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
     PrintSummary(collector);
     benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(RecordFolder(), ignored);
     return collector.failed ? 1 : 0;
 }

@@ -6,11 +6,19 @@
 //     until the limit message box opens (the program dismisses it);
 //   - n600_g6: 600 subjects of 180 to 260 g, six groups, tolerance 0.005
 //     (568 attempts, then a pass): from the click until the click handler returns.
+//   - n10000_g1000: 10,000 subjects in 1,000 groups, tolerance 0.2, in the window
+//     with its features attached (the figures, the run record, the workbook's
+//     record sheet): from the click until the click handler returns, against
+//     the core's run alone and the core's run followed by making the record
+//     (what the click did while every run made its record at once). After each
+//     click, untimed by the click, the record is asked for as a command asks
+//     for it, timed, and compared byte for byte with the record made of the
+//     core's own outcome.
 //
 // The inputs are typed into the real window with key and mouse events. Runs on
 // Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
-//   build/default/bench/window_bench [--repetitions=N] [--case=limit6|n600_g6]
+//   build/default/bench/window_bench [--repetitions=N] [--case=limit6|n600_g6|n10000_g1000]
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -21,14 +29,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/grid_tables.h"
 #include "core/grouping_run.h"
 #include "core/random_source.h"
+#include "digest/sha256.h"
+#include "run_record/record_file.h"
+#include "run_record/run_record.h"
 #include "ui/Unit1.h"
+#include "ui/balance/balance_feature.h"
 #include "ui/platform/application.h"
+#include "ui/window_features.h"
 
 namespace {
 
@@ -235,6 +249,90 @@ bool Measure(const WindowCase& c, int repetitions, Summary& summary) {
     return true;
 }
 
+// ---- The click at 10,000 subjects in 1,000 groups, the window's features attached ----
+
+std::string Sha256(std::string_view bytes) { return digest::Sha256(bytes); }
+
+struct ClickSummary {
+    double click = 0, core = 0, coreAndRecord = 0, recordAsked = 0;
+    bool sameRecord = true;
+};
+
+// The core's run on the window's input with its outcome, as the window runs it.
+double CoreRunWithOutcome(CoreAlone& core, std::optional<core::GroupingOutcome>& outcome) {
+    core::RunSinks sinks;
+    sinks.message = [](const std::string&) {};
+    sinks.selectRosterRow = [](std::int32_t) {};
+    sinks.progress = [&](const std::string& text) { core.status = text; };
+    core::RandomSource random(0);
+    QElapsedTimer clock;
+    clock.start();
+    core::GroupingRun(core.tolerance, core.total, core.groups, core.roster, core.table, sinks, random,
+                      core::RunOptions{core::BalanceRule::kNeighbouringGroups, &outcome});
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+bool MeasureClickWithRecord(int repetitions, ClickSummary& summary) {
+    constexpr int kSubjects = 10000, kGroups = 1000;
+    const core::MemoryRoster roster = bench::RealisticRoster(kSubjects);
+    TForm1 form;
+    Form1 = &form;
+    AttachWindowFeatures(form);
+    form.Show();
+    if (!QTest::qWaitForWindowActive(&form) || !TypeAndTab(form.Edit1, std::to_string(kSubjects).c_str()) ||
+        !TypeAndTab(form.Edit2, std::to_string(kGroups).c_str()) || !TypeAndTab(form.Edit3, "0.2")) {
+        std::fprintf(stderr, "n10000_g1000: could not type the input into the window\n");
+        return false;
+    }
+    // 20,000 cells typed key by key would take minutes: set as a paste sets them.
+    for (std::int32_t row = 1; row < roster.RowCount(); ++row) {
+        form.StringGrid1->SetCells(0, row, roster.Cell(0, row));
+        form.StringGrid1->SetCells(1, row, roster.Cell(1, row));
+    }
+    BalanceFeature* balance = FindBalanceFeature(form);
+    CoreAlone core = CoreOn(form);
+    std::vector<double> clickMs, coreMs, coreAndRecordMs, askedMs;
+    bool same = true;
+    for (int i = 0; i < repetitions; ++i) {
+        const Timing w = WindowRun(form, false);
+        QElapsedTimer clock;
+        clock.start();
+        const run_record::RunRecord* kept = balance != nullptr ? balance->LatestRecord() : nullptr;
+        const double asked = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        std::optional<core::GroupingOutcome> outcome;
+        const double coreRun = CoreRunWithOutcome(core, outcome);
+        if (w.ms < 0 || kept == nullptr || !outcome) {
+            std::fprintf(stderr, "n10000_g1000: the window's run did not end with groups and a record\n");
+            return false;
+        }
+        clock.restart();
+        std::optional<core::GroupingOutcome> again;
+        CoreRunWithOutcome(core, again);
+        const run_record::RunRecord made =
+            run_record::MakeRecord(*again, {kept->dateTime, kept->programVersion, kept->runNumber}, &Sha256);
+        const double coreAndRecord = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        same = same && run_record::SaveRecord(made) == run_record::SaveRecord(*kept) &&
+               SameResult(form, core, kGroups, kSubjects / kGroups);
+        clickMs.push_back(w.ms);
+        coreMs.push_back(coreRun);
+        coreAndRecordMs.push_back(coreAndRecord);
+        askedMs.push_back(asked);
+    }
+    std::printf("n10000_g1000 click:            ");
+    for (double ms : clickMs) std::printf(" %.2f", ms);
+    std::printf(" ms\nn10000_g1000 core alone:       ");
+    for (double ms : coreMs) std::printf(" %.2f", ms);
+    std::printf(" ms\nn10000_g1000 core + record:    ");
+    for (double ms : coreAndRecordMs) std::printf(" %.2f", ms);
+    std::printf(" ms\nn10000_g1000 record when asked:");
+    for (double ms : askedMs) std::printf(" %.2f", ms);
+    std::printf(" ms\n");
+    summary = {Median(clickMs), Median(coreMs), Median(coreAndRecordMs), Median(askedMs), same};
+    form.close();
+    Form1 = nullptr;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,6 +356,13 @@ int main(int argc, char** argv) {
         summaries.push_back(s);
     }
 
+    std::optional<ClickSummary> click;
+    if (only.empty() || only == "n10000_g1000") {
+        ClickSummary c;
+        if (!MeasureClickWithRecord(repetitions, c)) return 1;
+        click = c;
+    }
+
     std::printf("\nMedians of this run; targets in brackets\n");
     std::printf("%-8s %12s %16s %22s %22s %12s\n", "case", "window (ms)", "core alone (ms)", "window/core [<=2]",
                 "window [<50 ms]", "same result");
@@ -270,6 +375,16 @@ int main(int argc, char** argv) {
         std::printf("%-8s %12.2f %16.2f %22s %22s %12s\n", s.name, s.window, s.core, ratioText, windowText,
                     s.sameResult ? "yes" : "NO");
         ok = ok && s.sameResult;
+    }
+    if (click) {
+        const double ratio = click->click / click->core;
+        std::printf("\n%-13s %10s %16s %18s %20s %22s %12s\n", "case", "click (ms)", "core alone (ms)",
+                    "core + record (ms)", "record asked (ms)", "click/core [<=3]", "same record");
+        char ratioText[32];
+        std::snprintf(ratioText, sizeof ratioText, "%.2fx %s", ratio, ratio <= 3 ? "met" : "MISSED");
+        std::printf("%-13s %10.2f %16.3f %18.2f %20.2f %22s %12s\n", "n10000_g1000", click->click, click->core,
+                    click->coreAndRecord, click->recordAsked, ratioText, click->sameRecord ? "yes" : "NO");
+        ok = ok && click->sameRecord;
     }
     return ok ? 0 : 1;
 }

@@ -6,19 +6,22 @@
 #include <chrono>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 
+#include "core/attempt_dealer.h"
 #include "core/attempt_score.h"
 #include "core/balance_test.h"
+#include "core/design_reading.h"
+#include "core/design_run.h"
 #include "core/draw_pool.h"
 #include "core/draw_replay.h"
 #include "core/number_text.h"
 #include "core/run_error.h"
-#include "core/search_dealer.h"
 
 namespace core {
 
@@ -32,12 +35,12 @@ class BlockQueue {
 public:
     // `chained`: one thread deals every block, so the seed after a block is
     // the one its dealing ends with (Chain) and no draw needs to be skipped.
-    BlockQueue(std::uint32_t seed, std::uint32_t attempts, std::uint32_t blockSize, std::uint32_t subjects,
-               bool chained)
+    BlockQueue(std::uint32_t seed, std::uint32_t attempts, std::uint32_t blockSize,
+               const std::vector<std::uint32_t>& poolSizes, bool chained)
         : nextSeed_(seed),
           attempts_(attempts),
           blockSize_(blockSize),
-          skipper_(chained ? 0 : subjects),
+          skipper_(chained ? std::vector<std::uint32_t>{} : poolSizes),
           chained_(chained) {}
 
     struct Block {
@@ -102,7 +105,7 @@ public:
         : subject_(subject),
           control_(control),
           threads_(std::min<unsigned>(ThreadCount(control), std::max<std::uint32_t>(1, attempts))),
-          queue_(seed, attempts, BlockSize(attempts, subject.roster->Count(), threads_), subject.roster->Count(),
+          queue_(seed, attempts, BlockSize(attempts, subject.roster->Count(), threads_), PoolSizesOf(subject),
                  threads_ == 1),
           firstIndex_(firstIndex),
           attempts_(attempts),
@@ -163,7 +166,7 @@ private:
         try {
             // Made on its own thread, from that thread's own memory: dealers'
             // sums and picks made one after the other would share cache lines.
-            SearchDealer dealer(subject_);
+            AttemptDealer dealer(subject_);
             if (subject_.weights == WeightReading::kDecimal) {
                 WorkWith<WeightReading::kDecimal>(dealer, tally, reportsProgress);
             } else {
@@ -177,7 +180,7 @@ private:
     }
 
     template <WeightReading kWeights>
-    void WorkWith(SearchDealer& dealer, ThreadTally& tally, bool reportsProgress) {
+    void WorkWith(AttemptDealer& dealer, ThreadTally& tally, bool reportsProgress) {
         using Clock = std::chrono::steady_clock;
         Clock::time_point lastReport = Clock::now();
         Best blockBest;
@@ -302,9 +305,12 @@ public:
 
     // Nothing when cancelled; throws SearchAttemptError (the round's earliest).
     std::optional<RoundEnd> Run(SearchSummary& summary, Best& best) {
-        const std::uint32_t subjects = subject_.roster->Count();
-        double drawsPerAttempt = subjects;  // one per subject, and 1 / (P - 1) hits on average at pool P
-        for (std::uint32_t pool = 2; pool <= subjects + 1; ++pool) drawsPerAttempt += 1.0 / (pool - 1);
+        const std::vector<std::uint32_t> hitBound = AttemptSkipper::HitBounds(PoolSizesOf(subject_));
+        double drawsPerAttempt = 0;  // one per subject, and 1 / (P - 1) hits on average at pool P
+        for (const std::uint32_t size : PoolSizesOf(subject_)) {
+            drawsPerAttempt += size;
+            for (std::uint32_t pool = 2; pool <= size + 1; ++pool) drawsPerAttempt += 1.0 / (pool - 1);
+        }
         // A little short of N, so that the round stays within N; the rest is dealt after it.
         const double roundDraws = 0.97 * attempts_ * drawsPerAttempt;
         std::uint64_t segments = 4ull * threads_;
@@ -317,7 +323,7 @@ public:
         starts[0] = AttemptStart{0, seed_};
         ForEach(segments, [&](std::uint64_t s) {
             const std::uint64_t from = (s + 1) * length;
-            starts[s + 1] = FindCertainStart(SeedAfterDraws(seed_, from), from, subjects, length / 2);
+            starts[s + 1] = FindCertainStart(SeedAfterDraws(seed_, from), from, hitBound, length / 2);
         });
         if (Cancelled()) return std::nullopt;
         // A start not found, or not after the one before, joins its stretch to the next.
@@ -335,7 +341,7 @@ public:
         std::vector<SegmentTally> tallies(stretches);
         std::vector<ThreadTally> threadTallies(threads_);
         std::atomic<std::size_t> firstError{stretches};
-        ForEachWithThread(stretches, [&](std::size_t i, unsigned thread, SearchDealer& dealer) {
+        ForEachWithThread(stretches, [&](std::size_t i, unsigned thread, AttemptDealer& dealer) {
             if (i > firstError.load()) return;  // an earlier stretch already raised: this one cannot count
             DealStretch(dealer, kept[i], kept[i + 1], tallies[i], threadTallies[thread], thread == 0);
             if (tallies[i].error) {
@@ -373,7 +379,7 @@ private:
 
     template <class Job>
     void ForEach(std::uint64_t count, Job job) {
-        ForEachWithThread(count, [&](std::uint64_t i, unsigned, SearchDealer&) { job(i); });
+        ForEachWithThread(count, [&](std::uint64_t i, unsigned, AttemptDealer&) { job(i); });
     }
 
     // job(i, thread, dealer) for i = 0 .. count-1 on every thread, in order of i as threads free up.
@@ -384,7 +390,7 @@ private:
         std::exception_ptr failure;
         auto work = [&](unsigned thread) {
             try {
-                SearchDealer dealer(subject_);  // on this thread: see Search::Work
+                AttemptDealer dealer(subject_);  // on this thread: see Search::Work
                 for (std::uint64_t i; !Cancelled() && (i = next.fetch_add(1)) < count;) job(i, thread, dealer);
             } catch (...) {
                 std::lock_guard lock(failureMutex);
@@ -406,7 +412,7 @@ private:
         if (failure) std::rethrow_exception(failure);
     }
 
-    void DealStretch(SearchDealer& dealer, const AttemptStart& from, const AttemptStart& to, SegmentTally& stretch,
+    void DealStretch(AttemptDealer& dealer, const AttemptStart& from, const AttemptStart& to, SegmentTally& stretch,
                      ThreadTally& tally, bool reportsProgress) {
         // Every attempt makes a draw at least: more attempts than draws means the end was missed.
         const std::uint64_t most = to.draw - from.draw;
@@ -488,19 +494,36 @@ const RunSinks& SilentSinks() {
     return sinks;
 }
 
-// The recorded run's roster read again as the search read it; nothing when it no longer reads.
-std::optional<RosterSnapshot> ReadAgain(const BestOfResult& claimed, const Roster& roster) {
+// The recorded search's roster and design cells read again as the search read them.
+struct ReadAgain {
     RosterSnapshot snapshot;
-    if (!snapshot.ReadChecked(roster, SilentSinks())) return std::nullopt;
-    if (claimed.outcome.parameters.weights == WeightReading::kDecimal && !snapshot.ReadDecimalWeights(SilentSinks())) {
-        return std::nullopt;
-    }
-    return snapshot;
-}
+    DesignReading reading;
+    SearchDesign design;
+    SearchSubject subject;
+};
 
-SearchSubject SubjectOf(const BestOfResult& claimed, const RosterSnapshot& snapshot) {
+// Nothing when the roster or its design cells no longer read.
+std::unique_ptr<ReadAgain> ReadRecordedSubject(const BestOfResult& claimed, const Roster& roster) {
+    auto again = std::make_unique<ReadAgain>();
     const RunParameters& p = claimed.outcome.parameters;
-    return SearchSubject{&snapshot, p.groupCount, p.tolerance, p.weights};
+    if (!again->snapshot.ReadChecked(roster, SilentSinks())) return nullptr;
+    if (p.weights == WeightReading::kDecimal && !again->snapshot.ReadDecimalWeights(SilentSinks())) return nullptr;
+    again->subject = SearchSubject{&again->snapshot, p.groupCount, p.tolerance, p.weights};
+    if (claimed.outcome.design && !claimed.outcome.design->design.IsPlain()) {
+        const Design& design = claimed.outcome.design->design;
+        const std::vector<double> measureTolerances = ReadMeasureTolerances(design);
+        if (!ReadDesignCells(design, roster, again->snapshot, measureTolerances, SilentSinks(), again->reading) ||
+            !CheckStrataSplit(again->reading, p.groupCount, SilentSinks())) {
+            return nullptr;
+        }
+        again->design.reading = &again->reading;
+        again->design.tolerances.push_back(p.tolerance);
+        again->design.tolerances.insert(again->design.tolerances.end(), measureTolerances.begin(),
+                                        measureTolerances.end());
+        again->design.withinStrata = design.balanceWithinStrata && !again->reading.strata.empty();
+        again->subject.design = &again->design;
+    }
+    return again;
 }
 
 }  // namespace
@@ -526,8 +549,12 @@ std::uint32_t SkipAttempts(std::uint32_t seed, std::uint64_t attempts, std::uint
     return AttemptSkipper(subjects).Skip(seed, attempts);
 }
 
+std::uint32_t SkipAttempts(std::uint32_t seed, std::uint64_t attempts, const SearchSubject& subject) {
+    return AttemptSkipper(PoolSizesOf(subject)).Skip(seed, attempts);
+}
+
 DealtAttempt DealAttemptFrom(const SearchSubject& subject, std::uint32_t seed) {
-    SearchDealer dealer(subject);
+    AttemptDealer dealer(subject);
     DealtAttempt dealt;
     dealt.seedAfter = subject.weights == WeightReading::kDecimal ? dealer.Deal<WeightReading::kDecimal>(seed)
                                                                  : dealer.Deal<WeightReading::kWholeNumber>(seed);
@@ -590,7 +617,12 @@ void BestOfSearch(const std::string& toleranceText, const std::string& totalText
         return;
     }
     // The run's own reading and checks, in its order.
+    const bool designed = options.design != nullptr && !options.design->IsPlain();
     const double tolerance = ParseReal(toleranceText).value;
+    const std::vector<double> measureTolerances =
+        designed ? ReadMeasureTolerances(*options.design) : std::vector<double>{};
+    const WeightReading weights =
+        designed && options.design->weights == WeightReading::kDecimal ? WeightReading::kDecimal : options.weights;
     const std::int32_t total = ParseInteger(totalText).value;
     const std::int32_t groupCount = ParseInteger(groupCountText).value;
     if (groupCount < 0 || groupCount >= kGroupCountLimit) throw RunError(kRangeCheckError);
@@ -608,8 +640,21 @@ void BestOfSearch(const std::string& toleranceText, const std::string& totalText
     try {
         RosterSnapshot snapshot;
         if (!snapshot.ReadChecked(roster, sinks)) return;
-        if (options.weights == WeightReading::kDecimal && !snapshot.ReadDecimalWeights(sinks)) return;
-        const SearchSubject subject{&snapshot, groupCount, tolerance, options.weights};
+        if (weights == WeightReading::kDecimal && !snapshot.ReadDecimalWeights(sinks)) return;
+        // A design's cells, strata and seed as the designed run takes them, before any draw.
+        DesignReading reading;
+        SearchDesign design;
+        const std::uint32_t seedBefore = random.Seed();
+        if (designed) {
+            if (!ReadDesignCells(*options.design, roster, snapshot, measureTolerances, sinks, reading)) return;
+            if (!CheckStrataSplit(reading, groupCount, sinks)) return;
+            if (!StartRandomSource(options.design->seed, random, sinks)) return;
+            design.reading = &reading;
+            design.tolerances.push_back(tolerance);
+            design.tolerances.insert(design.tolerances.end(), measureTolerances.begin(), measureTolerances.end());
+            design.withinStrata = options.design->balanceWithinStrata && !reading.strata.empty();
+        }
+        const SearchSubject subject{&snapshot, groupCount, tolerance, weights, designed ? &design : nullptr};
         const std::uint32_t seedAtStart = random.Seed();
         std::optional<SearchSummary> summary;
         try {
@@ -617,12 +662,10 @@ void BestOfSearch(const std::string& toleranceText, const std::string& totalText
         } catch (const SearchAttemptError& failed) {
             // As the attempts one after the other would end: that attempt's
             // draws made, its cells written as far as it was dealt.
-            SearchDealer dealer(subject);
-            std::size_t placed = dealer.Picks().size();
+            AttemptDealer dealer(subject);
+            std::size_t placed = snapshot.Count();
             try {
-                random.SetSeed(options.weights == WeightReading::kDecimal
-                                   ? dealer.Deal<WeightReading::kDecimal>(failed.seedAtStart)
-                                   : dealer.Deal<WeightReading::kWholeNumber>(failed.seedAtStart));
+                random.SetSeed(dealer.Deal(failed.seedAtStart));
             } catch (const RunError&) {
                 random.SetSeed(dealer.SeedAtError());
                 placed = dealer.PlacedBeforeError();
@@ -630,7 +673,10 @@ void BestOfSearch(const std::string& toleranceText, const std::string& totalText
             WriteAllocation(table, snapshot, dealer.Picks(), placed, static_cast<std::uint32_t>(groupCount));
             throw failed.error;
         }
-        if (!summary) return;  // cancelled: no cell, no result, the random source untouched
+        if (!summary) {  // cancelled: no cell, no result, the random source as it was
+            random.SetSeed(seedBefore);
+            return;
+        }
         random.SetSeed(summary->seedAfter);
         const DealtAttempt best = DealAttemptFrom(subject, summary->bestSeed);
         WriteAllocation(table, snapshot, best.picks, best.picks.size(), static_cast<std::uint32_t>(groupCount));
@@ -648,13 +694,23 @@ void BestOfSearch(const std::string& toleranceText, const std::string& totalText
         p.total = total;
         p.groupCount = groupCount;
         p.rule = BalanceRule::kEveryPair;
-        p.weights = options.weights;
+        p.weights = weights;
         p.attempts = static_cast<std::int32_t>(*attempts);
         p.failures = static_cast<std::int32_t>(*attempts - summary->withinTolerance);
         p.seedAtStart = seedAtStart;
         p.seedAtEnd = summary->seedAfter;
         FillRosterReadings(result.outcome, snapshot);
         result.outcome.picks = best.picks;
+        if (designed) {  // as the designed run leaves it
+            DesignRunRecord& record = result.outcome.design.emplace();
+            record.design = *options.design;
+            record.seedSource = options.design->seed.source;
+            record.seed = seedAtStart;
+            record.strata = std::move(reading.strata);
+            record.stratumOfRow = std::move(reading.stratumOfRow);
+            record.measures = std::move(reading.measures);
+            record.columnTexts = std::move(reading.columnTexts);
+        }
         result.summary = std::move(*summary);
         options.result->emplace(std::move(result));
     } catch (const std::bad_alloc&) {
@@ -663,10 +719,10 @@ void BestOfSearch(const std::string& toleranceText, const std::string& totalText
 }
 
 bool ConfirmBestAttempt(const BestOfResult& claimed, const Roster& roster) {
-    const std::optional<RosterSnapshot> snapshot = ReadAgain(claimed, roster);
-    if (!snapshot) return false;
     try {
-        const DealtAttempt dealt = DealAttemptFrom(SubjectOf(claimed, *snapshot), claimed.summary.bestSeed);
+        const std::unique_ptr<ReadAgain> again = ReadRecordedSubject(claimed, roster);
+        if (!again) return false;
+        const DealtAttempt dealt = DealAttemptFrom(again->subject, claimed.summary.bestSeed);
         return dealt.picks == claimed.outcome.picks && dealt.score == claimed.summary.bestScore && dealt.score <= 1;
     } catch (const RunError&) {
         return false;
@@ -675,12 +731,12 @@ bool ConfirmBestAttempt(const BestOfResult& claimed, const Roster& roster) {
 
 std::optional<bool> ConfirmWholeSearch(const BestOfResult& claimed, const Roster& roster,
                                        const SearchControl& control) {
-    const std::optional<RosterSnapshot> snapshot = ReadAgain(claimed, roster);
-    if (!snapshot) return false;
     const SearchSummary& c = claimed.summary;
     if (c.attempts < kMinSearchAttempts || c.attempts > kMaxSearchAttempts) return false;
     try {
-        const SearchSubject subject = SubjectOf(claimed, *snapshot);
+        const std::unique_ptr<ReadAgain> read = ReadRecordedSubject(claimed, roster);
+        if (!read) return false;
+        const SearchSubject& subject = read->subject;
         const std::optional<SearchSummary> again =
             SearchAttempts(subject, claimed.outcome.parameters.seedAtStart, c.attempts, control);
         if (!again) return std::nullopt;

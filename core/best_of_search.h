@@ -35,6 +35,15 @@ namespace core {
 // run-time error of the first such attempt, exactly as one attempt after the
 // other would: whatever the number of threads, the earliest attempt wins.
 //
+// With a design (BestOfOptions::design) the attempts are those of the run
+// with that design (core/design_run.h): its strata dealt from their own
+// pools, its seed's source. Every quantity is scored, the weight first, then
+// each measure in column order, each over its own tolerance; balanced within
+// strata, each stratum's per-group sums of every quantity are scored as the
+// whole roster's are, stratum by stratum after the whole. The attempt's score
+// is the largest of all these, and the first zero divisor in that order
+// raises its error.
+//
 // The number of draws an attempt consumes depends only on the random values
 // and the pool sizes (one per subject plus one per hit of the reserved slot),
 // never on the roster's texts. So the seed at the start of any later attempt is
@@ -76,6 +85,8 @@ DealtAttempt DealAttemptFrom(const SearchSubject& subject, std::uint32_t seed);
 // The seed after `attempts` attempts of `subjects` subjects starting at `seed`:
 // the draws alone, without dealing.
 std::uint32_t SkipAttempts(std::uint32_t seed, std::uint64_t attempts, std::uint32_t subjects);
+// The same for the subject's pools (a design's strata drawn one after the other).
+std::uint32_t SkipAttempts(std::uint32_t seed, std::uint64_t attempts, const SearchSubject& subject);
 
 struct SearchProgress {
     std::uint64_t attemptsDone = 0;  // attempts scored so far (not always the first ones)
@@ -133,6 +144,9 @@ struct BestOfResult {
 struct BestOfOptions {
     std::string attemptsText;  // N as typed
     WeightReading weights = WeightReading::kWholeNumber;
+    // Strata, further measures and the seed's source, as the grouping run
+    // takes them (RunOptions::design); null or plain: the search above.
+    const Design* design = nullptr;
     SearchControl control;
     // Emptied first; filled only when the search ends with groups within the tolerance.
     std::optional<BestOfResult>* result = nullptr;

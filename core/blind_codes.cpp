@@ -8,17 +8,16 @@ namespace core {
 
 namespace {
 
-constexpr std::int32_t kLetterCodes = 26;
 constexpr std::int32_t kFirstDigitCode = 100;
-constexpr std::int32_t kDigitCodes = 900;  // 100 … 999
 
 std::vector<std::string> CodePool(BlindCoding coding, std::int32_t groupCount) {
     std::vector<std::string> pool;
     if (coding == BlindCoding::kLetters) {
         for (std::int32_t i = 0; i < groupCount; ++i) pool.emplace_back(1, static_cast<char>('A' + i));
     } else {
-        pool.reserve(kDigitCodes);
-        for (std::int32_t i = 0; i < kDigitCodes; ++i) pool.push_back(std::to_string(kFirstDigitCode + i));
+        const std::int32_t count = CodeCapacity(BlindCoding::kDigits);
+        pool.reserve(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i) pool.push_back(std::to_string(kFirstDigitCode + i));
     }
     return pool;
 }
@@ -30,24 +29,6 @@ std::int32_t CodeAssignment::GroupOf(const std::string& code) const {
         if (codeOfGroup[g] == code) return static_cast<std::int32_t>(g + 1);
     }
     return 0;
-}
-
-std::int32_t CodeCapacity(BlindCoding coding) {
-    switch (coding) {
-        case BlindCoding::kLetters: return kLetterCodes;
-        case BlindCoding::kDigits: return kDigitCodes;
-        case BlindCoding::kNone: break;
-    }
-    return 0;
-}
-
-const char* BlindCodingName(BlindCoding coding) {
-    switch (coding) {
-        case BlindCoding::kLetters: return "letters";
-        case BlindCoding::kDigits: return "digits";
-        case BlindCoding::kNone: break;
-    }
-    return "none";
 }
 
 CodeAssignment AssignCodes(BlindCoding coding, std::int32_t groupCount, std::uint32_t seedAtEnd) {

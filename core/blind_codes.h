@@ -31,12 +31,6 @@ struct CodeAssignment {
     bool operator==(const CodeAssignment&) const = default;
 };
 
-// How many groups the coding can code: 26 letters, 900 numbers (0 for kNone).
-std::int32_t CodeCapacity(BlindCoding coding);
-
-// "letters", "digits" (the names in files and on the command line); "none".
-const char* BlindCodingName(BlindCoding coding);
-
 // The codes of `groupCount` groups drawn as above. Throws
 // std::invalid_argument for kNone, or more groups than CodeCapacity (a plan
 // that TreatmentPlanRefusal accepts never has them).

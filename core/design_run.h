@@ -69,6 +69,10 @@ void RunDesignedAttempts(const DesignedRunInput& input, ResultTable& result, con
                          RandomSource& random, std::optional<GroupingOutcome>& outcome,
                          std::optional<ClosestAttempt>* closest);
 
+// Where the random source starts for a run with this seed choice; false when
+// the system gave no value (kMsgNoSystemSeed has been sent).
+bool StartRandomSource(const SeedChoice& seed, RandomSource& random, const RunSinks& sinks);
+
 // The design of a recorded run, its seed typed as the seed the run started
 // from: a run with it on the same inputs makes the same draws and groups.
 Design ReproducingDesign(const DesignRunRecord& record);

@@ -45,10 +45,23 @@ inline bool HitsReserved(std::uint32_t poolSize, std::uint32_t seed) {
 // by one without a branch on the hit.
 class AttemptSkipper {
 public:
-    explicit AttemptSkipper(std::uint32_t subjects) : subjects_(subjects), hitBound_(subjects + 8u, 0) {
-        for (std::uint32_t placed = 0; placed < subjects; ++placed) {
-            hitBound_[placed] = 0xFFFFFFFFu / (subjects + 1 - placed);  // pool: subjects + 1 - placed
+    explicit AttemptSkipper(std::uint32_t subjects) : AttemptSkipper(std::vector<std::uint32_t>{subjects}) {}
+
+    // Pools drawn one after the other (a design's strata), each until it is empty.
+    explicit AttemptSkipper(const std::vector<std::uint32_t>& poolSizes) : hitBound_(HitBounds(poolSizes)) {
+        subjects_ = static_cast<std::uint32_t>(hitBound_.size());
+        hitBound_.resize(hitBound_.size() + 8u, 0);
+    }
+
+    // By subjects placed: the largest seed whose draw hits the reserved slot.
+    static std::vector<std::uint32_t> HitBounds(const std::vector<std::uint32_t>& poolSizes) {
+        std::vector<std::uint32_t> bounds;
+        for (const std::uint32_t size : poolSizes) {
+            for (std::uint32_t placed = 0; placed < size; ++placed) {
+                bounds.push_back(0xFFFFFFFFu / (size + 1 - placed));  // pool: size + 1 - placed
+            }
         }
+        return bounds;
     }
 
     std::uint32_t Skip(std::uint32_t seed, std::uint64_t attempts) const {
@@ -110,9 +123,9 @@ private:
     }
 
     [[gnu::always_inline]] std::uint32_t FinishAttempt(std::uint32_t seed, std::uint32_t placed) const {
-        for (std::uint32_t pool = subjects_ + 1 - placed; pool >= 2;) {
+        while (placed < subjects_) {
             seed = RandomSource::NextSeed(seed);
-            pool -= HitsReserved(pool, seed) ? 0u : 1u;
+            placed += seed > hitBound_[placed] ? 1u : 0u;
         }
         return seed;
     }
@@ -145,15 +158,16 @@ struct AttemptStart {
 
 // The first attempt start from which on all phases followed from draw `from`
 // agree; nothing when they do not agree within `limit` draws.
+// `hitBound` (AttemptSkipper::HitBounds) gives, by subjects placed, the
+// largest seed whose draw hits the reserved slot; at most 255 subjects.
 inline std::optional<AttemptStart> FindCertainStart(std::uint32_t seedAtFrom, std::uint64_t from,
-                                                    std::uint32_t subjects, std::uint64_t limit) {
-    std::vector<std::uint32_t> hitBound(subjects);
-    for (std::uint32_t placed = 0; placed < subjects; ++placed)
-        hitBound[placed] = 0xFFFFFFFFu / (subjects + 1 - placed);
+                                                    const std::vector<std::uint32_t>& hitBound, std::uint64_t limit) {
+    const auto subjects = static_cast<std::uint32_t>(hitBound.size());
     // The distinct phases followed, in increasing order. A draw moves each on
-    // or not; the order stays (a draw that hits with a larger pool hits with
-    // every smaller one), so phases that meet are neighbours, and only the
-    // last can come round to 0 and become the first.
+    // by one or not at all, so the order stays and phases that meet are
+    // neighbours (with one pool they meet soon: a draw that hits with a
+    // larger pool hits with every smaller one), and only the last can come
+    // round to 0 and become the first.
     std::vector<std::uint8_t> phases(subjects);
     for (std::uint32_t p = 0; p < subjects; ++p) phases[p] = static_cast<std::uint8_t>(p);
     std::uint32_t seed = seedAtFrom;
@@ -177,6 +191,11 @@ inline std::optional<AttemptStart> FindCertainStart(std::uint32_t seedAtFrom, st
         ++draw;
         if (seed > hitBound[p] && ++p == subjects) return AttemptStart{draw, seed};
     }
+}
+
+inline std::optional<AttemptStart> FindCertainStart(std::uint32_t seedAtFrom, std::uint64_t from,
+                                                    std::uint32_t subjects, std::uint64_t limit) {
+    return FindCertainStart(seedAtFrom, from, AttemptSkipper::HitBounds({subjects}), limit);
 }
 
 }  // namespace core

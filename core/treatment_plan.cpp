@@ -1,9 +1,33 @@
 #include "core/treatment_plan.h"
 
-#include "core/blind_codes.h"
 #include "core/number_text.h"
 
 namespace core {
+
+namespace {
+
+constexpr std::int32_t kLetterCodes = 26;
+constexpr std::int32_t kDigitCodes = 900;  // 100 … 999
+
+}  // namespace
+
+std::int32_t CodeCapacity(BlindCoding coding) {
+    switch (coding) {
+        case BlindCoding::kLetters: return kLetterCodes;
+        case BlindCoding::kDigits: return kDigitCodes;
+        case BlindCoding::kNone: break;
+    }
+    return 0;
+}
+
+const char* BlindCodingName(BlindCoding coding) {
+    switch (coding) {
+        case BlindCoding::kLetters: return "letters";
+        case BlindCoding::kDigits: return "digits";
+        case BlindCoding::kNone: break;
+    }
+    return "none";
+}
 
 std::string NumberedGroupName(std::int32_t group) { return std::to_string(group) + "组"; }
 

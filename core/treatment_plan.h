@@ -41,6 +41,12 @@ struct TreatmentPlan {
     bool operator==(const TreatmentPlan&) const = default;
 };
 
+// How many groups the coding can code: 26 letters, 900 numbers (0 for kNone).
+std::int32_t CodeCapacity(BlindCoding coding);
+
+// "letters", "digits" (the names in files and on the command line); "none".
+const char* BlindCodingName(BlindCoding coding);
+
 // "1组", "2组", …: the name of a group no treatment was given to.
 std::string NumberedGroupName(std::int32_t group);
 

@@ -26,7 +26,8 @@
 //   score, attempts within the tolerance, seed after, earliest error).
 //
 // With a design (run_input.h) the run is held equal to a step-by-step
-// stratified dealer instead (designed_run_check.h).
+// stratified dealer instead (designed_run_check.h), and its search to the
+// plain loop over designed attempts (designed_search_check.h).
 //
 // A run on its way to the limit takes about 0.1 s here, so only inputs that ask
 // for it (run_input.h) and have up to kFullLimitSubjects subjects go on to the
@@ -52,6 +53,7 @@
 #include "core/roster_snapshot.h"
 #include "core/run_error.h"
 #include "fuzz/designed_run_check.h"
+#include "fuzz/designed_search_check.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/run_input.h"
 #include "tests/support/plain_best_of.h"
@@ -364,6 +366,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             : std::max(kMinAttempts, kDrawBudget / std::max<std::int64_t>(1, std::ssize(input.subjects)));
     if (input.design) {
         fuzz::CheckDesignedRun(input, attemptCap);
+        fuzz::CheckDesignedSearch(input);
         return 0;
     }
 

@@ -3,6 +3,7 @@
 // Texts as the record's JSON writes them, shared by the record and the design
 // file: strings, doubles and the names of weight readings.
 
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,8 @@ public:
     }
     template <typename Integer>
     JsonWriter& Number(Integer value) {
-        out += std::to_string(value);
+        char digits[24];  // std::to_string's digits, without a string of their own
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
         return *this;
     }
     JsonWriter& Bool(bool value) {

@@ -5,6 +5,7 @@
 
 #include "run_record/plan_json.h"
 #include "run_record/record_design.h"
+#include "run_record/record_digest_ahead.h"
 #include "run_record/record_file.h"
 #include "run_record/record_limits.h"
 #include "run_record/record_reading.h"
@@ -50,10 +51,13 @@ RunRecord ReadRecord(std::string_view fileText, const detail::Value& root, const
 RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) {
     if (text.size() > kMaxRecordFileBytes) Refuse(RecordSizeRefusal(text.size(), std::nullopt));
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) Refuse("文件是空的，不是分组记录。");
+    // The content digest of a file in the saved form is taken meanwhile.
+    const detail::DigestAhead digestAhead(text, sha256);
+    const Sha256Function digest = [&digestAhead](std::string_view bytes) { return digestAhead(bytes); };
     rapidjson::Document document;
     strict_json::Parse(document, text, detail::kRecordVoice);
     try {
-        return ReadRecord(text, document, sha256);
+        return ReadRecord(text, document, digest);
     } catch (const std::invalid_argument&) {
         Refuse("记录的分组与名单不符，可能被改动过。");
     }

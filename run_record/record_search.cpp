@@ -238,14 +238,14 @@ void NoOtherSearchRecordMembers(const strict_json::Reader& in, const Value& root
                            "seedAtEnd", "tolerance", "total",         "groupCount",     "rule",      "weightReading",
                            "attempts",  "failures",  "search",        "rosterSha256",   "roster",    "groups",
                            "figures",   "design",    "designFigures", "contentSha256"},
-                          "");
+                          "allocation", "");
         return;
     }
     in.NoOtherMembers(root, {"format",       "version",       "dateTime",  "programVersion", "runNumber",
                              "seedAtStart",  "seedAtEnd",     "tolerance", "total",          "groupCount",
                              "rule",         "weightReading", "attempts",  "failures",       "search",
                              "rosterSha256", "roster",        "groups",    "figures",        "contentSha256"},
-                      "");
+                      "allocation", "");
 }
 
 }  // namespace detail

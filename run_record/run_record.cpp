@@ -1,5 +1,6 @@
 #include "run_record/run_record.h"
 
+#include <memory_resource>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -93,7 +94,9 @@ core::GroupingOutcome OutcomeOf(const RunRecord& record) {
     core::GroupingOutcome outcome;
     outcome.parameters = record.parameters;
     outcome.roster.reserve(record.roster.size());
-    std::unordered_map<std::string_view, std::uint32_t> firstWithId;
+    // Its nodes from one pool, given back at once: a node apiece cost more than the rest of this.
+    std::pmr::monotonic_buffer_resource nodes;
+    std::pmr::unordered_map<std::string_view, std::uint32_t> firstWithId(&nodes);
     firstWithId.reserve(record.roster.size());
     for (std::size_t r = 0; r < record.roster.size(); ++r) {
         const core::RosterRow& row = record.roster[r];

@@ -1,6 +1,11 @@
 #include "run_record/strict_json.h"
 
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/utf8.h"
@@ -33,6 +38,50 @@ std::size_t TooDeepAt(std::string_view text) {
     }
     return std::string_view::npos;
 }
+
+// The document's own handler, stopping the parse at the first bracket that
+// opens one level too many: the parse itself then never holds more levels
+// than what follows may walk.
+class NestingBoundedHandler {
+public:
+    explicit NestingBoundedHandler(rapidjson::Document& document) : document_(document) {}
+    bool TooDeep() const { return tooDeep_; }
+
+    bool Null() { return document_.Null(); }
+    bool Bool(bool b) { return document_.Bool(b); }
+    bool Int(int i) { return document_.Int(i); }
+    bool Uint(unsigned i) { return document_.Uint(i); }
+    bool Int64(std::int64_t i) { return document_.Int64(i); }
+    bool Uint64(std::uint64_t i) { return document_.Uint64(i); }
+    bool Double(double d) { return document_.Double(d); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
+        return document_.RawNumber(text, length, copy);
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) {
+        return document_.String(text, length, copy);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
+    bool StartObject() { return Deeper() && document_.StartObject(); }
+    bool EndObject(rapidjson::SizeType members) {
+        --depth_;
+        return document_.EndObject(members);
+    }
+    bool StartArray() { return Deeper() && document_.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) {
+        --depth_;
+        return document_.EndArray(elements);
+    }
+
+private:
+    bool Deeper() {
+        tooDeep_ = ++depth_ > kMaxNesting;
+        return !tooDeep_;
+    }
+
+    rapidjson::Document& document_;
+    int depth_ = 0;
+    bool tooDeep_ = false;
+};
 
 // Where a value sits in the document, built into a name only when a fault
 // is found there: member names joined by ".", array elements as "[i]".
@@ -240,10 +289,25 @@ void Parse(rapidjson::Document& document, std::string_view text, const Voice& vo
         // "not a complete JSON text (fault at byte N), possibly cut short or changed"
         return "文件不是完整的JSON文本（第" + std::to_string(offset + 1) + "字节处出错），可能被截断或改动过。";
     };
-    if (const std::size_t deep = TooDeepAt(text); deep != std::string_view::npos) voice.refuse(syntax(deep));
     constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
-    document.Parse<kFlags>(text.data(), text.size());
-    if (document.HasParseError()) voice.refuse(syntax(document.GetErrorOffset()));
+    // Parsed with its nesting bounded as it goes, rather than after a scan of
+    // its own: a good text is read once. A text that fails is scanned as
+    // before, so that one too deep anywhere is refused as too deep, ahead of
+    // any other fault, at its first bracket too many.
+    rapidjson::ParseResult parsed;
+    const auto parse = [&](rapidjson::Document& into) {
+        rapidjson::MemoryStream bytes(text.data(), text.size());
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
+        NestingBoundedHandler handler(into);
+        rapidjson::Reader reader;
+        parsed = reader.Parse<kFlags>(input, handler);
+        return !parsed.IsError();
+    };
+    document.Populate(parse);
+    if (parsed.IsError()) {
+        if (const std::size_t deep = TooDeepAt(text); deep != std::string_view::npos) voice.refuse(syntax(deep));
+        voice.refuse(syntax(parsed.Offset()));
+    }
     RefuseDuplicateMembers(document, voice);
 }
 

@@ -69,10 +69,14 @@ void TForm1::Button1Click(TObject*) {
     FramePacedRepaint statusRepaint(StatusBar1);
     // The last progress text reaches the screen however the run ends, before
     // any box of the run or the error box opens.
-    const auto paintLastProgress = qScopeGuard([&] { statusRepaint.Flush(); });
+    const auto paintLastProgress = qScopeGuard([&] {
+        result.TellCellsWritten();
+        statusRepaint.Flush();
+    });
 
     core::RunSinks sinks;
     sinks.message = [&](const std::string& text) {
+        result.TellCellsWritten();
         statusRepaint.Flush();
         ShowMessage(text);
     };

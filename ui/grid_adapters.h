@@ -17,10 +17,19 @@ private:
     const TStringGrid& grid_;
 };
 
-// The result grid as the run writes it.
+// The result grid as the run writes it. The view hears of the cells written
+// as one block: when the table goes, or when TellCellsWritten is called
+// (before a message box, which lets the window repaint).
 class GridResultTable : public core::ResultTable {
 public:
-    explicit GridResultTable(TStringGrid& grid) : grid_(grid) {}
+    explicit GridResultTable(TStringGrid& grid) : grid_(grid) { grid_.HoldCellNotices(); }
+    ~GridResultTable() override { grid_.ReleaseCellNotices(); }
+    GridResultTable(const GridResultTable&) = delete;
+    GridResultTable& operator=(const GridResultTable&) = delete;
+    void TellCellsWritten() {
+        grid_.ReleaseCellNotices();
+        grid_.HoldCellNotices();
+    }
     void SetColCount(std::int32_t count) override { grid_.SetColCount(count); }
     void SetCell(std::int32_t col, std::int32_t row, const std::string& text) override {
         grid_.SetCells(col, row, text);

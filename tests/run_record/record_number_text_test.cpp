@@ -34,6 +34,12 @@ TEST(RecordNumberText, WritesTheDigitsPrintfWrites) {
                             1e-5,
                             1e-4,
                             123456789012345678.0,
+                            999999999999999.0,
+                            1e15,
+                            1e15 + 1,
+                            -999999999999999.0,
+                            9007199254740992.0,
+                            -2200.0,
                             std::numeric_limits<double>::max(),
                             std::numeric_limits<double>::min(),
                             std::numeric_limits<double>::denorm_min(),
@@ -50,6 +56,13 @@ TEST(RecordNumberText, WritesTheDigitsPrintfWrites) {
         std::memcpy(&value, &bits, sizeof value);
         if (i % 2 == 1) value = static_cast<double>(random() % 10000000) / static_cast<double>(1 + random() % 1000);
         ASSERT_EQ(run_record::detail::DoubleText(value), Printed(value));
+    }
+    // Whole numbers of every size up to where doubles stop being whole.
+    for (int i = 0; i < 100000; ++i) {
+        const int bits = 1 + static_cast<int>(random() % 54);
+        const auto magnitude = static_cast<std::int64_t>(random() % (std::uint64_t{1} << bits));
+        const double whole = static_cast<double>(i % 2 == 0 ? magnitude : -magnitude);
+        ASSERT_EQ(run_record::detail::DoubleText(whole), Printed(whole));
     }
 }
 

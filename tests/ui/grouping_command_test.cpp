@@ -274,4 +274,62 @@ TEST_F(GroupingCommandTest, TheRunThatGivesUpShowsTheLastCountBeforeItsMessage) 
     EXPECT_EQ(ResultRow(4, 3), (Texts{"6", "1", "3"}));
 }
 
+// The view (and through it a screen reader) hears of the cells a run writes
+// as one block: before the run's message box opens, so that the grid behind
+// the box shows them, and by the time a passing run's click returns.
+TEST_F(GroupingCommandTest, TheResultGridHearsOfTheRunsCellsAsOneBlockBeforeAnyMessage) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> weights;
+        bool endsWithMessage;
+    };
+    const Case cases[] = {
+        {"gives up at the limit", {"150", "250", "150", "250", "150", "250"}, true},
+        {"passes", {"180", "220", "200", "200", "210", "190"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypeAndTab(Form1->Edit1, "6");
+        TypeAndTab(Form1->Edit2, "2");
+        FillRoster({"1", "2", "3", "4", "5", "6"}, c.weights);
+        QAbstractItemModel* model = Form1->StringGrid2->model();
+        std::vector<std::pair<QModelIndex, QModelIndex>> heard;
+        const QMetaObject::Connection listening =
+            QObject::connect(model, &QAbstractItemModel::dataChanged,
+                             [&heard](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                                 heard.emplace_back(topLeft, bottomRight);
+                             });
+        auto heardOf = [&heard](std::int32_t col, std::int32_t row) {
+            for (const auto& [topLeft, bottomRight] : heard) {
+                if (topLeft.row() <= row && row <= bottomRight.row() && topLeft.column() <= col &&
+                    col <= bottomRight.column())
+                    return true;
+            }
+            return false;
+        };
+        BoxWatcher watcher;
+        std::size_t noticesBeforeBox = 0;
+        bool everyCellHeardBeforeBox = false;
+        ShowSpy spy([&] {
+            noticesBeforeBox = heard.size();
+            everyCellHeardBeforeBox = true;
+            for (std::int32_t row : {1, 2, 4, 5}) {
+                for (std::int32_t col = 1; col <= 3; ++col) everyCellHeardBeforeBox &= heardOf(col, row);
+            }
+        });
+        ClickGroupingButton();
+        QObject::disconnect(listening);
+        EXPECT_EQ(watcher.Boxes().size(), c.endsWithMessage ? 1u : 0u);
+        if (c.endsWithMessage) {
+            EXPECT_TRUE(everyCellHeardBeforeBox);
+            EXPECT_EQ(noticesBeforeBox, 1u);
+        }
+        for (std::int32_t row : {1, 2, 4, 5}) {
+            for (std::int32_t col = 1; col <= 3; ++col) EXPECT_TRUE(heardOf(col, row)) << col << "," << row;
+            EXPECT_EQ(ResultRow(row, 3).size(), 3u);
+        }
+        EXPECT_EQ(heard.size(), 1u);  // one block, not a notice per cell
+    }
+}
+
 }  // namespace

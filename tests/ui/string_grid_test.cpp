@@ -7,8 +7,13 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <map>
 #include <memory>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "form_fixture.h"
 #include "ui/platform/string_grid.h"
@@ -37,6 +42,71 @@ TEST(CellStore, KeepsTextsAnywhereAndErasesOnlyTheAreaAskedFor) {
 
     EXPECT_THROW(store.Get(-1, 0), std::out_of_range);
     EXPECT_THROW(store.Set(0, -1, "x"), std::out_of_range);
+}
+
+// The store against a plain map of every cell, through writes, removals,
+// erased areas and visits, with cells side by side, lone cells far to the
+// right and rows beyond the indexed ones.
+TEST(CellStore, KeepsWhatAMapOfEveryCellKeeps) {
+    struct Shape {
+        const char* name;
+        std::int32_t colSpan, rowSpan;  // where most cells fall
+        std::int32_t farCol, farRow;    // where some fall instead
+    };
+    const Shape shapes[] = {
+        {"roster", 3, 60, 40, 200},
+        {"wide rows filled out of order", 300, 8, 100000, 12},
+        {"lone cells far right and far down", 20, 40, 2000000000, 2000000000},
+        {"rows around the indexed limit", 6, 4, 70, (1 << 17) + 3},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::mt19937 random(17);
+        CellStore store;
+        std::map<std::pair<std::int32_t, std::int32_t>, std::string> cells;  // (row, col)
+        auto pick = [&random](std::int32_t span, std::int32_t far) {
+            const std::uint32_t roll = random() % 16;
+            if (roll == 0) return far;
+            if (roll == 1) return far - static_cast<std::int32_t>(random() % 3);
+            return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(span));
+        };
+        for (int step = 0; step < 6000; ++step) {
+            const std::int32_t col = pick(shape.colSpan, shape.farCol), row = pick(shape.rowSpan, shape.farRow);
+            const std::uint32_t what = random() % 20;
+            if (what == 0) {
+                const std::int32_t cols = pick(shape.colSpan, shape.farCol), rows = pick(shape.rowSpan, shape.farRow);
+                store.EraseArea(cols, rows);
+                std::erase_if(cells,
+                              [&](const auto& cell) { return cell.first.first < rows && cell.first.second < cols; });
+            } else if (what < 5) {
+                store.Set(col, row, "");
+                cells.erase({row, col});
+            } else {
+                const std::string text = "t" + std::to_string(step);
+                store.Set(col, row, text);
+                cells[{row, col}] = text;
+            }
+            ASSERT_EQ(store.Size(), cells.size()) << "after step " << step;
+            const auto found = cells.find({row, col});
+            ASSERT_EQ(store.Get(col, row), found == cells.end() ? "" : found->second) << "after step " << step;
+        }
+        for (const auto& [place, text] : cells) ASSERT_EQ(store.Get(place.second, place.first), text);
+        const std::int32_t areaCols = shape.colSpan / 2 + 1, areaRows = shape.rowSpan / 2 + 1;
+        std::vector<std::tuple<std::int32_t, std::int32_t, std::string>> visited, expected;
+        store.ForEachInArea(areaCols, areaRows, [&](std::int32_t col, std::int32_t row, const std::string& text) {
+            visited.emplace_back(row, col, text);
+        });
+        for (const auto& [place, text] : cells) {
+            if (place.first < areaRows && place.second < areaCols)
+                expected.emplace_back(place.first, place.second, text);
+        }
+        EXPECT_EQ(visited, expected);  // row by row, each row's columns in order
+        visited.clear();
+        store.ForEachInArea(2147483647, 2147483647, [&](std::int32_t col, std::int32_t row, const std::string& text) {
+            visited.emplace_back(row, col, text);
+        });
+        EXPECT_EQ(visited.size(), cells.size());
+    }
 }
 
 class StringGridTest : public ::testing::Test {

@@ -112,6 +112,7 @@ core::WeightReading BalanceFeature::Weights() const {
 void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcome) {
     ++runs_;
     latest_.reset();
+    recordToMake_.reset();
     if (!outcome) {
         // Figures on screen would belong to an earlier run.
         if (view_ != nullptr) view_->hide();
@@ -121,11 +122,22 @@ void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcom
     context.dateTime = run_record::LocalDateTimeText(std::chrono::system_clock::now());
     context.programVersion = ProgramVersion();
     context.runNumber = runs_;
-    run_record::RunRecord record =
-        recordMaker_ ? recordMaker_(*outcome, context) : run_record::MakeRecord(*outcome, context, &Sha256);
-    latest_.emplace(KeptRun{*outcome, std::move(record), {}});
+    latest_.emplace(KeptRun{*outcome, {}, {}});
+    recordToMake_.emplace(std::move(context));
     // An open view follows the runs; the focus stays where the run left it.
-    if (view_ != nullptr && view_->isVisible()) view_->ShowRun(shownRun_ ? shownRun_(*latest_) : *latest_);
+    if (view_ != nullptr && view_->isVisible()) view_->ShowRun(shownRun_ ? shownRun_(*Kept()) : *Kept());
+}
+
+const KeptRun* BalanceFeature::Kept() const {
+    if (!latest_) return nullptr;
+    if (recordToMake_) {
+        // The record as it would have been made when the run ended: the same
+        // outcome, date and time, and run number.
+        latest_->record = recordMaker_ ? recordMaker_(latest_->outcome, *recordToMake_)
+                                       : run_record::MakeRecord(latest_->outcome, *recordToMake_, &Sha256);
+        recordToMake_.reset();
+    }
+    return &*latest_;
 }
 
 BalanceView* BalanceFeature::View() const { return view_.data(); }
@@ -140,7 +152,10 @@ QString BalanceFeature::MissingRunMessage() const {
 }
 
 QString BalanceFeature::SuggestedName(const QString& stem, const QString& suffix) const {
-    return QStringLiteral("%1-第%2次运行.%3").arg(stem).arg(latest_ ? latest_->record.runNumber : 0).arg(suffix);
+    return QStringLiteral("%1-第%2次运行.%3")
+        .arg(stem)
+        .arg(Kept() != nullptr ? Kept()->record.runNumber : 0)
+        .arg(suffix);
 }
 
 void BalanceFeature::ShowFigures() {
@@ -149,7 +164,7 @@ void BalanceFeature::ShowFigures() {
     // Opened, it starts on the picture, which speaks the conclusion; shown
     // again while open, the focus stays where the user left it.
     if (!view_->isVisible()) view_->Plot().setFocus(Qt::OtherFocusReason);
-    view_->ShowRun(shownRun_ ? shownRun_(*latest_) : *latest_);
+    view_->ShowRun(shownRun_ ? shownRun_(*Kept()) : *Kept());
     // Beside the main window, so that the result grid stays in view; where
     // it stays while open, and the user may move it.
     if (!view_->isVisible()) ShowBeside(view_, &form_);
@@ -160,7 +175,7 @@ void BalanceFeature::ShowFigures() {
 
 void BalanceFeature::PrintRecord() {
     if (const QString missing = MissingRunMessage(); !missing.isEmpty()) return Tell(missing);
-    PrintRecordWithPreview(latest_->record, &form_);
+    PrintRecordWithPreview(Kept()->record, &form_);
 }
 
 void BalanceFeature::SaveRecordAsPdf() {
@@ -205,12 +220,13 @@ void BalanceFeature::VerifyRecordFile() {
 }
 
 bool BalanceFeature::WriteRecordFile(const QString& path, QString* error) const {
-    if (!latest_) {
+    const KeptRun* kept = Kept();
+    if (kept == nullptr) {
         if (error != nullptr) *error = MissingRunMessage();
         return false;
     }
     try {
-        run_record::SaveRecordFile(LocalPath(path), latest_->record);
+        run_record::SaveRecordFile(LocalPath(path), kept->record);
         return true;
     } catch (const run_record::RecordError& failed) {
         if (error != nullptr) *error = QString::fromUtf8(failed.what());
@@ -219,11 +235,12 @@ bool BalanceFeature::WriteRecordFile(const QString& path, QString* error) const 
 }
 
 bool BalanceFeature::WritePdf(const QString& path, QString* error) const {
-    if (!latest_) {
+    const KeptRun* kept = Kept();
+    if (kept == nullptr) {
         if (error != nullptr) *error = MissingRunMessage();
         return false;
     }
-    return WriteRecordPdf(latest_->record, path, error);
+    return WriteRecordPdf(kept->record, path, error);
 }
 
 QString BalanceFeature::VerifyFile(const QString& path) const { return VerificationLine(path, {}); }

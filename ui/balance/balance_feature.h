@@ -49,8 +49,11 @@ public:
 
     // The latest run, when it ended with groups; null before the first run and
     // after a run that ended with a message or an error.
-    const KeptRun* LatestRun() const { return latest_ ? &*latest_ : nullptr; }
-    const run_record::RunRecord* LatestRecord() const { return latest_ ? &latest_->record : nullptr; }
+    const KeptRun* LatestRun() const { return Kept(); }
+    const run_record::RunRecord* LatestRecord() const {
+        const KeptRun* kept = Kept();
+        return kept != nullptr ? &kept->record : nullptr;
+    }
     std::int64_t RunsSinceStart() const { return runs_; }
 
     // The pieces behind the commands, given a path. On failure false, with the
@@ -85,13 +88,20 @@ private:
     QString MissingRunMessage() const;
     bool HaveRun() const;
     QString SuggestedName(const QString& stem, const QString& suffix) const;
+    // The latest run with its record, made now if it has not been made yet;
+    // null when there is none.
+    const KeptRun* Kept() const;
 
     TForm1& form_;
     FileDialogs* fileDialogs_;
     QAction* everyPair_;
     QAction* decimalWeights_;
     QPointer<BalanceView> view_;
-    std::optional<KeptRun> latest_;
+    // The latest run's record (figures, texts, two digests) is made when
+    // something first needs it, from the moment and number of its run kept
+    // here until then: at 10,000 subjects making it costs several times the run.
+    mutable std::optional<KeptRun> latest_;
+    mutable std::optional<run_record::RecordContext> recordToMake_;
     std::int64_t runs_ = 0;
     RecordVerifier verifier_;
     bool verifying_ = false;

@@ -129,6 +129,11 @@ BlindingFeature::BlindingFeature(TForm1& form, const WindowMenus& menus)
             return codes != nullptr ? CodedRun(run, codes->codeOfGroup) : run;
         });
     }
+    // The plan is taken when a run starts; it changes nothing of the run's options.
+    form_.RunFollowers.AddOptionsPart(*this, [this](core::RunOptions&) {
+        const DesignFeature* design = FindDesignFeature(form_);
+        planAtRun_ = design != nullptr ? design->Design().plan : core::TreatmentPlan{};
+    });
     form_.RunFollowers.AddListener(*this,
                                    [this](const std::optional<core::GroupingOutcome>& outcome) { RunEnded(outcome); });
 }
@@ -139,8 +144,7 @@ run_record::RunRecord BlindingFeature::MakeRecord(const core::GroupingOutcome& o
     key_.reset();
     keyRecordDigest_.clear();
     planRefusal_.clear();
-    const DesignFeature* design = FindDesignFeature(form_);
-    const core::TreatmentPlan plan = design != nullptr ? design->Design().plan : core::TreatmentPlan{};
+    const core::TreatmentPlan& plan = planAtRun_;
     if (plan.IsEmpty()) return run_record::MakeRecord(outcome, context, &Sha256);
     if (const std::string refusal = core::TreatmentPlanRefusal(plan, outcome.parameters.groupCount); !refusal.empty()) {
         planRefusal_ = QStringFromText(refusal);
@@ -169,12 +173,16 @@ void BlindingFeature::RunEnded(const std::optional<core::GroupingOutcome>& outco
         key_.reset();
         keyRecordDigest_.clear();
     }
-    if (const core::CodeAssignment* codes = LatestCodes()) {
+    // Only a run with a plan has its record made now (for its codes, or to
+    // say why its plan was not used); any other's waits until it is needed.
+    if (outcome && !planAtRun_.IsEmpty()) LatestRecord();
+    const core::CodeAssignment* codes = outcome && planAtRun_.IsBlinded() ? LatestCodes() : nullptr;
+    if (codes != nullptr) {
         ShowGroupsByCode(*form_.StringGrid2, codes->codeOfGroup);
     } else {
         ShowGroupsByNumber(*form_.StringGrid2);
     }
-    if (outcome && !planRefusal_.isEmpty()) {
+    if (outcome && !planAtRun_.IsEmpty() && !planRefusal_.isEmpty()) {
         // "This run was recorded without its treatments and blinding: …"
         Tell(QStringLiteral("本次分组未使用“处理与盲法”：%1").arg(planRefusal_));
     }

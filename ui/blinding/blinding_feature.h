@@ -72,6 +72,9 @@ private:
     std::optional<run_record::BlindKey> key_;
     std::string keyRecordDigest_;  // contentSha256 of the record the key belongs to
     QString planRefusal_;          // why the latest run was recorded without its plan
+    // The design's plan when the latest run started: its record, made when
+    // first needed, is made with it even if the design has changed since.
+    core::TreatmentPlan planAtRun_;
 };
 
 void AttachBlindingFeature(TForm1& form, const WindowMenus& menus);

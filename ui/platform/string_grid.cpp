@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QToolTip>
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -77,6 +78,13 @@ public:
     }
 
     void CellChanged(std::int32_t col, std::int32_t row) {
+        if (holding_ > 0) {
+            held_.left = std::min(held_.left, col);
+            held_.right = std::max(held_.right, col);
+            held_.top = std::min(held_.top, row);
+            held_.bottom = std::max(held_.bottom, row);
+            return;
+        }
         const int shownRow = row - grid_->HeaderRows();
         if (col >= grid_->colCount_ || row >= grid_->rowCount_) return;
         if (shownRow < 0) {
@@ -118,8 +126,33 @@ public:
         endResetModel();
     }
 
+    // Between HoldChanges and the matching ReleaseChanges the cells changed
+    // are told as one block at the end, clipped to the counts of that moment.
+    void HoldChanges() { ++holding_; }
+    void ReleaseChanges() {
+        if (holding_ == 0 || --holding_ > 0) return;
+        const Block held = held_;
+        held_ = kNothingHeld;
+        const std::int32_t right = std::min(held.right, grid_->colCount_ - 1);
+        const std::int32_t bottom = std::min(held.bottom, grid_->rowCount_ - 1);
+        if (held.left > right || held.top > bottom) return;
+        const std::int32_t headerRows = grid_->HeaderRows();
+        if (held.top < headerRows) emit headerDataChanged(Qt::Horizontal, held.left, right);
+        const std::int32_t top = std::max(held.top, headerRows);
+        if (top <= bottom) {
+            emit dataChanged(index(top - headerRows, held.left), index(bottom - headerRows, right), {Qt::DisplayRole});
+        }
+    }
+
 private:
+    struct Block {
+        std::int32_t left, top, right, bottom;
+    };
+    static constexpr Block kNothingHeld{std::numeric_limits<std::int32_t>::max(),
+                                        std::numeric_limits<std::int32_t>::max(), -1, -1};
     TStringGrid* grid_;
+    int holding_ = 0;
+    Block held_ = kNothingHeld;
 };
 
 TStringGrid::TStringGrid(QWidget* parent)
@@ -181,6 +214,10 @@ void TStringGrid::SetCells(std::int32_t col, std::int32_t row, std::string_view 
     model_->CellChanged(col, row);
     if (col == curCol_ && row == curRow_ && editor_->isVisible()) LoadEditor();
 }
+
+void TStringGrid::HoldCellNotices() { model_->HoldChanges(); }
+
+void TStringGrid::ReleaseCellNotices() { model_->ReleaseChanges(); }
 
 void TStringGrid::ClearShownCells() {
     store_.EraseArea(colCount_, rowCount_);

@@ -63,6 +63,12 @@ public:
     void SetCells(std::int32_t col, std::int32_t row, std::string_view text);
     // Empties every cell of the shown area, at the cost of the texts it holds.
     void ClearShownCells();
+    // From HoldCellNotices until the matching ReleaseCellNotices, SetCells
+    // tells the view (and screen readers) of its changes once, as one block,
+    // at the release: a run writes thousands of cells at once, and a notice
+    // for each cost more than writing them. Pairs may nest.
+    void HoldCellNotices();
+    void ReleaseCellNotices();
 
     std::int32_t RowCount() const { return rowCount_; }
     std::int32_t ColCount() const { return colCount_; }
