@@ -10,7 +10,10 @@
 //
 // Every program is started once before the timed runs (caches warm). Prints
 // medians, quartiles and the per-run ratios to the bare window with the same
-// captions. Further program paths (an older build of the program, say) are
+// captions. Two further references show the floor that the window's own
+// libraries and faces set: the bare window linked with every library the
+// program loads at start, and the same with the window's captions in its serif
+// face. Further program paths (an older build of the program, say) are
 // measured in the same rotation.
 //
 //   build/default/bench/startup_bench [--runs=N] [EXTRA_PROGRAM...]
@@ -242,6 +245,10 @@ int main(int argc, char* argv[]) {
         {"program", {GROUPING_PROGRAM_PATH}, {}, {}, {}},
         {"bare window (same captions)", {BARE_WINDOW_PATH}, {}, {}, {}},
         {"bare window (Latin captions)", {BARE_WINDOW_PATH, "--latin"}, {}, {}, {}},
+        // What no lighter build of the same window can go below: the libraries the
+        // program loads at start, and with them the faces of its first paint.
+        {"bare + program's libraries", {LINKED_BARE_WINDOW_PATH}, {}, {}, {}},
+        {"bare + libraries + serif captions", {LINKED_BARE_WINDOW_PATH, "--serif"}, {}, {}, {}},
     };
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--runs=", 7) == 0) {
@@ -270,11 +277,11 @@ int main(int argc, char* argv[]) {
     xvfbPid = -1;
 
     std::printf("%d runs per program under Xvfb %s; median (quartiles)\n\n", runs, server.display.c_str());
-    std::printf("%-30s %-24s %-24s %-24s %-20s %-20s\n", "", "first paint ms", "RSS MB", "PSS MB", "paint / bare",
+    std::printf("%-34s %-24s %-24s %-24s %-20s %-20s\n", "", "first paint ms", "RSS MB", "PSS MB", "paint / bare",
                 "RSS / bare");
     const Candidate& bare = candidates[1];
     for (const Candidate& c : candidates) {
-        std::printf("%-30s %-24s %-24s %-24s %-20s %-20s\n", c.label.c_str(), Figure(c.paintMs, "%.1f").c_str(),
+        std::printf("%-34s %-24s %-24s %-24s %-20s %-20s\n", c.label.c_str(), Figure(c.paintMs, "%.1f").c_str(),
                     Figure(c.rssMb, "%.1f").c_str(), Figure(c.pssMb, "%.1f").c_str(),
                     Figure(Ratios(c.paintMs, bare.paintMs), "%.2f").c_str(),
                     Figure(Ratios(c.rssMb, bare.rssMb), "%.2f").c_str());

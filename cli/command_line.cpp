@@ -45,7 +45,8 @@ std::string Help(const char* chinese, const char* english) { return std::string(
 constexpr const char* kFooter =
     "退出状态 / exit status:\n"
     "  0  分组完成；verify：记录与重算结果一致（搜索的记录：默认只重算最佳的一次尝试，--full 重算全部）\n"
-    "     groups made; verify: the record and its recomputation agree\n"
+    "     groups made; verify: the record and its recomputation agree (a search's record: its chosen attempt by\n"
+    "     default, every attempt with --full)\n"
     "  1  分组以提示结束（提示原文见标准错误）；verify：结果不一致\n"
     "     the run ended with one of its messages (on standard error); verify: they differ\n"
     "  2  用法有误，或文件无法读取、写入；verify：记录被拒绝\n"

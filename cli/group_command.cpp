@@ -148,11 +148,6 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
 
     const DesignOptions& chosen = request.design;
     std::optional<core::Design> design;
-    if (request.bestOf && (chosen.designPath || !chosen.strata.empty() || !chosen.measures.empty() || chosen.seed)) {
-        // "--best-of cannot be combined with --design, --stratify, --measure or --seed yet"
-        err << "--best-of 暂不能与 --design、--stratify、--measure 或 --seed 同用" << '\n';
-        return kExitUsage;
-    }
     if (chosen.designPath || !chosen.strata.empty() || !chosen.measures.empty() || chosen.seed) {
         try {
             std::optional<core::Design> designFile;
@@ -203,7 +198,7 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     std::optional<core::BestOfResult> searched;
     try {
         if (request.bestOf) {
-            SearchGroups(request, totalText, rosterRows, result, sinks, random, searched);
+            SearchGroups(request, design ? &*design : nullptr, totalText, rosterRows, result, sinks, random, searched);
             if (searched) outcome = searched->outcome;
         } else {
             core::GroupingRun(request.toleranceText, totalText, request.groupCountText, rosterRows, result, sinks,

@@ -15,6 +15,7 @@
 #include "run_record/record_file.h"
 #include "run_record/run_record.h"
 #include "tests/support/recording_run.h"
+#include "tests/support/search_records.h"
 #include "tests/support/sha256_for_tests.h"
 
 namespace {
@@ -145,6 +146,30 @@ int main(int argc, char** argv) {
             Write(directory / "zero-digest-edited-attempts", Replaced(zeroed, "\"attempts\": ", "\"attempts\": 9"));
             written += 5;
         }
+    }
+    // Records of best-of-N searches (format version 4), as made and sealed with zero digests.
+    for (const auto& [name, inputs] :
+         {std::pair<const char*, testing_support::SearchInputs>{
+              "search-twelve", {testing_support::SpreadWeights(12), "0.05", "3", "500", 7}},
+          std::pair<const char*, testing_support::SearchInputs>{"search-decimal",
+                                                                {{"100.5", "99.25", "101", "98.75", "100", "100.125"},
+                                                                 "0.01",
+                                                                 "2",
+                                                                 "40",
+                                                                 3,
+                                                                 core::WeightReading::kDecimal}}}) {
+        const std::optional<core::BestOfResult> result = testing_support::SearchOf(inputs, 1);
+        if (!result) {
+            std::fprintf(stderr, "%s: the search did not end with groups\n", name);
+            return 1;
+        }
+        const std::string genuine = run_record::SaveRecord(run_record::MakeSearchRecord(*result, context, sha256));
+        const std::string zeroed = run_record::SaveRecord(run_record::MakeSearchRecord(*result, context, zeroDigest));
+        Write(directory / (std::string("record-") + name), genuine);
+        Write(directory / (std::string("zero-digest-") + name), zeroed);
+        Write(directory / (std::string("zero-digest-edited-best-") + name),
+              Replaced(zeroed, "\"bestAttempt\": ", "\"bestAttempt\": 1"));
+        written += 3;
     }
     std::printf("wrote %d seeds to %s\n", written, directory.c_str());
     return 0;

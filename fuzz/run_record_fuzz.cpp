@@ -114,6 +114,13 @@ std::optional<std::string> Difference(const RunRecord& a, const RunRecord& b) {
     if (a.design && run_record::detail::WriteDesignFiguresText(a.designFigures) !=
                         run_record::detail::WriteDesignFiguresText(b.designFigures))
         return "design figures";
+    // A search's chosen attempt, its score to the bit, its counts and histogram.
+    if (a.search.has_value() != b.search.has_value() ||
+        (a.search &&
+         (a.search->bestIndex != b.search->bestIndex || a.search->bestSeed != b.search->bestSeed ||
+          !SameBits(a.search->bestScore, b.search->bestScore) ||
+          a.search->withinTolerance != b.search->withinTolerance || !(a.search->histogram == b.search->histogram))))
+        return "search";
     const auto& f = a.figures;
     const auto& h = b.figures;
     if (!SameBits(f.tolerance, h.tolerance) || f.rule != h.rule || f.groups.size() != h.groups.size() ||
@@ -205,7 +212,9 @@ void CheckVerificationLine(const RunRecord& record, const char* what) {
     FUZZ_REQUIRE(fuzz::ModelValidUtf8(line) && VisibleLine(line),
                  std::string(what) + ": verification is not one line of UTF-8: " + Quoted(line));
     if (verification.matches) {
-        FUZZ_REQUIRE(line == kMatches, std::string(what) + ": a match reads " + Quoted(line));
+        // A search's record says which depth agreed: "记录与重算结果一致：…".
+        FUZZ_REQUIRE(line == kMatches || (record.search && line.starts_with(std::string(kMatches) + "：")),
+                     std::string(what) + ": a match reads " + Quoted(line));
     } else {
         FUZZ_REQUIRE(line.starts_with(kDiffers) && line.size() > kDiffers.size(),
                      std::string(what) + ": a mismatch reads " + Quoted(line));

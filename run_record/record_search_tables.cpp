@@ -33,8 +33,9 @@ std::vector<CaptionedValue> SearchHeader(const RunRecord& record) {
                           "次尝试中选最均衡的一次")},                   // the most balanced of N attempts
         {"最佳尝试（第几次）", Count(std::uint64_t{s.bestIndex} + 1)},  // the chosen attempt, from 1
         {"最佳尝试的起始随机种子", Count(s.bestSeed)},                  // the seed it starts at
-        {"最佳分数", Number(ScoreText(s.bestScore))},                   // its score, exactly
-        {"误差范围内的尝试次数", Count(s.withinTolerance)},             // attempts scoring 1 or less
+        // Its score exactly: its 21 digits would change as a spreadsheet's double, so a text.
+        {"最佳分数", Text(ScoreText(s.bestScore))},
+        {"误差范围内的尝试次数", Count(s.withinTolerance)},  // attempts scoring 1 or less
     };
 }
 

@@ -1,11 +1,14 @@
 #include "run_record/verify_search.h"
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/best_of_search.h"
+#include "core/design_reading.h"
+#include "core/design_run.h"
 #include "core/roster_snapshot.h"
 #include "core/run_error.h"
 #include "run_record/record_search.h"
@@ -23,18 +26,40 @@ std::string Attempt(std::uint32_t index) { return "第" + Number(std::uint64_t{i
 
 Verification Differs(const std::string& why) { return {false, kDiffers + why}; }
 
-// The roster as the search read it: the run's checks, then the decimal
-// reading when the search tested the weights as typed.
-std::optional<core::RosterSnapshot> ReadAsSearched(const RunRecord& record, const core::Roster& roster,
-                                                   std::string& message) {
+// What the search's attempts need, read from the record as the search read
+// its inputs: the roster with the run's checks, the decimal reading when the
+// search tested the weights as typed, and a design's cells and strata.
+struct SearchedSubject {
+    core::RosterSnapshot snapshot;
+    core::DesignReading reading;
+    core::SearchDesign design;
+    core::SearchSubject subject;
+};
+
+std::unique_ptr<SearchedSubject> ReadAsSearched(const RunRecord& record, const core::Roster& roster,
+                                                std::string& message) {
     const core::RunSinks sinks{[&message](const std::string& text) { message = text; }, [](std::int32_t) {},
                                [](const std::string&) {}};
-    core::RosterSnapshot snapshot;
-    if (!snapshot.ReadChecked(roster, sinks)) return std::nullopt;
-    if (record.parameters.weights == core::WeightReading::kDecimal && !snapshot.ReadDecimalWeights(sinks)) {
-        return std::nullopt;
+    auto read = std::make_unique<SearchedSubject>();
+    const core::RunParameters& p = record.parameters;
+    if (!read->snapshot.ReadChecked(roster, sinks)) return nullptr;
+    if (p.weights == core::WeightReading::kDecimal && !read->snapshot.ReadDecimalWeights(sinks)) return nullptr;
+    read->subject = core::SearchSubject{&read->snapshot, p.groupCount, p.tolerance, p.weights};
+    if (record.design && !record.design->IsPlain()) {
+        const core::Design& design = *record.design;
+        const std::vector<double> measureTolerances = core::ReadMeasureTolerances(design);
+        if (!core::ReadDesignCells(design, roster, read->snapshot, measureTolerances, sinks, read->reading) ||
+            !core::CheckStrataSplit(read->reading, p.groupCount, sinks)) {
+            return nullptr;
+        }
+        read->design.reading = &read->reading;
+        read->design.tolerances.push_back(p.tolerance);
+        read->design.tolerances.insert(read->design.tolerances.end(), measureTolerances.begin(),
+                                       measureTolerances.end());
+        read->design.withinStrata = design.balanceWithinStrata && !read->reading.strata.empty();
+        read->subject.design = &read->design;
     }
-    return snapshot;
+    return read;
 }
 
 // The recorded groups against the picks of an attempt dealt again, member by
@@ -152,10 +177,14 @@ Verification VerifySearchRecord(const RunRecord& record, const SearchVerifying& 
     if (watch.cancel != nullptr && watch.cancel->load()) return {false, kVerificationCancelled, true};
     const RecordedRoster roster(record.roster, record.design ? &*record.design : nullptr, &record.designCells);
     std::string message;
-    const std::optional<core::RosterSnapshot> snapshot = ReadAsSearched(record, roster, message);
-    if (!snapshot) return Differs("重算时名单无法读取（提示“" + PrintableText(message) + "”）。");
-    const core::SearchSubject subject{&*snapshot, record.parameters.groupCount, record.parameters.tolerance,
-                                      record.parameters.weights};
+    std::unique_ptr<SearchedSubject> read;
+    try {
+        read = ReadAsSearched(record, roster, message);
+    } catch (const core::RunError& e) {
+        message = e.what();
+    }
+    if (!read) return Differs("重算时名单无法读取（提示“" + PrintableText(message) + "”）。");
+    const core::SearchSubject& subject = read->subject;
     if (how.wholeSearch) return CheckWholeSearch(record, subject, how, watch);
     if (std::optional<Verification> differs = CheckChosenAttempt(record, subject, record.search->bestSeed)) {
         return *differs;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing on a Debian 12 machine, builds, then either starts the
 # program ("run"), runs every test ("test"), the benchmarks ("bench"), builds
+# the benchmarks behind the performance table as one Markdown table ("perf-table"),
 # the Debian package into build/package ("package"), runs every test in the
 # sanitizer build ("sanitize") or fuzzes each fuzz target for a bounded time
 # ("fuzz"; FUZZ_SECONDS per target, 45 unless set), checks the sources' layout
@@ -134,6 +135,9 @@ case "${1:-}" in
         build/default/bench/startup_bench
         build/default/bench/record_pdf_bench
         build/default/bench/cli_bench ;;
+    perf-table)
+        build default
+        bash tools/perf_table.sh build/default ;;
     build)
         build default ;;
     package)
@@ -150,6 +154,6 @@ case "${1:-}" in
         build fuzz
         bash tools/fuzz.sh "${FUZZ_SECONDS:-45}" ;;
     *)
-        echo "usage: $0 run|test|bench|build|package|sanitize|fuzz|lint|format" >&2
+        echo "usage: $0 run|test|bench|perf-table|build|package|sanitize|fuzz|lint|format" >&2
         exit 2 ;;
 esac

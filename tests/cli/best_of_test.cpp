@@ -11,6 +11,7 @@
 #include "core/best_of_search.h"
 #include "program_run.h"
 #include "run_record/record_file.h"
+#include "run_record/record_search.h"
 #include "run_record/run_record.h"
 #include "scratch.h"
 #include "window_first_run.h"
@@ -83,6 +84,32 @@ TEST(BestOf, FiguresShowWhereTheChosenAttemptStands) {
     ASSERT_EQ(grouped.status, 0) << grouped.err;
     EXPECT_NE(grouped.out.find("最佳尝试在全部尝试中的位置"), std::string::npos) << grouped.out;
     EXPECT_NE(grouped.out.find("中位数\t150\t"), std::string::npos) << grouped.out;
+}
+
+// The workbook's record sheet as openpyxl reads it: the search's items, its exact score as text.
+TEST(BestOf, TheWorkbooksRecordSheetHoldsTheSearch) {
+    ScratchFolder folder;
+    WriteWhole(folder / "rats.csv", kRats);
+    const auto grouped = RunProgram(
+        GROUPING_CLI, {"group", "rats.csv", "-g", "4", "--best-of", "300", "--out", "g.xlsx", "-r", "r.json"},
+        folder.Path());
+    ASSERT_EQ(grouped.status, 0) << grouped.err;
+    const auto read =
+        RunProgram(SYSTEM_PYTHON3, {GROUPING_SOURCE_DIR "/tests/cli/print_workbook.py", (folder / "g.xlsx").string()},
+                   folder.Path());
+    ASSERT_EQ(read.status, 0) << read.err;
+    const run_record::RunRecord record = run_record::LoadRecordFile(folder / "r.json", &cli_testing::WindowSha256);
+    ASSERT_TRUE(record.search);
+    const std::size_t sheet = read.out.find("== 运行记录\n");
+    ASSERT_NE(sheet, std::string::npos);
+    EXPECT_NE(read.out.find("分组方式\t从300次尝试中选最均衡的一次\n", sheet), std::string::npos) << read.out;
+    EXPECT_NE(read.out.find("最佳尝试（第几次）\t" + std::to_string(record.search->bestIndex + 1) + "\n", sheet),
+              std::string::npos);
+    EXPECT_NE(read.out.find("最佳分数\t" + run_record::ScoreText(record.search->bestScore) + "\n", sheet),
+              std::string::npos);
+    EXPECT_NE(read.out.find("最佳尝试在全部尝试中的位置\n统计\t名次\t分数不低于\t分数低于\n最佳分数\t1\t", sheet),
+              std::string::npos)
+        << read.out.substr(sheet);
 }
 
 TEST(BestOf, NoAttemptWithinTheToleranceEndsWithTheSearchsMessage) {
@@ -177,13 +204,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "选项 --best-of 只能给一次"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(BestOf, IsNotYetCombinedWithADesign) {
+// With strata, a measure and a typed seed: the same answer on any thread
+// count, a record holding the design, verified fast and in full.
+TEST(BestOf, ADesignedSearchIsRecordedAndVerified) {
     ScratchFolder folder;
     WriteWhole(folder / "rats.csv", kRats);
-    const auto result = RunProgram(
-        GROUPING_CLI, {"group", "rats.csv", "-g", "2", "--best-of", "9", "--stratify", "性别"}, folder.Path());
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "--best-of 暂不能与 --design、--stratify、--measure 或 --seed 同用\n");
+    std::string firstOut;
+    for (const char* threads : {"1", "4"}) {
+        const auto grouped =
+            RunProgram(GROUPING_CLI,
+                       {"group", "rats.csv", "-g", "4", "--stratify", "性别", "--measure", "肿瘤体积(mm3)=0.1",
+                        "--seed", "12345", "--best-of", "3000", "--threads", threads, "-r", "r.json"},
+                       folder.Path());
+        ASSERT_EQ(grouped.status, 0) << grouped.err;
+        if (firstOut.empty()) firstOut = grouped.out;
+        EXPECT_EQ(grouped.out, firstOut);
+    }
+    const std::string record = ReadWhole(folder / "r.json");
+    EXPECT_NE(record.find("\"version\": 4,"), std::string::npos);
+    EXPECT_NE(record.find("\"seedAtStart\": 12345,"), std::string::npos);
+    EXPECT_NE(record.find("\"design\": {"), std::string::npos);
+    for (const std::vector<std::string>& verify :
+         {std::vector<std::string>{"verify", "r.json"}, std::vector<std::string>{"verify", "r.json", "--full"}}) {
+        const auto verified = RunProgram(GROUPING_CLI, verify, folder.Path());
+        EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+    }
 }
 
 TEST(BestOf, HelpNamesTheOptions) {

@@ -21,6 +21,7 @@
 #include "run_record/verification_line.h"
 #include "run_record/verify_record.h"
 #include "run_record/verify_search.h"
+#include "tests/support/design_roster.h"
 #include "tests/support/plain_best_of.h"
 #include "tests/support/search_records.h"
 
@@ -284,6 +285,74 @@ TEST(SearchVerification, ARecordFileIsCheckedAsAsked) {
     EXPECT_EQ(full.verdict, run_record::VerificationVerdict::kAgrees) << full.line;
     EXPECT_NE(full.line.find("完整重算"), std::string::npos);
     std::filesystem::remove(path);
+}
+
+// Twelve rats in two strata with a measure, every stratum balanced too, from a typed seed.
+std::optional<core::BestOfResult> DesignedSearch(const core::Roster& roster, const core::Design& design) {
+    testing_support::RecordingTable table;
+    const core::RunSinks sinks{[](const std::string& text) { ADD_FAILURE() << "message: " << text; },
+                               [](std::int32_t) {}, [](const std::string&) {}};
+    core::RandomSource random(0);
+    std::optional<core::BestOfResult> result;
+    core::BestOfOptions options;
+    options.attemptsText = "400";
+    options.design = &design;
+    options.control.threads = 2;
+    options.result = &result;
+    core::BestOfSearch("0.1", "12", "2", roster, table, sinks, random, options);
+    return result;
+}
+
+TEST(SearchRecord, ADesignedSearchIsRecordedWithItsDesignAndVerifies) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 12; ++i) {
+        rows.push_back({"R" + std::to_string(i + 1), std::to_string(180 + (i * 7) % 23), i % 3 == 0 ? "雄" : "雌",
+                        std::to_string(100 + (i * 13) % 31) + ".5", "笼" + std::to_string(i / 4)});
+    }
+    const testing_support::TableRoster roster({"编号", "体重", "性别", "体积", "笼位"}, rows);
+    core::Design design;
+    design.columns = {testing_support::StratumColumn("性别"), testing_support::MeasureColumn("体积", "0.2"),
+                      testing_support::NoteColumn("笼位")};
+    design.balanceWithinStrata = true;
+    design.seed = {core::SeedSource::kTyped, 5};
+    const std::optional<core::BestOfResult> result = DesignedSearch(roster, design);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(result->outcome.design);
+    const std::string text = run_record::SaveRecord(SearchRecordOf(*result));
+    const Json json = Json::parse(text);
+    EXPECT_EQ(json["version"], 4);
+    EXPECT_EQ(json["seedAtStart"], 5);
+    EXPECT_TRUE(json.contains("design") && json.contains("designFigures") && json.contains("search"));
+    EXPECT_EQ(json["roster"][0]["cells"].size(), 3u);
+    const run_record::RunRecord read = run_record::ParseRecord(text, kSha256);
+    ASSERT_TRUE(read.design && read.search);
+    EXPECT_EQ(run_record::SaveRecord(read), text);
+    const run_record::Verification fast = run_record::VerifyRecord(read);
+    EXPECT_TRUE(fast.matches) << fast.line;
+    const run_record::Verification full = run_record::VerifySearchRecord(read, {true, 3}, {});
+    EXPECT_TRUE(full.matches) << full.line;
+
+    // Its groups with two members of one stratum swapped between groups: the
+    // strata still split, the fast check deals the chosen attempt again.
+    core::BestOfResult swapped = *result;
+    const auto& stratumOf = result->outcome.design->stratumOfRow;
+    const auto& picks = swapped.outcome.picks;
+    std::optional<std::size_t> other;
+    for (std::size_t n = 1; n < picks.size() && !other; n += 2) {  // group 2's placements
+        if (stratumOf[picks[n] - 1] == stratumOf[picks[0] - 1] && picks[n] != picks[0]) other = n;
+    }
+    ASSERT_TRUE(other);
+    std::swap(swapped.outcome.picks[0], swapped.outcome.picks[*other]);
+    const run_record::RunRecord forged =
+        run_record::ParseRecord(run_record::SaveRecord(SearchRecordOf(swapped)), kSha256);
+    const run_record::Verification caught = run_record::VerifyRecord(forged);
+    EXPECT_FALSE(caught.matches);
+    EXPECT_NE(caught.line.find("第1组第1个成员记录为"), std::string::npos) << caught.line;
+
+    // The design's parts without its design: refused, naming the first member left unknown.
+    Json plain = json;
+    plain.erase("design");
+    EXPECT_NE(Refusal(plain.dump()).find("“roster[0].cells”"), std::string::npos) << Refusal(plain.dump());
 }
 
 TEST(SearchRecord, TablesShowWhereTheChosenAttemptStands) {

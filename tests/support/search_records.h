@@ -2,9 +2,8 @@
 
 // Best-of-N searches made through the core's BestOfSearch, and their records.
 
-#include <gtest/gtest.h>
-
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,8 @@ struct SearchInputs {
 inline std::optional<core::BestOfResult> SearchOf(const SearchInputs& inputs, unsigned threads = 2) {
     const core::MemoryRoster roster = NumberedRoster(inputs.weights);
     RecordingTable table;
-    const core::RunSinks sinks{[](const std::string& text) { ADD_FAILURE() << "message: " << text; },
+    // A message ends the search without groups: the caller's inputs were meant to give some.
+    const core::RunSinks sinks{[](const std::string& text) { throw std::runtime_error("message: " + text); },
                                [](std::int32_t) {}, [](const std::string&) {}};
     core::RandomSource random(inputs.seed);
     std::optional<core::BestOfResult> result;

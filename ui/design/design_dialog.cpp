@@ -125,7 +125,9 @@ DesignDialog::DesignDialog(QWidget* parent, const core::Design& design, DesignFi
     connect(save, &QPushButton::clicked, this, [this] { SaveFile(); });
     connect(clear, &QPushButton::clicked, this, [this] { ClearDesign(); });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    // Made in the dialog, so that 确定 is the dialog's own default: Enter
+    // accepts even after the keyboard has passed over 取消.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("design.ok"));
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);

@@ -1,6 +1,9 @@
 #include "ui/platform/application.h"
 
 #include <QEvent>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QStyleFactory>
 
 #include "grouping_version.h"
@@ -8,16 +11,21 @@
 #include "ui/platform/application_title.h"
 #include "ui/platform/form.h"
 #include "ui/platform/message_boxes.h"
+#include "ui/platform/window_icon_pixels.h"
 
 TApplication* Application = nullptr;
 
 namespace {
 
-// The program's icon, in the sizes the desktop's menu shows it in.
+// The program's icon, in the sizes the desktop's menu shows it in. The
+// pixmaps use the built-in pixels where they lie: nothing is decoded or copied.
 QIcon GroupsIcon() {
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/icons/%1x%1.png").arg(size), QSize(size, size));
+    for (std::size_t i = 0; i < kWindowIconPictureCount; ++i) {
+        const WindowIconPicture& picture = kWindowIconPictures[i];
+        const QImage pixels(reinterpret_cast<const uchar*>(picture.pixels), picture.size, picture.size,
+                            picture.size * 4, QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(pixels, Qt::NoFormatConversion));
     }
     return icon;
 }
