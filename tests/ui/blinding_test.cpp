@@ -18,7 +18,10 @@
 #include <set>
 
 #include "featured_form_fixture.h"
+#include "run_record/blind_key.h"
+#include "run_record/methods_text.h"
 #include "tests/support/given_file_paths.h"
+#include "tests/support/sha256_for_tests.h"
 #include "text_input.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/balance/balance_view.h"
@@ -306,6 +309,94 @@ TEST_F(BlindingTest, TheDesignDialogTakesTreatmentsCodingAndStudyFromTheKeyboard
     EXPECT_EQ(plan.treatments, (std::vector<std::string>{"溶媒对照", "低剂量"}));
     EXPECT_EQ(plan.coding, core::BlindCoding::kLetters);
     EXPECT_EQ(plan.study.name, "S-7");
+}
+
+TEST_F(BlindingTest, TheKeyIsSavedOnlyPastItsWarningAndCarriesIt) {
+    RunBlinded();
+    paths_.savePath = Path(QStringLiteral("key"));  // typed without its suffix
+    {
+        BoxAnswer cancel(Qt::Key_Escape);
+        ActionNamed("action.blinding.save-key-xlsx")->trigger();
+        ASSERT_TRUE(cancel.Answered());
+        EXPECT_EQ(cancel.text, std::string(run_record::kKeyWarning) + "\n\n要保存揭盲钥匙吗？");
+    }
+    EXPECT_EQ(paths_.asked, 0);  // refused at the warning: no file asked for
+    {
+        BoxAnswer save(Qt::Key_S);  // 保存(&S)
+        ActionNamed("action.blinding.save-key-xlsx")->trigger();
+        ASSERT_TRUE(save.Answered());
+    }
+    const QString saved = Path(QStringLiteral("key.xlsx"));
+    ASSERT_TRUE(QFile::exists(saved));
+    const QString texts = WorkbookTexts(saved);
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(run_record::kKeyWarning)));
+    // The key read back belongs to the run's record, and to no other.
+    const run_record::BlindKey key = run_record::LoadKeyFile(saved.toStdString());
+    const run_record::RunRecord& record = *FindBalanceFeature(*Form1)->LatestRecord();
+    const auto sha256 = [](std::string_view bytes) { return testing_support::Sha256ForTests(bytes); };
+    EXPECT_EQ(run_record::KeyRefusal(record, key, sha256), "");
+    run_record::BlindKey other = key;
+    std::swap(other.entries[0].treatment, other.entries[1].treatment);
+    EXPECT_NE(run_record::KeyRefusal(record, other, sha256), "");
+}
+
+TEST_F(BlindingTest, APlanThatDoesNotFitTheRunIsToldAndTheRunIsRecordedWithoutIt) {
+    core::Design design;
+    design.plan.treatments = {"溶媒对照", "低剂量", "高剂量"};  // three treatments, two groups
+    design.plan.coding = core::BlindCoding::kLetters;
+    FindDesignFeature(*Form1)->SetDesign(design);
+    TypeAndTab(Form1->Edit1, QStringLiteral("4"));
+    TypeAndTab(Form1->Edit2, QStringLiteral("2"));
+    FillRoster({"1", "2", "3", "4"}, {"180", "220", "200", "200"});
+    BoxAnswer told(Qt::Key_Escape);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&told] { return told.Answered(); }));
+    EXPECT_EQ(told.text.rfind("本次分组未使用“处理与盲法”：", 0), 0u) << told.text;
+    EXPECT_FALSE(FindBalanceFeature(*Form1)->LatestRecord()->plan.has_value());
+    EXPECT_EQ(Blinding().LatestCodes(), nullptr);
+    EXPECT_EQ(Result()->Cells(0, 0), "1组:");
+}
+
+TEST_F(BlindingTest, AfterABlindedRunAPlainRunShowsGroupNumbersAgain) {
+    RunBlinded();
+    ASSERT_EQ(Result()->Cells(0, 0), "A组:");
+    FindDesignFeature(*Form1)->SetDesign(core::Design{});
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return Blinding().LatestCodes() == nullptr; }));
+    for (std::int32_t g = 0; g < 4; ++g) EXPECT_EQ(Result()->Cells(0, g * 3), std::to_string(g + 1) + "组:");
+    Files().CopyLongForm();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\n1\t")));
+}
+
+TEST_F(BlindingTest, AnOpenRunWithTreatmentsHasItsMethodsOnTheRecordsPdfAndSheetAndTreatmentsOnLabels) {
+    core::Design design;
+    design.plan.treatments = {"溶媒对照", "低剂量"};
+    design.plan.study.name = "S-9";
+    FindDesignFeature(*Form1)->SetDesign(design);
+    TypeAndTab(Form1->Edit1, QStringLiteral("4"));
+    TypeAndTab(Form1->Edit2, QStringLiteral("2"));
+    FillRoster({"1", "2", "3", "4"}, {"180", "220", "200", "200"});
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return FindBalanceFeature(*Form1)->LatestRecord() != nullptr; }));
+    const run_record::RunRecord& record = *FindBalanceFeature(*Form1)->LatestRecord();
+    ASSERT_TRUE(record.plan.has_value());
+    QString error;
+    ASSERT_TRUE(FindBalanceFeature(*Form1)->WritePdf(Path(QStringLiteral("record.pdf")), &error));
+    const QString pdf = Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("record.pdf")), QStringLiteral("-")})
+                            .remove(QLatin1Char('\n'));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("方法段落")));
+    const QString english =
+        QString::fromStdString(run_record::MethodsParagraph(record, run_record::MethodsLanguage::kEnglish));
+    EXPECT_TRUE(pdf.contains(english.left(40))) << english.toStdString();
+    ASSERT_TRUE(Files().ExportXlsx(Path(QStringLiteral("groups.xlsx")).toStdString()));
+    const QString workbook = WorkbookTexts(Path(QStringLiteral("groups.xlsx")));
+    EXPECT_TRUE(workbook.contains(QStringLiteral("运行记录")));
+    EXPECT_TRUE(workbook.contains(english.toHtmlEscaped().left(40)));
+    LabelsDialog labels(Form1, record, Blinding().LabelNaming(), QStringLiteral("S-9"), paths_);
+    ASSERT_TRUE(labels.WritePdf(Path(QStringLiteral("labels.pdf")), &error)) << error.toStdString();
+    const QString text = Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("labels.pdf")), QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("组别：溶媒对照")));
+    EXPECT_TRUE(text.contains(QStringLiteral("课题：S-9")));
 }
 
 }  // namespace
