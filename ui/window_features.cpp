@@ -1,11 +1,11 @@
 #include "ui/window_features.h"
 
-#include "run_record/methods_text.h"
 #include "run_record/record_sheet.h"
 #include "ui/Unit1.h"
 #include "ui/about_command.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/blinding/blinding_feature.h"
+#include "ui/blinding/methods_dialog.h"
 #include "ui/design/design_feature.h"
 #include "ui/labels/labels_feature.h"
 #include "ui/roster/column_width_command.h"
@@ -48,7 +48,7 @@ void AttachWindowFeatures(TForm1& form) {
             sheet.rows.push_back({});
             sheet.rows.push_back({{{"方法段落"}}, true});
             for (const auto language : {run_record::MethodsLanguage::kChinese, run_record::MethodsLanguage::kEnglish})
-                sheet.rows.push_back({{{run_record::MethodsParagraph(*record, language)}}});
+                sheet.rows.push_back({{{MethodsOf(*record, language)}}});
         }
         return sheet;
     });

@@ -115,7 +115,8 @@ public:
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this, key] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible() || answered_) return;
+            // The box's keys work once it has the keyboard.
+            if (box == nullptr || !box->isVisible() || !box->isActiveWindow() || answered_) return;
             answered_ = true;
             text = box->text().toStdString();
             QTest::keyClick(box, key, key == Qt::Key_Escape ? Qt::NoModifier : Qt::AltModifier);
@@ -335,9 +336,20 @@ TEST_F(BlindingTest, TheKeyIsSavedOnlyPastItsWarningAndCarriesIt) {
     const run_record::RunRecord& record = *FindBalanceFeature(*Form1)->LatestRecord();
     const auto sha256 = [](std::string_view bytes) { return testing_support::Sha256ForTests(bytes); };
     EXPECT_EQ(run_record::KeyRefusal(record, key, sha256), "");
+    // And so says the window's check of the saved files.
+    QString error;
+    ASSERT_TRUE(FindBalanceFeature(*Form1)->WriteRecordFile(Path(QStringLiteral("record.json")), &error));
+    EXPECT_EQ(BlindingFeature::KeyVerificationLine(Path(QStringLiteral("record.json")), saved).toStdString(),
+              "揭盲钥匙与运行记录相符（第1次运行，" + record.dateTime + "）。");
     run_record::BlindKey other = key;
     std::swap(other.entries[0].treatment, other.entries[1].treatment);
     EXPECT_NE(run_record::KeyRefusal(record, other, sha256), "");
+    // The next run's record refuses this key.
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return FindBalanceFeature(*Form1)->LatestRecord()->runNumber == 2; }));
+    ASSERT_TRUE(FindBalanceFeature(*Form1)->WriteRecordFile(Path(QStringLiteral("record2.json")), &error));
+    const QString refused = BlindingFeature::KeyVerificationLine(Path(QStringLiteral("record2.json")), saved);
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("揭盲钥匙与运行记录不符："))) << refused.toStdString();
 }
 
 TEST_F(BlindingTest, APlanThatDoesNotFitTheRunIsToldAndTheRunIsRecordedWithoutIt) {

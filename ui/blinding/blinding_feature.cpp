@@ -15,6 +15,7 @@
 #include "roster_io/file_io.h"
 #include "roster_io/xlsx_writer.h"
 #include "run_record/planned_record.h"
+#include "run_record/record_file.h"
 #include "run_record/run_record.h"
 #include "ui/Unit1.h"
 #include "ui/balance/balance_feature.h"
@@ -117,6 +118,8 @@ BlindingFeature::BlindingFeature(TForm1& form, const WindowMenus& menus)
     }
     menu_->addSeparator();
     AddMenuCommand(*menu_, "action.blinding.unblind", QStringLiteral("揭盲(&U)..."), {}, this, [this] { Unblind(); });
+    AddMenuCommand(*menu_, "action.blinding.verify-key", QStringLiteral("核对揭盲钥匙(&V)..."), {}, this,
+                   [this] { VerifyKey(); });
     AddMenuCommand(*menus.grouping, "action.grouping.methods", QStringLiteral("方法段落(&M)..."), {}, this,
                    [this] { ShowMethods(); });
 
@@ -309,6 +312,37 @@ void BlindingFeature::ShowMethods() {
     const run_record::RunRecord kept = *record;
     MethodsDialog dialog(&form_, kept, LatestCodes() != nullptr, *fileDialogs_);
     dialog.exec();
+}
+
+QString BlindingFeature::KeyVerificationLine(const QString& recordPath, const QString& keyPath) {
+    run_record::RunRecord record;
+    try {
+        record = run_record::LoadRecordFile(LocalPath(recordPath), &Sha256);
+    } catch (const std::exception& failed) {
+        return QStringLiteral("运行记录无法读取：%1").arg(QString::fromUtf8(failed.what()));
+    }
+    run_record::BlindKey key;
+    try {
+        key = run_record::LoadKeyFile(LocalPath(keyPath));
+    } catch (const std::exception& failed) {
+        return QStringLiteral("揭盲钥匙无法读取：%1").arg(QString::fromUtf8(failed.what()));
+    }
+    const std::string refusal = run_record::KeyRefusal(record, key, &Sha256);
+    if (refusal.empty())
+        return QStringLiteral("揭盲钥匙与运行记录相符（第%1次运行，%2）。")
+            .arg(record.runNumber)
+            .arg(QStringFromText(record.dateTime));
+    return QStringLiteral("揭盲钥匙与运行记录不符：%1").arg(QStringFromText(refusal));
+}
+
+void BlindingFeature::VerifyKey() {
+    const QString record = fileDialogs_->OpenPath(&form_, QStringLiteral("核对揭盲钥匙：选择运行记录"),
+                                                  QStringLiteral("运行记录 (*.json);;所有文件 (*)"));
+    if (record.isEmpty()) return;
+    const QString key = fileDialogs_->OpenPath(&form_, QStringLiteral("核对揭盲钥匙：选择揭盲钥匙文件"),
+                                               QStringLiteral("揭盲钥匙 (*.csv *.xlsx);;所有文件 (*)"));
+    if (key.isEmpty()) return;
+    Tell(KeyVerificationLine(record, key));
 }
 
 void AttachBlindingFeature(TForm1& form, const WindowMenus& menus) { new BlindingFeature(form, menus); }

@@ -39,6 +39,11 @@ public:
     void SaveKey(Format format);
     void Unblind();
     void ShowMethods();
+    // 核对揭盲钥匙: asks for a saved record and a key file, and says in one
+    // line whether the key belongs to the record or why not.
+    void VerifyKey();
+    // That line for two files.
+    static QString KeyVerificationLine(const QString& recordPath, const QString& keyPath);
 
     // The pieces behind the commands, given a path: false with the reason in *error.
     bool WriteCodedList(const QString& path, Format format, QString* error) const;

@@ -38,16 +38,24 @@ QLabel* Caption(const QString& text, QWidget* buddy, const QString& accessibleNa
 
 }  // namespace
 
+run_record::MethodsOptions MethodsOptionsOf(const run_record::RunRecord& record) {
+    run_record::MethodsOptions options;
+    if (record.search) options.bestOfAttempts = record.parameters.attempts;
+    return options;
+}
+
+std::string MethodsOf(const run_record::RunRecord& record, run_record::MethodsLanguage language) {
+    return run_record::MethodsParagraph(record, language, MethodsOptionsOf(record));
+}
+
 MethodsDialog::MethodsDialog(QWidget* parent, const run_record::RunRecord& record, bool blinded, FileDialogs& files)
     : QDialog(parent), files_(files), runNumber_(record.runNumber) {
     setObjectName(QStringLiteral("dialog.methods"));
     setWindowTitle(QStringLiteral("方法段落"));
     setAccessibleName(windowTitle());
     setAccessibleDescription(QStringLiteral("由第%1次运行的运行记录写成的论文方法段落").arg(record.runNumber));
-    chinese_ =
-        ParagraphBox("methods.chinese", run_record::MethodsParagraph(record, run_record::MethodsLanguage::kChinese));
-    english_ =
-        ParagraphBox("methods.english", run_record::MethodsParagraph(record, run_record::MethodsLanguage::kEnglish));
+    chinese_ = ParagraphBox("methods.chinese", MethodsOf(record, run_record::MethodsLanguage::kChinese));
+    english_ = ParagraphBox("methods.english", MethodsOf(record, run_record::MethodsLanguage::kEnglish));
     auto* layout = new QVBoxLayout(this);
     if (blinded) {
         // "The paragraph gives each group's weights by group number; beside the coded list they tell

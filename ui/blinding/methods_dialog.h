@@ -2,9 +2,17 @@
 
 #include <QDialog>
 
+#include "run_record/methods_text.h"
 #include "run_record/recorded_run.h"
 
 class FileDialogs;
+
+// The paragraph's options from the record: a best-of-N search names its N
+// (the record's attempts).
+run_record::MethodsOptions MethodsOptionsOf(const run_record::RunRecord& record);
+
+// The record's paragraph in `language` with the record's options.
+std::string MethodsOf(const run_record::RunRecord& record, run_record::MethodsLanguage language);
 class QPlainTextEdit;
 
 // "方法段落": the methods paragraph of the latest run's record in Chinese

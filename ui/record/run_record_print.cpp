@@ -9,13 +9,13 @@
 #include <QPrinter>
 #include <future>
 
-#include "run_record/methods_text.h"
 #include "run_record/record_design_tables.h"
 #include "run_record/record_search_tables.h"
 #include "run_record/record_tables.h"
 #include "run_record/record_text.h"
 #include "ui/balance/strip_plot.h"
 #include "ui/balance/typed_weights_plot.h"
+#include "ui/blinding/methods_dialog.h"
 #include "ui/platform/pdf_text_faces.h"
 #include "ui/platform/safe_file_device.h"
 #include "ui/platform/text_conversion.h"
@@ -144,8 +144,8 @@ void BuildRecord(const run_record::RunRecord& record, Out& out) {
     table(run_record::RosterTable(record));
     if (record.plan) {  // a run with treatments or study details: the paper's methods paragraph
         out.Heading(QStringLiteral("方法段落"));
-        out.Paragraph(QStringFromText(run_record::MethodsParagraph(record, run_record::MethodsLanguage::kChinese)));
-        out.Paragraph(QStringFromText(run_record::MethodsParagraph(record, run_record::MethodsLanguage::kEnglish)));
+        out.Paragraph(QStringFromText(MethodsOf(record, run_record::MethodsLanguage::kChinese)));
+        out.Paragraph(QStringFromText(MethodsOf(record, run_record::MethodsLanguage::kEnglish)));
     }
     if (record.figures.partlyRead.size() > kPartlyReadShown) {
         out.PageBreak();
