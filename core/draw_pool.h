@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/rank_tree.h"
+#include "core/rank_words.h"
 
 namespace core {
 
@@ -20,6 +21,7 @@ namespace core {
 class DrawPool {
 public:
     explicit DrawPool(std::uint32_t subjectCount) : count_(subjectCount) {
+        if (TakesWholePoolsAsWords(count_)) words_.emplace(count_);
         if (count_ <= RankTree::kMaxItems) {
             tree_.emplace(count_);
         } else {
@@ -29,6 +31,7 @@ public:
 
     void Reset() {
         remaining_ = count_;
+        if (words_) words_->Reset();
         if (UsesTree()) {
             tree_->Reset();
         } else {
@@ -62,7 +65,29 @@ public:
         }
     }
 
+    // Whether a whole pool of `subjectCount` can be taken by TakeAllAsWords:
+    // it is small enough, and the processor has what RankWords needs.
+    static bool TakesWholePoolsAsWords(std::uint32_t subjectCount) {
+        return subjectCount <= RankWords::kMaxItems && ProcessorTakesWords();
+    }
+
+    // The same takes as TakeAll, by RankWords; only on a whole pool (just
+    // reset) where TakesWholePoolsAsWords.
+    template <class DrawSlot, class Place>
+    [[gnu::always_inline, gnu::target(CORE_RANK_WORDS_TARGET)]] void TakeAllAsWords(DrawSlot&& drawSlot,
+                                                                                    Place&& place) {
+        remaining_ = 0;
+        auto rankOf = [&drawSlot](std::uint32_t left) { return drawSlot(left + 1); };
+        auto placeRow = [&place](std::uint32_t item) { place(item + 1); };
+        words_->TakeAll(rankOf, placeRow);
+    }
+
 private:
+    static bool ProcessorTakesWords() {
+        static const bool fits = RankWords::ProcessorFits();
+        return fits;
+    }
+
     bool UsesTree() const { return tree_.has_value(); }
 
     // Beyond the tree's 16-bit counts: a binary (Fenwick) tree of
@@ -92,7 +117,8 @@ private:
 
     std::uint32_t count_;
     std::uint32_t remaining_ = 0;
-    std::optional<RankTree> tree_;  // when the count fits its 16-bit counts
+    std::optional<RankTree> tree_;    // when the count fits its 16-bit counts
+    std::optional<RankWords> words_;  // besides, for whole pools, where the processor fits
     std::uint32_t topBit_ = 0;
     std::vector<std::uint32_t> pristine_;
     std::vector<std::uint32_t> live_;

@@ -7,8 +7,8 @@
 
 #include "core/balance_test.h"
 #include "core/design_run.h"
-#include "core/draw_pool.h"
 #include "core/number_text.h"
+#include "core/plain_dealer.h"
 #include "core/roster_snapshot.h"
 #include "core/run_error.h"
 
@@ -33,142 +33,49 @@ void WriteProgressText(std::string& out, std::int32_t shownCount) {
 class Dealer {
 public:
     Dealer(const RosterSnapshot& roster, std::int32_t groupCount)
-        : roster_(roster),
-          groupCount_(static_cast<std::uint32_t>(groupCount)),
-          pool_(roster.Count()),
-          picks_(roster.Count()),
-          // Groups past the subjects never receive one and stay at 0.
-          sums_(std::min<std::uint32_t>(groupCount_, roster.Count())) {}
+        : roster_(roster), dealer_(roster, static_cast<std::uint32_t>(groupCount)) {}
 
     // Draws until the pool is empty; returns the updated seed.
     template <WeightReading kWeights>
     std::uint32_t Deal(std::uint32_t seed) {
-        pool_.Reset();
-        std::fill(sums_.begin(), sums_.end(), 0.0);
-        if constexpr (kWeights == WeightReading::kDecimal) {
-            return DealAddingEach(seed);
-        } else {
-            if (addWhileDrawing_) {
-                return withAvx2_ ? DrawPicksWithAvx2<true>(seed) : DrawPicksPlain<true>(seed);
-            }
-            seed = withAvx2_ ? DrawPicksWithAvx2<false>(seed) : DrawPicksPlain<false>(seed);
-            // The weights are added once the picks are known, in dealing order:
-            // the same additions, kept off the draws' chain of dependent steps.
-            std::uint32_t group = 0;
-            for (const std::uint32_t row : picks_) {
-                sums_[group] = AddWeight(sums_[group], roster_.Weight(row));
-                if (++group == groupCount_) group = 0;
-            }
-            return seed;
-        }
-    }
-
-    // Draws every subject of the attempt into picks_, with kAddingWeights
-    // also adding each weight to its group's sum; returns the seed after.
-    template <bool kAddingWeights>
-    [[gnu::always_inline]] std::uint32_t DrawPicks(std::uint32_t seed) {
-        std::uint32_t* pick = picks_.data();
-        std::uint32_t group = 0;
-        pool_.TakeAll(
-            [&seed](std::uint32_t poolSize) {
-                std::uint32_t slot;
-                do {  // the reserved slot 0 is drawn again, each draw consuming a value
-                    seed = RandomSource::NextSeed(seed);
-                    slot = RandomSource::Scale(poolSize, seed);
-                } while (slot == 0);
-                return slot;
-            },
-            [&](std::uint32_t row) {
-                *pick++ = row;
-                if constexpr (kAddingWeights) {
-                    sums_[group] = AddWeight(sums_[group], roster_.Weight(row));
-                    if (++group == groupCount_) group = 0;
-                }
-            });
-        return seed;
-    }
-    // The same steps, encoded for the processors that have AVX2: its
-    // three-operand forms spare the copies that SSE2's forms need. The
-    // additions of the weights stay x87 instructions on long double in both.
-    template <bool kAddingWeights>
-    [[gnu::noinline, gnu::target("avx2")]] std::uint32_t DrawPicksWithAvx2(std::uint32_t seed) {
-        return DrawPicks<kAddingWeights>(seed);
-    }
-    template <bool kAddingWeights>
-    [[gnu::noinline]] std::uint32_t DrawPicksPlain(std::uint32_t seed) {
-        return DrawPicks<kAddingWeights>(seed);
-    }
-
-    // A sum of decimals can overflow part way, which must stop the dealing
-    // right after that subject's draw: each weight is added as it is drawn.
-    std::uint32_t DealAddingEach(std::uint32_t seed) {
-        std::uint32_t group = 0;
-        for (std::uint32_t& pick : picks_) {
-            const std::uint32_t poolSize = pool_.Size();
-            std::uint32_t slot;
-            do {  // the reserved slot 0 is drawn again, each draw consuming a value
-                seed = RandomSource::NextSeed(seed);
-                slot = RandomSource::Scale(poolSize, seed);
-            } while (slot == 0);
-            pick = pool_.Take(slot);
-            try {
-                sums_[group] = AddDecimalWeight(sums_[group], roster_.DecimalWeight(pick));
-            } catch (const RunError&) {
-                // The subject was placed (its cells written) before its weight was added.
-                placedBeforeError_ = static_cast<std::size_t>(&pick - picks_.data()) + 1;
-                seedAtError_ = seed;
-                throw;
-            }
-            if (++group == groupCount_) group = 0;
-        }
-        completedOnce_ = true;
-        return seed;
+        return dealer_.Deal<kWeights>(seed);
     }
 
     // After a sum overflowed in Deal: the seed after the draws made so far.
-    std::uint32_t SeedAtError() const { return seedAtError_; }
+    std::uint32_t SeedAtError() const { return dealer_.SeedAtError(); }
 
     // The cells a dealing stopped by an error leaves: its placements so far,
     // and beyond them those of the attempt before, which stay in the table.
     void WriteInterruptedAllocation(ResultTable& result) const {
-        WriteAllocation(result, completedOnce_ ? picks_.size() : placedBeforeError_);
+        WriteAllocation(result, dealer_.CompletedOnce() ? dealer_.Picks().size() : dealer_.PlacedBeforeError());
     }
 
     template <BalanceRule kRule>
     bool Passes(double tolerance) const {
         if constexpr (kRule == BalanceRule::kEveryPair)
-            return PassesEveryPairTest(sums_, groupCount_, tolerance);
+            return PassesEveryPairTest(dealer_.Sums(), dealer_.GroupCount(), tolerance);
         else
-            return PassesBalanceTest(sums_, groupCount_, tolerance);
+            return PassesBalanceTest(dealer_.Sums(), dealer_.GroupCount(), tolerance);
     }
 
-    const std::vector<std::uint32_t>& Picks() const { return picks_; }
+    const std::vector<std::uint32_t>& Picks() const { return dealer_.Picks(); }
 
-    void WriteAllocation(ResultTable& result) const { WriteAllocation(result, picks_.size()); }
+    void WriteAllocation(ResultTable& result) const { WriteAllocation(result, dealer_.Picks().size()); }
 
     void WriteAllocation(ResultTable& result, std::size_t placements) const {
+        const std::vector<std::uint32_t>& picks = dealer_.Picks();
+        const std::uint32_t groupCount = dealer_.GroupCount();
         for (std::uint32_t n = 0; n < placements; ++n) {
-            const auto group = static_cast<std::int32_t>(n % groupCount_);
-            const auto column = static_cast<std::int32_t>(n / groupCount_ + 1);
-            result.SetCell(column, 3 * group + 1, roster_.IdText(picks_[n]));
-            result.SetCell(column, 3 * group + 2, roster_.WeightText(picks_[n]));
+            const auto group = static_cast<std::int32_t>(n % groupCount);
+            const auto column = static_cast<std::int32_t>(n / groupCount + 1);
+            result.SetCell(column, 3 * group + 1, roster_.IdText(picks[n]));
+            result.SetCell(column, 3 * group + 2, roster_.WeightText(picks[n]));
         }
     }
 
 private:
     const RosterSnapshot& roster_;
-    std::uint32_t groupCount_;
-    DrawPool pool_;
-    std::vector<std::uint32_t> picks_;  // roster row of each placement, in dealing order
-    std::vector<double> sums_;
-    bool withAvx2_ = __builtin_cpu_supports("avx2");
-    // A pool this small is drawn from registers alone: each draw's steps are
-    // short enough to add its weight right away.
-    bool addWhileDrawing_ = roster_.Count() < 64;
-    // Only a dealing that counts decimals can stop part way (a sum's overflow).
-    bool completedOnce_ = false;
-    std::size_t placedBeforeError_ = 0;
-    std::uint32_t seedAtError_ = 0;
+    PlainDealer dealer_;
 };
 
 // Once, when the run has passed: the run's reading of the roster and the picks

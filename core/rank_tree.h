@@ -64,6 +64,7 @@ public:
     }
 
     void Reset() {
+        if (whole_) return;  // nothing taken: a pool taken by other means leaves the tree as it was
         std::memcpy(top_, pristineTop_, sizeof top_);
         if (!live_.empty()) std::memcpy(live_.data(), pristine_.data(), live_.size() * sizeof(Node));
         whole_ = true;

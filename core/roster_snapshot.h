@@ -30,6 +30,8 @@ public:
 
     // Indexed by subject s - 1.
     std::int32_t Weight(std::uint32_t subject) const { return weights_[subject - 1]; }
+    // Weight(s) for s = 1 .. Count() is Weights()[s - 1].
+    const std::int32_t* Weights() const { return weights_.data(); }
     double DecimalWeight(std::uint32_t subject) const { return decimalWeights_[subject - 1]; }
     const std::string& IdText(std::uint32_t subject) const { return ids_[source_[subject - 1]]; }
     const std::string& WeightText(std::uint32_t subject) const { return weightTexts_[source_[subject - 1]]; }

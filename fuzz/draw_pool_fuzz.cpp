@@ -62,6 +62,42 @@ void TakeAndCompare(core::DrawPool& pool, Mirror& mirror, std::uint32_t slot, st
                                                             std::to_string(mirror.Remaining() + 1));
 }
 
+// TakeAllAsWords carries its instructions' target, and so must its caller.
+template <class DrawSlot, class Place>
+[[gnu::target(CORE_RANK_WORDS_TARGET)]] void TakeAllAsWords(core::DrawPool& pool, DrawSlot&& drawSlot, Place&& place) {
+    pool.TakeAllAsWords(drawSlot, place);
+}
+
+// Resets the pool and takes it all at once, the input's bytes (cycled) choosing the slots.
+void TakeAllAndCompare(core::DrawPool& pool, Mirror& mirror, const std::uint8_t* data, std::size_t size,
+                       std::uint32_t count, bool asWords) {
+    pool.Reset();
+    mirror.Reset();
+    std::size_t next = 2;
+    std::uint32_t slot = 0;
+    const std::string how = asWords ? " taken all at once from bit words" : " taken all at once";
+    auto drawSlot = [&](std::uint32_t poolSize) {
+        FUZZ_REQUIRE(poolSize == mirror.Remaining() + 1,
+                     "pool of " + std::to_string(count) + how + ": offers size " + std::to_string(poolSize));
+        const std::uint32_t raw = next < size ? data[next] << 8 | data[(next + 1) % size] : 0;
+        next = next + 2 < size ? next + 2 : 2;
+        slot = 1 + raw % (poolSize - 1);
+        return slot;
+    };
+    auto place = [&](std::uint32_t row) {
+        const std::uint32_t expected = mirror.Take(slot);
+        FUZZ_REQUIRE(row == expected, "pool of " + std::to_string(count) + how + ": slot " + std::to_string(slot) +
+                                          " gave row " + std::to_string(row) + ", the list holds " +
+                                          std::to_string(expected));
+    };
+    if (asWords) {
+        TakeAllAsWords(pool, drawSlot, place);
+    } else {
+        pool.TakeAll(drawSlot, place);
+    }
+    FUZZ_REQUIRE(pool.Size() == 1, "a pool of " + std::to_string(count) + how + " is not empty");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -107,27 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      "a drained pool of " + std::to_string(count) + " holds more than the reserved slot");
         // Then whole again and taken all at once, the input's bytes (cycled)
         // choosing the slots.
-        pool.Reset();
-        mirror.Reset();
-        std::size_t next = 2;
-        std::uint32_t slot = 0;
-        pool.TakeAll(
-            [&](std::uint32_t poolSize) {
-                FUZZ_REQUIRE(
-                    poolSize == mirror.Remaining() + 1,
-                    "pool of " + std::to_string(count) + ": taking all offers size " + std::to_string(poolSize));
-                const std::uint32_t raw = next < size ? data[next] << 8 | data[(next + 1) % size] : 0;
-                next = next + 2 < size ? next + 2 : 2;
-                slot = 1 + raw % (poolSize - 1);
-                return slot;
-            },
-            [&](std::uint32_t row) {
-                const std::uint32_t expected = mirror.Take(slot);
-                FUZZ_REQUIRE(row == expected, "pool of " + std::to_string(count) + " taken all at once: slot " +
-                                                  std::to_string(slot) + " gave row " + std::to_string(row) +
-                                                  ", the list holds " + std::to_string(expected));
-            });
-        FUZZ_REQUIRE(pool.Size() == 1, "a pool of " + std::to_string(count) + " taken all at once is not empty");
+        TakeAllAndCompare(pool, mirror, data, size, count, false);
+        // And where the processor has what it needs, taken all at once from bit words.
+        if (core::DrawPool::TakesWholePoolsAsWords(count)) TakeAllAndCompare(pool, mirror, data, size, count, true);
     } else {
         for (std::uint32_t n = 0; n < kLargeDrain && mirror.Remaining() > 0; ++n) {
             TakeAndCompare(pool, mirror, mirror.Remaining(), count);

@@ -1,8 +1,11 @@
 #include "ui/grouping_run_followers.h"
 
 #include <QObject>
+#include <QScopeGuard>
 #include <algorithm>
 #include <utility>
+
+#include "core/best_of_search.h"
 
 void GroupingRunFollowers::AddOptionsPart(QObject& owner, OptionsPart part) {
     optionsParts_.push_back({&owner, std::move(part)});
@@ -39,4 +42,21 @@ void GroupingRunFollowers::TellRunEnded(const std::optional<core::GroupingOutcom
     for (const Entry<Listener>& listener : listeners) {
         if (!listener.owner.isNull()) listener.function(outcome);
     }
+}
+
+void GroupingRunFollowers::SetRunInstead(QObject& owner, RunInstead instead) {
+    instead_ = {&owner, std::move(instead)};
+}
+
+bool GroupingRunFollowers::RanInstead() {
+    if (instead_.owner.isNull() || !instead_.function) return false;
+    // A copy: the command may open boxes whose events replace it.
+    const RunInstead instead = instead_.function;
+    return instead();
+}
+
+void GroupingRunFollowers::TellSearchEnded(const std::optional<core::BestOfResult>& result) {
+    endedSearch_ = result ? &*result : nullptr;
+    const auto forget = qScopeGuard([this] { endedSearch_ = nullptr; });
+    TellRunEnded(result ? std::optional<core::GroupingOutcome>(result->outcome) : std::nullopt);
 }

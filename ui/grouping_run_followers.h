@@ -8,6 +8,9 @@
 #include "core/grouping_run.h"
 
 class QObject;
+namespace core {
+struct BestOfResult;
+}
 
 // What the features attached beside the window add to its grouping command:
 // their part of the run's options, and their wish to hear how each run ended.
@@ -37,6 +40,21 @@ public:
     bool HasListeners();
     void TellRunEnded(const std::optional<core::GroupingOutcome>& outcome);
 
+    // A feature that, while its option is on, makes the grouping command do
+    // something else than the run (the search for the best of N attempts).
+    // Returns true when it took the command over. One at a time; none while
+    // its owner is gone.
+    using RunInstead = std::function<bool()>;
+    void SetRunInstead(QObject& owner, RunInstead instead);
+    // Asked at the start of every command: true when the command was done.
+    bool RanInstead();
+
+    // Tells the listeners how a search ended: its outcome as a run's (empty
+    // when it ended without groups); while they hear it, EndedSearch() gives
+    // the whole result, and is null at every other time.
+    void TellSearchEnded(const std::optional<core::BestOfResult>& result);
+    const core::BestOfResult* EndedSearch() const { return endedSearch_; }
+
 private:
     template <class Function>
     struct Entry {
@@ -49,4 +67,6 @@ private:
 
     std::vector<Entry<OptionsPart>> optionsParts_;
     std::vector<Entry<Listener>> listeners_;
+    Entry<RunInstead> instead_;
+    const core::BestOfResult* endedSearch_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "ui/Unit1.h"
 #include "ui/about_command.h"
 #include "ui/balance/balance_feature.h"
+#include "ui/best_of/best_of_feature.h"
 #include "ui/blinding/blinding_feature.h"
 #include "ui/blinding/methods_dialog.h"
 #include "ui/design/design_feature.h"
@@ -24,6 +25,7 @@ void AttachWindowFeatures(TForm1& form) {
     AddColumnWidthCommand(form, menus, rosters.ResultGridMenu());
     AttachBalanceFeature(form, menus, rosters.ResultGridMenu());
     AttachDesignFeature(form, menus);
+    AttachBestOfFeature(form, menus);    // after the figures feature: its item follows the test options
     AttachBlindingFeature(form, menus);  // after the figures: it makes their record
     AttachLabelsFeature(form, menus);
     BlindingFeature* blinding = FindBlindingFeature(form);

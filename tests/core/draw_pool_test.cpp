@@ -67,6 +67,55 @@ TEST(DrawPool, TakingAllAtOnceTakesWhatSingleTakesWould) {
     }
 }
 
+// TakeAllAsWords carries its instructions' target, and so must its caller.
+template <class DrawSlot, class Place>
+[[gnu::target(CORE_RANK_WORDS_TARGET)]] void TakeAllAsWords(core::DrawPool& pool, DrawSlot&& drawSlot, Place&& place) {
+    pool.TakeAllAsWords(drawSlot, place);
+}
+
+// Where the processor has what it needs, a whole pool is taken from bit words:
+// the same rows as a list from which the k-th entry is erased, at the sizes
+// around a word (64), a vector of word counts (1024) and the largest pool
+// (8192), and the pool whole again after Reset.
+TEST(DrawPool, TakingAWholePoolAsWordsTakesWhatTheListHolds) {
+    if (!core::DrawPool::TakesWholePoolsAsWords(1)) GTEST_SKIP() << "no AVX2 with a fast PDEP here";
+    core::RandomSource random(4242);
+    for (std::uint32_t count : {1u, 2u, 63u, 64u, 65u, 127u, 128u, 600u, 1023u, 1024u, 1025u, 6000u, 8191u, 8192u}) {
+        ASSERT_TRUE(core::DrawPool::TakesWholePoolsAsWords(count)) << "count " << count;
+        core::DrawPool pool(count);
+        for (int round = 0; round < 2; ++round) {
+            pool.Reset();
+            std::vector<std::uint32_t> expected(count);
+            for (std::uint32_t i = 0; i < count; ++i) expected[i] = i + 1;
+            std::vector<std::uint32_t> sizes, slots, rows;
+            TakeAllAsWords(
+                pool,
+                [&](std::uint32_t size) {
+                    sizes.push_back(size);
+                    // The first and last slots, then random ones.
+                    const auto drawn = static_cast<std::uint32_t>(sizes.size());
+                    slots.push_back(drawn % 7 == 1 ? 1 : drawn % 7 == 2 ? size - 1 : 1 + random.Below(size - 1));
+                    return slots.back();
+                },
+                [&](std::uint32_t row) { rows.push_back(row); });
+            ASSERT_EQ(rows.size(), count);
+            for (std::size_t n = 0; n < rows.size(); ++n) {
+                ASSERT_EQ(sizes[n], expected.size() + 1) << "count " << count << ", take " << n;
+                ASSERT_EQ(rows[n], expected[slots[n] - 1]) << "count " << count << ", take " << n;
+                expected.erase(expected.begin() + (slots[n] - 1));
+            }
+            EXPECT_EQ(pool.Size(), 1u);
+        }
+        // Single takes after a reset find the pool whole.
+        pool.Reset();
+        ASSERT_EQ(pool.Take(count), count);
+        if (count > 1) {
+            EXPECT_EQ(pool.Take(1), 1u);
+        }
+    }
+    EXPECT_FALSE(core::DrawPool::TakesWholePoolsAsWords(core::RankWords::kMaxItems + 1));
+}
+
 TEST(DrawPool, EmptyPoolHoldsOnlyTheReservedSlot) {
     core::DrawPool pool(0);
     pool.Reset();

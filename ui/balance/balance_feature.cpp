@@ -10,13 +10,16 @@
 #include <exception>
 #include <filesystem>
 
+#include "core/best_of_search.h"
 #include "digest/sha256.h"
 #include "grouping_version.h"
 #include "run_record/record_clock.h"
 #include "run_record/record_file.h"
+#include "run_record/record_search.h"
 #include "ui/Unit1.h"
 #include "ui/balance/balance_view.h"
 #include "ui/balance/strip_plot.h"
+#include "ui/best_of/whole_search_offer.h"
 #include "ui/platform/file_dialogs.h"
 #include "ui/platform/message_boxes.h"
 #include "ui/platform/screen_placement.h"
@@ -122,7 +125,8 @@ void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcom
     context.dateTime = run_record::LocalDateTimeText(std::chrono::system_clock::now());
     context.programVersion = ProgramVersion();
     context.runNumber = runs_;
-    latest_.emplace(KeptRun{*outcome, {}, {}});
+    latest_.emplace(KeptRun{*outcome, {}, {}, std::nullopt});
+    if (const core::BestOfResult* search = form_.RunFollowers.EndedSearch()) latest_->search = search->summary;
     recordToMake_.emplace(std::move(context));
     // An open view follows the runs; the focus stays where the run left it.
     if (view_ != nullptr && view_->isVisible()) view_->ShowRun(shownRun_ ? shownRun_(*Kept()) : *Kept());
@@ -133,8 +137,12 @@ const KeptRun* BalanceFeature::Kept() const {
     if (recordToMake_) {
         // The record as it would have been made when the run ended: the same
         // outcome, date and time, and run number.
-        latest_->record = recordMaker_ ? recordMaker_(latest_->outcome, *recordToMake_)
-                                       : run_record::MakeRecord(latest_->outcome, *recordToMake_, &Sha256);
+        // A search's record holds what its attempts came to.
+        run_record::RunRecord record =
+            latest_->search ? run_record::MakeSearchRecord(core::BestOfResult{latest_->outcome, *latest_->search},
+                                                           *recordToMake_, &Sha256)
+                            : run_record::MakeRecord(latest_->outcome, *recordToMake_, &Sha256);
+        latest_->record = recordPlanner_ ? recordPlanner_(std::move(record)) : std::move(record);
         recordToMake_.reset();
     }
     return &*latest_;
@@ -210,10 +218,18 @@ void BalanceFeature::VerifyRecordFile() {
     const QString path = fileDialogs_->OpenPath(&form_, QStringLiteral("核对运行记录"), kRecordFilter);
     if (path.isEmpty() || verifying_) return;
     verifying_ = true;
-    const std::optional<QString> line = verifier_.Verify(path);
+    std::optional<QString> line = verifier_.Verify(path);
+    if (line && verifier_.LastWasSearch()) {
+        // A search's record was checked on its chosen attempt: the whole search on request.
+        if (OfferWholeSearch(form_, *line)) {
+            line = verifier_.Verify(path, run_record::SearchVerifying{true, 0});
+            if (line) Tell(*line);
+        }
+    } else if (line) {
+        Tell(*line);
+    }
     verifying_ = false;
     if (!line) return;  // the program is ending
-    Tell(*line);
     // The keyboard back to the window after the progress dialog and the box,
     // also where no window manager hands it back.
     if (QApplication::activeWindow() == nullptr) form_.activateWindow();

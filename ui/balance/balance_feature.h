@@ -74,11 +74,10 @@ public:
     void SetLimitNoteSource(std::function<QString()> source) { limitNote_ = std::move(source); }
     // Tests answer the file dialogs themselves.
     void SetFileDialogs(FileDialogs& dialogs) { fileDialogs_ = &dialogs; }
-    // Who makes the record of a run that ended with groups (the blinding
-    // feature adds the treatment plan); run_record::MakeRecord unless set.
-    using RecordMaker =
-        std::function<run_record::RunRecord(const core::GroupingOutcome&, const run_record::RecordContext&)>;
-    void SetRecordMaker(RecordMaker maker) { recordMaker_ = std::move(maker); }
+    // What is added to the record of a run that ended with groups, once it
+    // is made (the blinding feature's treatment plan); nothing unless set.
+    using RecordPlanner = std::function<run_record::RunRecord(run_record::RunRecord record)>;
+    void SetRecordPlanner(RecordPlanner planner) { recordPlanner_ = std::move(planner); }
     // What the figures view shows of the latest run (the blinding feature's
     // coded copy); the run itself unless set.
     void SetShownRun(std::function<KeptRun(const KeptRun&)> shown) { shownRun_ = std::move(shown); }
@@ -106,7 +105,7 @@ private:
     RecordVerifier verifier_;
     bool verifying_ = false;
     std::function<QString()> limitNote_;
-    RecordMaker recordMaker_;
+    RecordPlanner recordPlanner_;
     std::function<KeptRun(const KeptRun&)> shownRun_;
 };
 

@@ -16,6 +16,7 @@
 #include "ui/balance/strip_plot.h"
 #include "ui/balance/text_table_model.h"
 #include "ui/balance/typed_weights_plot.h"
+#include "ui/best_of/search_figures.h"
 #include "ui/platform/file_dialogs.h"
 #include "ui/platform/message_boxes.h"
 #include "ui/platform/text_conversion.h"
@@ -134,8 +135,14 @@ BalanceView::BalanceView(QWidget* parent, FileDialogs& fileDialogs) : QDialog(pa
     verdict_ = new QLabel(this);
     verdict_->setWordWrap(true);
     verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    searchNote_ = new QLabel(this);
+    searchNote_->setObjectName(QStringLiteral("searchNote"));
+    searchNote_->setWordWrap(true);
+    searchNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    searchNote_->hide();
     layout->addWidget(summary_);
     layout->addWidget(verdict_);
+    layout->addWidget(searchNote_);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     plot_ = new StripPlotWidget(splitter);
@@ -222,8 +229,11 @@ void BalanceView::ShowRun(const KeptRun& run) {
             .arg(record.parameters.attempts)
             .arg(record.parameters.failures));
     verdict_->setText(balance_texts::WithGroupNames(balance_texts::LargestDifferenceSentence(figures), run.groupNames));
+    // The best of a search: its score and where it stands among all its attempts.
+    searchNote_->setText(run.search ? SearchFiguresText(*run.search) : QString());
+    searchNote_->setVisible(run.search.has_value());
     // The conclusion is heard with the picture, which has the first focus.
-    plot_->setAccessibleDescription(verdict_->text());
+    plot_->setAccessibleDescription(run.search ? verdict_->text() + searchNote_->text() : verdict_->text());
     const bool warn = figures.largest.present && figures.largest.exceedsTolerance;
     verdict_->setStyleSheet(warn ? QStringLiteral("color: #b00000;") : QString());
 
@@ -307,3 +317,4 @@ QString BalanceView::Summary() const { return summary_->text(); }
 QString BalanceView::Verdict() const { return verdict_->text(); }
 QString BalanceView::ReadingNote() const { return readingNote_->text(); }
 QString BalanceView::GroupNote() const { return groupNote_->text(); }
+QString BalanceView::SearchNote() const { return searchNote_->text(); }

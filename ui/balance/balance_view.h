@@ -38,6 +38,8 @@ public:
     QString Verdict() const;
     QString ReadingNote() const;
     QString GroupNote() const;
+    // After a search: the chosen attempt's score and where it stands among all; empty otherwise.
+    QString SearchNote() const;
     StripPlotWidget& Plot() const { return *plot_; }
     QTabWidget& Tabs() const { return *tabs_; }
     // The page of a run made with a design; not among the tabs otherwise.
@@ -49,6 +51,7 @@ private:
     FileDialogs& fileDialogs_;
     QLabel* summary_;
     QLabel* verdict_;
+    QLabel* searchNote_;
     StripPlotWidget* plot_;
     QTabWidget* tabs_;
     TextTableModel* groups_;

@@ -16,6 +16,7 @@
 #include "roster_io/xlsx_writer.h"
 #include "run_record/planned_record.h"
 #include "run_record/record_file.h"
+#include "run_record/record_plan.h"
 #include "run_record/run_record.h"
 #include "ui/Unit1.h"
 #include "ui/balance/balance_feature.h"
@@ -124,9 +125,7 @@ BlindingFeature::BlindingFeature(TForm1& form, const WindowMenus& menus)
                    [this] { ShowMethods(); });
 
     if (BalanceFeature* balance = FindBalanceFeature(form_)) {
-        balance->SetRecordMaker([this](const core::GroupingOutcome& outcome, const run_record::RecordContext& context) {
-            return MakeRecord(outcome, context);
-        });
+        balance->SetRecordPlanner([this](run_record::RunRecord record) { return PlanRecord(std::move(record)); });
         balance->SetShownRun([this](const KeptRun& run) {
             const core::CodeAssignment* codes = LatestCodes();
             return codes != nullptr ? CodedRun(run, codes->codeOfGroup) : run;
@@ -141,17 +140,16 @@ BlindingFeature::BlindingFeature(TForm1& form, const WindowMenus& menus)
                                    [this](const std::optional<core::GroupingOutcome>& outcome) { RunEnded(outcome); });
 }
 
-run_record::RunRecord BlindingFeature::MakeRecord(const core::GroupingOutcome& outcome,
-                                                  const run_record::RecordContext& context) {
+run_record::RunRecord BlindingFeature::PlanRecord(run_record::RunRecord record) {
     codes_.reset();
     key_.reset();
     keyRecordDigest_.clear();
     planRefusal_.clear();
     const core::TreatmentPlan& plan = planAtRun_;
-    if (plan.IsEmpty()) return run_record::MakeRecord(outcome, context, &Sha256);
-    if (const std::string refusal = core::TreatmentPlanRefusal(plan, outcome.parameters.groupCount); !refusal.empty()) {
+    if (plan.IsEmpty()) return record;
+    if (const std::string refusal = core::TreatmentPlanRefusal(plan, record.parameters.groupCount); !refusal.empty()) {
         planRefusal_ = QStringFromText(refusal);
-        return run_record::MakeRecord(outcome, context, &Sha256);
+        return record;
     }
     std::string salt;
     if (plan.IsBlinded()) {
@@ -159,10 +157,10 @@ run_record::RunRecord BlindingFeature::MakeRecord(const core::GroupingOutcome& o
             salt = run_record::FreshKeySalt();
         } catch (const std::exception& failed) {
             planRefusal_ = QString::fromUtf8(failed.what());
-            return run_record::MakeRecord(outcome, context, &Sha256);
+            return record;
         }
     }
-    run_record::PlannedRecord planned = run_record::MakePlannedRecord(outcome, plan, context, &Sha256, salt);
+    run_record::PlannedRecord planned = run_record::AddPlan(std::move(record), plan, &Sha256, salt);
     codes_ = std::move(planned.codes);
     key_ = std::move(planned.key);
     keyRecordDigest_ = planned.record.contentSha256;

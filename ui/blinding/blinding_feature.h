@@ -62,7 +62,8 @@ public:
     void SetFileDialogs(FileDialogs& dialogs) { fileDialogs_ = &dialogs; }
 
 private:
-    run_record::RunRecord MakeRecord(const core::GroupingOutcome& outcome, const run_record::RecordContext& context);
+    // The record with the plan the run started with.
+    run_record::RunRecord PlanRecord(run_record::RunRecord record);
     void RunEnded(const std::optional<core::GroupingOutcome>& outcome);
     const run_record::RunRecord* LatestRecord() const;
     // The message for a command that needs a blinded run, or empty.

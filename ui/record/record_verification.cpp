@@ -11,6 +11,7 @@
 #include <atomic>
 #include <exception>
 #include <filesystem>
+#include <new>
 
 #include "digest/sha256.h"
 #include "limits/limits.h"
@@ -33,6 +34,22 @@ QString VerificationLine(const QString& path, const run_record::VerificationWatc
                                .line);
 }
 
+VerifiedFile VerifyFileAs(const QString& path, const run_record::VerificationWatch& watch,
+                          const run_record::SearchVerifying& how) {
+    const std::string shownName = QFileInfo(path).fileName().toStdString();
+    // As VerifyRecordFileReport, also telling whether the record is a search's.
+    try {
+        const run_record::RunRecord record = run_record::LoadRecordFile(QFile::encodeName(path).toStdString(), &Sha256);
+        const run_record::Verification verification = record.search ? run_record::VerifySearchRecord(record, how, watch)
+                                                                    : run_record::VerifyRecord(record, watch);
+        return {QStringFromText(verification.line), record.search.has_value()};
+    } catch (const run_record::RecordError& refused) {
+        return {QStringFromText(run_record::RefusalLine(shownName, refused.what())), false};
+    } catch (const std::bad_alloc&) {
+        return {QStringFromText(run_record::RefusalLine(shownName, "内存不足。")), false};  // out of memory
+    }
+}
+
 // Shared by the window and the verification's thread, which outlives
 // neither: the window waits for it before it lets go of the job.
 struct RecordVerifier::Job {
@@ -40,7 +57,8 @@ struct RecordVerifier::Job {
     std::atomic<std::int32_t> attemptsMade{0};
     std::atomic<std::int32_t> attemptsRecorded{0};  // 0 while the file is being read
     std::atomic<bool> done{false};
-    QString line;  // written before done is set
+    QString line;               // written before done is set
+    bool searchRecord = false;  // likewise
 };
 
 RecordVerifier::~RecordVerifier() {
@@ -52,16 +70,21 @@ void RecordVerifier::Finish() {
     if (worker_.joinable()) worker_.join();
 }
 
-std::optional<QString> RecordVerifier::Verify(const QString& path) {
+std::optional<QString> RecordVerifier::Verify(const QString& path) { return Verify(path, {}); }
+
+std::optional<QString> RecordVerifier::Verify(const QString& path, const run_record::SearchVerifying& how) {
     Finish();
+    lastWasSearch_ = false;
     auto job = std::make_shared<Job>();
     job_ = job;
-    worker_ = std::thread([job, path] {
+    worker_ = std::thread([job, path, how] {
         // A cancel that came while the file was being read, or too late to
         // stop anything, still ends as cancelled: the user was told so.
         QString line;
         try {
-            line = VerificationLine(path, {&job->attemptsMade, &job->attemptsRecorded, &job->cancel});
+            VerifiedFile verified = VerifyFileAs(path, {&job->attemptsMade, &job->attemptsRecorded, &job->cancel}, how);
+            line = std::move(verified.line);
+            job->searchRecord = verified.searchRecord;
         } catch (const std::exception& failed) {  // nothing may escape the thread
             line = QStringFromText(run_record::RefusalLine(QFileInfo(path).fileName().toStdString(), failed.what()));
         }
@@ -146,5 +169,6 @@ std::optional<QString> RecordVerifier::Verify(const QString& path) {
         return std::nullopt;
     }
     Finish();
+    lastWasSearch_ = job->searchRecord;
     return job->line;
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "run_record/verify_record.h"
+#include "run_record/verify_search.h"
 
 class QWidget;
 
@@ -17,6 +18,15 @@ class QWidget;
 // verdict, why the file was refused, or that the verification was cancelled.
 // `watch` may be empty. Runs on any thread.
 QString VerificationLine(const QString& path, const run_record::VerificationWatch& watch);
+
+// The same line for a best-of-N search's record checked as `how` asks, and
+// whether the file was a search's record (then the whole search may be asked for).
+struct VerifiedFile {
+    QString line;
+    bool searchRecord = false;
+};
+VerifiedFile VerifyFileAs(const QString& path, const run_record::VerificationWatch& watch,
+                          const run_record::SearchVerifying& how);
 
 // Shown once a verification has taken this long.
 inline constexpr int kVerificationProgressDelayMs = 500;
@@ -35,6 +45,11 @@ public:
     // opens. Returns nothing when the program is ending (its event loops were
     // told to quit): the verification is then cancelled.
     std::optional<QString> Verify(const QString& path);
+    // The same, a search's record checked as `how` asks: fast by default, or
+    // the whole search made again (as long as the search took).
+    std::optional<QString> Verify(const QString& path, const run_record::SearchVerifying& how);
+    // Whether the file of the latest verification that ended was a search's record.
+    bool LastWasSearch() const { return lastWasSearch_; }
 
     // The progress dialog while it is open, for tests; null otherwise.
     QWidget* ProgressDialog() const { return dialog_; }
@@ -47,4 +62,5 @@ private:
     std::shared_ptr<Job> job_;
     std::thread worker_;
     QWidget* dialog_ = nullptr;
+    bool lastWasSearch_ = false;
 };

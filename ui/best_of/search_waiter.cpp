@@ -1,0 +1,144 @@
+#include "ui/best_of/search_waiter.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QScopeGuard>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+
+#include "ui/screen_reader/announcements.h"
+
+namespace {
+
+// How often the waiting window looks at the search's thread.
+constexpr int kPollMs = 20;
+constexpr int kLabelUpdateMs = 100;
+
+}  // namespace
+
+// Shared by the window and the search's thread, which outlives neither: the
+// window waits for it before it lets go of the job.
+struct SearchWaiter::Job {
+    std::atomic<bool> cancel{false};
+    std::atomic<std::uint64_t> attemptsDone{0};
+    std::atomic<double> bestScore{std::numeric_limits<double>::infinity()};
+    std::atomic<bool> done{false};
+    std::exception_ptr error;  // written before done is set
+};
+
+SearchWaiter::~SearchWaiter() {
+    if (job_) job_->cancel.store(true);
+    Finish();
+}
+
+void SearchWaiter::Finish() {
+    if (worker_.joinable()) worker_.join();
+}
+
+SearchWaiter::End SearchWaiter::Run(std::uint64_t total, const SearchWaitTexts& texts,
+                                    std::function<void(const core::SearchControl&)> work) {
+    Finish();
+    auto job = std::make_shared<Job>();
+    job_ = job;
+    running_ = true;
+    // However it ends, a failed thread start included: the next search may start.
+    const auto notRunning = qScopeGuard([this] { running_ = false; });
+    worker_ = std::thread([job, work = std::move(work)] {
+        core::SearchControl control;
+        control.cancel = &job->cancel;
+        // Called on this thread; the window reads the figures when it repaints.
+        control.progress = [&job](const core::SearchProgress& progress) {
+            job->attemptsDone.store(progress.attemptsDone, std::memory_order_relaxed);
+            job->bestScore.store(static_cast<double>(progress.bestScore), std::memory_order_relaxed);
+        };
+        try {
+            work(control);
+        } catch (...) {  // nothing may escape the thread: raised again on the window's
+            job->error = std::current_exception();
+        }
+        job->done.store(true, std::memory_order_release);
+    });
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Waits with a loop of its own until `until` holds; false when the
+    // program's loops were told to quit meanwhile.
+    const auto wait = [](QEventLoop::ProcessEventsFlags flags, const auto& until) {
+        if (until()) return true;
+        QEventLoop loop;
+        bool ours = false;
+        QTimer poll;
+        poll.setInterval(kPollMs);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (until()) {
+                ours = true;
+                loop.quit();
+            }
+        });
+        poll.start();
+        loop.exec(flags);
+        return ours;
+    };
+    const auto done = [&job] { return job->done.load(std::memory_order_acquire); };
+
+    bool quitting = !wait(QEventLoop::ExcludeUserInputEvents,
+                          [&] { return done() || elapsed.elapsed() >= kSearchProgressDelayMs; });
+    if (!quitting && !done()) {
+        QProgressDialog dialog(&window_);
+        dialog.setObjectName(texts.objectName);
+        dialog_ = &dialog;
+        dialog.setWindowTitle(texts.title);
+        dialog.setAccessibleName(texts.title);
+        dialog.setAccessibleDescription(texts.description);
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        dialog.setMinimumDuration(0);
+        dialog.setCancelButtonText(QStringLiteral("取消"));
+        dialog.setMinimumWidth(420);  // the label's changing numbers do not resize it
+        // The bar counts in the dialog's int range whatever the total.
+        const std::uint64_t scale = std::max<std::uint64_t>(1, total / std::numeric_limits<int>::max() + 1);
+        dialog.setRange(0, static_cast<int>(total / scale));
+        const auto show = [&] {
+            const std::uint64_t made = std::min(job->attemptsDone.load(std::memory_order_relaxed), total);
+            dialog.setValue(static_cast<int>(made / scale));
+            dialog.setLabelText(texts.label(made, job->bestScore.load(std::memory_order_relaxed)));
+        };
+        show();
+        // The button, Escape and the title bar's close button all cancel.
+        QObject::connect(&dialog, &QProgressDialog::canceled, [&job] { job->cancel.store(true); });
+        QObject::connect(&dialog, &QDialog::rejected, [&job] { job->cancel.store(true); });
+        QTimer labels;
+        labels.setInterval(kLabelUpdateMs);
+        QObject::connect(&labels, &QTimer::timeout, &dialog, show);
+        labels.start();
+        QTimer announcements;
+        announcements.setInterval(kSearchAnnouncementIntervalMs);
+        QObject::connect(&announcements, &QTimer::timeout, &dialog, [&] {
+            if (texts.announcement) {
+                Announce(dialog, texts.announcement(std::min(job->attemptsDone.load(), total)));
+            }
+        });
+        announcements.start();
+        dialog.show();
+        quitting = !wait(QEventLoop::AllEvents, [&] { return done() || job->cancel.load(); });
+        dialog_ = nullptr;
+        dialog.hide();
+        // The keyboard goes back to the window, also where no window manager hands it back.
+        if (!quitting) window_.activateWindow();
+    }
+    // Cancelled: the thread stops within a few hundred attempts; the window
+    // waits for it without taking input.
+    if (!quitting && !done()) quitting = !wait(QEventLoop::ExcludeUserInputEvents, done);
+    const bool cancelled = job->cancel.load();
+    if (quitting) job->cancel.store(true);
+    Finish();
+    if (quitting) return End::kQuitting;
+    // A cancel that came too late to stop anything still ends as cancelled:
+    // the user was told so.
+    if (cancelled) return End::kCancelled;
+    if (job->error) std::rethrow_exception(job->error);
+    return End::kFinished;
+}
