@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ostream>
 
+#include "cli/blind_command_line.h"
 #include "cli/exit_status.h"
 #include "cli/search_options.h"
 #include "cli/usage_messages.h"
@@ -180,6 +181,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
         ->disable_flag_override()
         ->group(kOptions);
 
+    AddBlindOptions(*groupCommand, group.blinding, kOptions);
+
     std::string recordToVerify;
     CLI::App* verifyCommand =
         app.add_subcommand("verify", Help("核对运行记录：按记录重算并比较", "verify a run record by running it again"));
@@ -188,6 +191,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
     verifyCommand->add_option("RECORD", recordToVerify, Help("运行记录文件（JSON）", "the run record file (JSON)"))
         ->required()
         ->type_name("");
+    std::optional<std::string> keyToVerify;
+    AddVerifyKeyOption(*verifyCommand, keyToVerify, kOptions);
     run_record::SearchVerifying searchCheck;
     std::optional<std::string> verifyThreadsText;
     verifyCommand
@@ -209,7 +214,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
         streams.err << UnknownCommandMessage(arguments.front()) << '\n' << kUsageHint << '\n';
         return kExitUsage;
     }
-    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // CLI11 takes them last first
+    const std::vector<std::string> given = WithBlindCodingExplicit(arguments);
+    std::vector<std::string> reversed(given.rbegin(), given.rend());  // CLI11 takes them last first
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
@@ -240,7 +246,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CommandStrea
             }
             searchCheck.threads = *threads;
         }
-        return RunVerifyCommand(recordToVerify, searchCheck, streams);
+        const int verified = RunVerifyCommand(recordToVerify, searchCheck, streams);
+        if (!keyToVerify || verified != kExitGroups) return verified;
+        return RunKeyCheck(recordToVerify, *keyToVerify, streams);
     }
 
     for (const std::string* box : {&group.groupCountText, &group.toleranceText, totalText ? &*totalText : nullptr}) {

@@ -10,6 +10,7 @@
 #include "balance/design_figure_text.h"
 #include "balance/search_standing.h"
 #include "cli/best_of_command.h"
+#include "cli/blind_outputs.h"
 #include "cli/exit_status.h"
 #include "cli/figures_text.h"
 #include "cli/memory_tables.h"
@@ -19,11 +20,13 @@
 #include "core/run_error.h"
 #include "digest/sha256.h"
 #include "limits/limits.h"
+#include "roster_io/block_writers.h"
 #include "roster_io/csv_writers.h"
 #include "roster_io/errors.h"
 #include "roster_io/file_io.h"
 #include "roster_io/xlsx_writer.h"
 #include "run_record/design_file.h"
+#include "run_record/planned_record.h"
 #include "run_record/record_file.h"
 #include "run_record/record_search.h"
 #include "run_record/record_sheet.h"
@@ -107,6 +110,33 @@ bool WriteGroups(OutputKind kind, const std::string& path, const std::vector<ros
     return true;
 }
 
+// The coded long form to standard output (tab-separated) or to --out.
+bool WriteCodedGroups(const std::optional<std::string>& outPath, const roster_io::TextTable& coded,
+                      const CommandStreams& streams, std::ostream& err) {
+    if (!outPath) {
+        streams.out << roster_io::WriteTsv(coded);
+        return true;
+    }
+    if (OutputKindOf(*outPath) == OutputKind::kTsv) {
+        try {
+            roster_io::WriteTextFile(*outPath, roster_io::WriteTsv(coded));
+        } catch (const roster_io::WriteError& error) {
+            err << kSaving << "“" << *outPath << "”：" << error.what() << '\n';
+            return false;
+        }
+        return true;
+    }
+    roster_io::Sheet sheet;
+    for (const roster_io::Row& row : coded) {
+        roster_io::SheetRow& line = sheet.rows.emplace_back();
+        line.heading = sheet.rows.size() == 1;
+        for (const std::string& text : row)
+            line.cells.push_back(
+                {text, line.heading ? roster_io::SheetCell::Kind::kText : roster_io::SheetCell::Kind::kDecimal});
+    }
+    return WriteTableFile(*outPath, roster_io::kLongFormSheetName, sheet, err);
+}
+
 }  // namespace
 
 std::optional<OutputKind> OutputKindOf(const std::string& path) {
@@ -148,10 +178,12 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
 
     const DesignOptions& chosen = request.design;
     std::optional<core::Design> design;
+    core::TreatmentPlan designPlan;  // the design file's treatments, blinding and study
     if (chosen.designPath || !chosen.strata.empty() || !chosen.measures.empty() || chosen.seed) {
         try {
             std::optional<core::Design> designFile;
             if (chosen.designPath) designFile = run_record::LoadDesignFile(*chosen.designPath);
+            if (designFile) designPlan = designFile->plan;
             design = DesignFromOptions(chosen, roster.otherHeadings, designFile ? &*designFile : nullptr);
         } catch (const run_record::DesignFileError& refused) {
             // A fault in the file's text does not name the file; a failed open does.
@@ -170,6 +202,25 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     const std::int32_t groupCount = core::ParseInteger(request.groupCountText).value;
     if (groupCount > limits::kMaxGroups) {
         err << limits::kMsgGroupCountTooLarge << '\n';
+        return kExitUsage;
+    }
+    core::TreatmentPlan plan;
+    std::optional<run_record::MethodsLanguage> methods;
+    try {
+        plan = PlanFromOptions(request.blinding, designPlan);
+        methods = MethodsLanguageOf(request.blinding);
+        CodedListOrderOf(request.blinding);
+    } catch (const BlindOptionError& refused) {
+        err << refused.what() << '\n';
+        return kExitUsage;
+    }
+    if (const std::string refusal = core::TreatmentPlanRefusal(plan, groupCount); !refusal.empty()) {
+        err << refusal << '\n';
+        return kExitUsage;
+    }
+    if (plan.IsBlinded() && request.figures) {
+        // The figures list the groups by number beside their weights: they would tie codes to groups.
+        err << "--figures 不能与盲法编码同用：分组统计按组号列出，会透露编码对应的组别" << '\n';
         return kExitUsage;
     }
     ResultGrid result(groupCount);
@@ -222,12 +273,27 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     // Made only when something shows it: the figures and the digests cost
     // more than the run of a roster that passes at once.
     std::optional<run_record::RunRecord> madeRecord;
+    run_record::PlanParts planParts;
     const auto record = [&]() -> const run_record::RunRecord& {
         if (madeRecord) return *madeRecord;
         madeRecord = searched ? run_record::MakeSearchRecord(*searched, request.context, &Sha256)
                               : run_record::MakeRecord(*outcome, request.context, &Sha256);
+        if (!plan.IsEmpty()) {
+            planParts = run_record::AddTreatmentPlan(*madeRecord, plan, &Sha256,
+                                                     plan.IsBlinded() ? run_record::FreshKeySalt() : std::string());
+        }
         return *madeRecord;
     };
+    if (plan.IsBlinded()) {
+        // The key first: a record whose key could not be saved would keep a blinding nobody can lift.
+        try {
+            record();
+        } catch (const std::runtime_error& failed) {
+            err << failed.what() << '\n';
+            return kExitRunTimeError;
+        }
+        if (!WriteBlindFiles(request.blinding, record(), planParts, err)) return kExitUsage;
+    }
     if (searched) err << balance::SearchStandingText(balance::StandingOf(searched->summary));
     bool filesWritten = true;
     if (request.recordPath) {
@@ -247,7 +313,11 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
         err << kMsgNoResultYet << '\n';
         return kExitRunMessage;
     }
-    if (request.outPath) {
+    if (planParts.codes) {
+        filesWritten =
+            WriteCodedGroups(request.outPath, CodedLongForm(rows, headings, *planParts.codes), streams, err) &&
+            filesWritten;
+    } else if (request.outPath) {
         filesWritten =
             WriteGroups(*OutputKindOf(*request.outPath), *request.outPath, rows, headings, result, record, err) &&
             filesWritten;
@@ -257,6 +327,10 @@ int RunGroupCommand(const GroupRequest& request, const CommandStreams& streams, 
     if (request.figures) {
         if (!request.outPath) streams.out << "\r\n";
         streams.out << FiguresText(record());
+    }
+    if (methods) {
+        if (!request.outPath) streams.out << "\r\n";
+        streams.out << run_record::MethodsParagraph(record(), *methods) << '\n';
     }
     streams.out.flush();
     if (!streams.out) {

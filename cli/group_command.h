@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/blind_options.h"
 #include "cli/design_options.h"
 #include "core/random_source.h"
 #include "core/run_outcome.h"
@@ -36,6 +37,8 @@ struct GroupRequest {
     // core), every pair of groups compared; the record is a search's.
     std::optional<std::string> bestOf;
     unsigned threads = 0;
+    // Treatments, blinding, study and their outputs: none for the plain run.
+    BlindOptions blinding;
     std::optional<std::string> outPath;     // an OutputKindOf name
     std::optional<std::string> recordPath;  // the run record as JSON
     bool figures = false;                   // the figures on standard output

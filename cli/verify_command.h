@@ -15,4 +15,8 @@ namespace grouping_cli {
 int RunVerifyCommand(const std::string& recordPath, const run_record::SearchVerifying& how,
                      const CommandStreams& streams);
 
+// After a record verified: whether the key file belongs to it (key_check.cpp).
+// The line "钥匙与记录相符" on `out` and 0, or the reason on `err` and 2.
+int RunKeyCheck(const std::string& recordPath, const std::string& keyPath, const CommandStreams& streams);
+
 }  // namespace grouping_cli

@@ -1,6 +1,7 @@
 #include "core/treatment_plan.h"
 
 #include "core/number_text.h"
+#include "limits/limits.h"
 
 namespace core {
 
@@ -37,7 +38,25 @@ std::string TreatmentName(const TreatmentPlan& plan, std::int32_t group) {
     return NumberedGroupName(group);
 }
 
+namespace {
+
+bool TooLong(const std::string& text) {
+    if (text.size() <= limits::kMaxCellChars) return false;
+    std::size_t chars = 0;
+    for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return chars > limits::kMaxCellChars;
+}
+
+}  // namespace
+
 std::string TreatmentPlanRefusal(const TreatmentPlan& plan, std::int32_t groupCount) {
+    // Every text the record keeps is one a roster cell could hold.
+    for (const std::string* text : {&plan.study.name, &plan.study.operatorName, &plan.study.remarks}) {
+        if (TooLong(*text)) return limits::kMsgTextTooLong;
+    }
+    for (const std::string& treatment : plan.treatments) {
+        if (TooLong(treatment)) return limits::kMsgTextTooLong;
+    }
     const std::size_t named = plan.treatments.size();
     if (named != 0 && named != static_cast<std::size_t>(groupCount < 0 ? 0 : groupCount)) {
         // "N treatments were named, but there are G groups: name one treatment per group"

@@ -186,8 +186,8 @@ std::string KeyRefusal(const RunRecord& record, const BlindKey& key, const Sha25
     if (key.dateTime != record.dateTime || key.runNumber != record.runNumber ||
         key.seedAtStart != record.parameters.seedAtStart) {
         // "the key belongs to another run (made at …, run N, seed S)"
-        return "钥匙属于另一次分组（" + key.dateTime + "第" + std::to_string(key.runNumber) + "次分组，起始随机种子" +
-               std::to_string(key.seedAtStart) + "），不是这份记录的钥匙。";
+        return "钥匙属于另一次分组（运行时间" + key.dateTime + "，第" + std::to_string(key.runNumber) +
+               "次分组，起始随机种子" + std::to_string(key.seedAtStart) + "），不是这份记录的钥匙。";
     }
     const RecordedBlinding& blinding = *record.plan->blinding;
     const core::CodeAssignment codes =

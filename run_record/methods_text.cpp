@@ -6,6 +6,7 @@
 
 #include "core/blind_codes.h"
 #include "core/treatment_plan.h"
+#include "run_record/planned_record.h"
 
 namespace run_record {
 
@@ -40,21 +41,35 @@ std::string GroupLabel(const RunRecord& record, std::int32_t group, Language lan
     return language == Language::kChinese ? core::NumberedGroupName(group) : "group " + std::to_string(group);
 }
 
-// "1组 20.15 ± 1.20（n = 5）" per group, of the weights as typed.
+// "1组 20.15 ± 1.20（n = 5）" per group, of the weights as typed. A blinded
+// record's groups go by their codes, in code order: the paragraph never ties
+// a code to a group number (which the order of the treatments would give away).
 std::string BalanceLine(const RunRecord& record, const balance::BalanceFigures& figures, Language language) {
-    std::vector<std::string> parts;
+    const std::optional<core::CodeAssignment> codes = RecordedCodes(record);
+    std::vector<std::pair<std::string, std::string>> parts;  // (order, text)
     const int decimals = ShownDecimals(figures.typedDecimals);
     for (const balance::GroupFigures& group : figures.groups) {
-        std::string part = GroupLabel(record, group.group, language) + " ";
+        std::string label;
+        if (codes) {
+            const std::string& code = codes->codeOfGroup.at(static_cast<std::size_t>(group.group - 1));
+            label = language == Language::kChinese ? code + "组" : "group " + code;
+        } else {
+            label = GroupLabel(record, group.group, language);
+        }
+        std::string part = label + " ";
         const balance::WeightFigures& typed = group.typed;
         part += typed.mean ? Fixed(*typed.mean, decimals) : std::string("–");
         part += " ± ";
         part += typed.standardDeviation ? Fixed(*typed.standardDeviation, decimals) : std::string("–");
         part += language == Language::kChinese ? "（n = " : " (n = ";
         part += std::to_string(typed.count) + (language == Language::kChinese ? "）" : ")");
-        parts.push_back(std::move(part));
+        std::string order = codes ? codes->codeOfGroup.at(static_cast<std::size_t>(group.group - 1)) : std::string();
+        parts.emplace_back(std::move(order), std::move(part));
     }
-    return Joined(parts, language == Language::kChinese ? "；" : "; ", language == Language::kChinese ? "；" : "; ");
+    std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> texts;
+    for (auto& part : parts) texts.push_back(std::move(part.second));
+    return Joined(texts, language == Language::kChinese ? "；" : "; ", language == Language::kChinese ? "；" : "; ");
 }
 
 std::string GroupSizes(const RunRecord& record, Language language) {
@@ -124,8 +139,9 @@ std::string Chinese(const RunRecord& record, const MethodsOptions& options) {
         run.weights == core::WeightReading::kDecimal ? "体重（按实际数值，含小数）" : "体重（按整数部分计）";
     const std::string pairs = run.rule == core::BalanceRule::kEveryPair ? "任意两组" : "相邻两组";
     if (options.bestOfAttempts) {
-        out += "；共进行" + std::to_string(*options.bestOfAttempts) + "次随机分配，取其中各组" + weightCounted +
-               "之和最均衡的一次";
+        out += "；共进行" + std::to_string(*options.bestOfAttempts) + "次随机分配，取其中所有组两两之间" +
+               weightCounted + "之和的最大相对差值最小的一次";
+        if (record.search) out += "（第" + std::to_string(record.search->bestIndex + 1) + "次）";
     } else {
         out += "，直至" + pairs + "的" + weightCounted + "之和的相对差值（|1 − S₁/S₂|）都不超过" + run.toleranceText +
                "，否则重新分配";
@@ -136,7 +152,9 @@ std::string Chinese(const RunRecord& record, const MethodsOptions& options) {
     if (record.design && record.design->balanceWithinStrata && !strata.empty()) out += "，且每一层之内各组也须如此";
     out += "。";
     if (!options.bestOfAttempts) {
-        out += "共尝试" + std::to_string(run.attempts) + "次，第" + std::to_string(run.attempts) + "次通过。";
+        out += run.attempts <= 1 ? std::string("第1次分配即达到要求。")
+                                 : "前" + std::to_string(run.attempts - 1) + "次分配未达到要求，第" +
+                                       std::to_string(run.attempts) + "次达到要求。";
     }
     out += "随机种子为" + std::to_string(run.seedAtStart);
     switch (SeedSourceOf(record)) {
@@ -178,8 +196,11 @@ std::string English(const RunRecord& record, const MethodsOptions& options) {
                                           ? "body weights (as measured, decimals included)"
                                           : "body weights (whole-number parts)";
     if (options.bestOfAttempts) {
-        out += "; of " + std::to_string(*options.bestOfAttempts) + " such allocations the one whose group sums of " +
-               weightCounted + " were most balanced was kept";
+        out +=
+            "; of " + std::to_string(*options.bestOfAttempts) +
+            " such allocations the one with the smallest largest relative difference between any two groups' sums of " +
+            weightCounted + " was kept";
+        if (record.search) out += " (attempt " + std::to_string(record.search->bestIndex + 1) + ")";
     } else {
         const std::string pairs =
             run.rule == core::BalanceRule::kEveryPair ? "every pair of groups" : "every pair of neighbouring groups";
@@ -219,7 +240,10 @@ std::string English(const RunRecord& record, const MethodsOptions& options) {
 
 }  // namespace
 
-std::string MethodsParagraph(const RunRecord& record, MethodsLanguage language, const MethodsOptions& options) {
+std::string MethodsParagraph(const RunRecord& record, MethodsLanguage language, const MethodsOptions& given) {
+    MethodsOptions options = given;
+    // A best-of-N search's record says N itself.
+    if (record.search && !options.bestOfAttempts) options.bestOfAttempts = record.parameters.attempts;
     return language == MethodsLanguage::kChinese ? Chinese(record, options) : English(record, options);
 }
 

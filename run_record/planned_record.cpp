@@ -6,24 +6,34 @@
 
 namespace run_record {
 
-PlannedRecord MakePlannedRecord(const core::GroupingOutcome& outcome, const core::TreatmentPlan& plan,
-                                const RecordContext& context, const Sha256Function& sha256,
-                                const std::string& keySalt) {
-    PlannedRecord made{MakeRecord(outcome, context, sha256), std::nullopt, std::nullopt};
-    if (plan.IsEmpty()) return made;
-    if (!core::TreatmentPlanRefusal(plan, outcome.parameters.groupCount).empty())
+PlanParts AddTreatmentPlan(RunRecord& record, const core::TreatmentPlan& plan, const Sha256Function& sha256,
+                           const std::string& keySalt) {
+    PlanParts parts;
+    if (plan.IsEmpty()) return parts;
+    const std::int32_t groupCount = record.parameters.groupCount;
+    if (!core::TreatmentPlanRefusal(plan, groupCount).empty())
         throw std::invalid_argument("plan: does not fit the run's groups");
     RecordedPlan recorded;
     recorded.study = plan.study;
     if (plan.IsBlinded()) {
-        made.codes = core::AssignCodes(plan.coding, outcome.parameters.groupCount, outcome.parameters.seedAtEnd);
-        made.key = MakeKey(made.record, *made.codes, plan, keySalt);
-        recorded.blinding = RecordedBlinding{plan.coding, made.codes->drawSeed, KeySha256(*made.key, sha256)};
+        parts.codes = core::AssignCodes(plan.coding, groupCount, record.parameters.seedAtEnd);
+        parts.key = MakeKey(record, *parts.codes, plan, keySalt);
+        recorded.blinding = RecordedBlinding{plan.coding, parts.codes->drawSeed, KeySha256(*parts.key, sha256)};
     } else {
         recorded.treatments = plan.treatments;
     }
-    made.record.plan = std::move(recorded);
-    made.record.contentSha256 = ContentSha256(made.record, sha256);
+    record.plan = std::move(recorded);
+    record.contentSha256 = ContentSha256(record, sha256);
+    return parts;
+}
+
+PlannedRecord MakePlannedRecord(const core::GroupingOutcome& outcome, const core::TreatmentPlan& plan,
+                                const RecordContext& context, const Sha256Function& sha256,
+                                const std::string& keySalt) {
+    PlannedRecord made{MakeRecord(outcome, context, sha256), std::nullopt, std::nullopt};
+    PlanParts parts = AddTreatmentPlan(made.record, plan, sha256, keySalt);
+    made.codes = std::move(parts.codes);
+    made.key = std::move(parts.key);
     return made;
 }
 

@@ -21,6 +21,18 @@ struct PlannedRecord {
     std::optional<BlindKey> key;                // blinded only
 };
 
+struct PlanParts {
+    std::optional<core::CodeAssignment> codes;  // blinded only
+    std::optional<BlindKey> key;                // blinded only
+};
+
+// Adds a non-empty plan to a record made already (of a run or of a
+// best-of search): the codes drawn from its seedAtEnd, the key made, the
+// record's "allocation" and content digest. The plan must pass
+// TreatmentPlanRefusal for the record's group count (else std::invalid_argument).
+PlanParts AddTreatmentPlan(RunRecord& record, const core::TreatmentPlan& plan, const Sha256Function& sha256,
+                           const std::string& keySalt);
+
 // MakeRecord, then the plan: nothing more for an empty plan (the record as
 // without one, byte for byte). `keySalt` is used only when blinded. The plan
 // must pass TreatmentPlanRefusal for the run's group count (else

@@ -86,6 +86,12 @@ TEST(TreatmentPlan, RefusesWhatCannotNameOrCodeTheGroups) {
         {"27 groups of letters", {}, core::BlindCoding::kLetters, 27, "字母编码最多只能用于26组，现有27组!"},
         {"26 groups of letters", {}, core::BlindCoding::kLetters, 26, ""},
         {"901 groups of digits", {}, core::BlindCoding::kDigits, 901, "三位数编码最多只能用于900组，现有901组!"},
+        {"a name of 32767 characters", {std::string(32767, 'x'), "乙"}, core::BlindCoding::kNone, 2, ""},
+        {"a name of 32768 characters",
+         {std::string(32767, 'x') + "y", "乙"},
+         core::BlindCoding::kNone,
+         2,
+         "文本不能超过32767个字符!"},
     };
     for (const Case& c : cases) {
         core::TreatmentPlan plan;
@@ -205,7 +211,7 @@ TEST(BlindKey, BelongsOnlyToItsOwnRecord) {
     const Case cases[] = {
         {"its own", made.record, key, ""},
         {"another run's key", made.record, *rerun.key,
-         "钥匙属于另一次分组（2026-12-23 09:30:00第3次分组，起始随机种子0），不是这份记录的钥匙。"},
+         "钥匙属于另一次分组（运行时间2026-12-23 09:30:00，第3次分组，起始随机种子0），不是这份记录的钥匙。"},
         {"another roster's key", made.record, *other.key,
          "钥匙属于另一份名单的分组（名单SHA-256不同），不是这份记录的钥匙。"},
         {"a renamed treatment", made.record, renamed,

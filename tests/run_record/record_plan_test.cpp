@@ -1,8 +1,8 @@
-// A treatment plan added to a record made without it: the same record as
-// MakePlannedRecord makes for a plain run, and for the best of a search's
-// attempts a record that reads back with its plan and its codes.
+// A treatment plan added to a record made already (AddTreatmentPlan): the
+// same record as MakePlannedRecord makes for a plain run, and for the best of
+// a search's attempts a record that reads back with its plan and its codes.
 
-#include "run_record/record_plan.h"
+#include "run_record/planned_record.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,12 @@ TEST(RecordPlan, AddedToAPlainRecordItIsTheRecordMadeWithThePlan) {
         SCOPED_TRACE(core::BlindCodingName(plan.coding));
         const run_record::PlannedRecord made =
             run_record::MakePlannedRecord(*run.outcome, plan, kContext, kSha256, kSalt);
-        const run_record::PlannedRecord added =
-            run_record::AddPlan(run_record::MakeRecord(*run.outcome, kContext, kSha256), plan, kSha256, kSalt);
+        run_record::PlannedRecord added{run_record::MakeRecord(*run.outcome, kContext, kSha256), {}, {}};
+        if (!plan.IsEmpty()) {
+            run_record::PlanParts parts = run_record::AddTreatmentPlan(added.record, plan, kSha256, kSalt);
+            added.codes = parts.codes;
+            added.key = parts.key;
+        }
         EXPECT_EQ(run_record::SaveRecord(added.record), run_record::SaveRecord(made.record));
         EXPECT_EQ(added.codes, made.codes);
         EXPECT_EQ(added.key, made.key);
@@ -54,8 +58,10 @@ TEST(RecordPlan, TheBestOfASearchKeepsItsPlanAndItsCodesFollowFromItsRecord) {
     ASSERT_TRUE(search.has_value());
     for (const core::TreatmentPlan& plan : kPlans) {
         SCOPED_TRACE(core::BlindCodingName(plan.coding));
-        const run_record::PlannedRecord added =
-            run_record::AddPlan(testing_support::SearchRecordOf(*search), plan, kSha256, kSalt);
+        run_record::PlannedRecord added{testing_support::SearchRecordOf(*search), {}, {}};
+        run_record::PlanParts parts = run_record::AddTreatmentPlan(added.record, plan, kSha256, kSalt);
+        added.codes = parts.codes;
+        added.key = parts.key;
         const run_record::RunRecord read = run_record::ParseRecord(run_record::SaveRecord(added.record), kSha256);
         EXPECT_TRUE(read.search.has_value());
         EXPECT_EQ(read.plan, added.record.plan);
@@ -69,9 +75,10 @@ TEST(RecordPlan, TheBestOfASearchKeepsItsPlanAndItsCodesFollowFromItsRecord) {
 TEST(RecordPlan, APlanThatDoesNotFitTheGroupsIsRefused) {
     const auto search = testing_support::SearchOf({testing_support::SpreadWeights(12), "0.05", "4", "50"});
     ASSERT_TRUE(search.has_value());
-    EXPECT_THROW(run_record::AddPlan(testing_support::SearchRecordOf(*search),
-                                     Plan(core::BlindCoding::kLetters, {"甲", "乙"}, ""), kSha256, kSalt),
-                 std::invalid_argument);
+    run_record::RunRecord record = testing_support::SearchRecordOf(*search);
+    EXPECT_THROW(
+        run_record::AddTreatmentPlan(record, Plan(core::BlindCoding::kLetters, {"甲", "乙"}, ""), kSha256, kSalt),
+        std::invalid_argument);
 }
 
 }  // namespace

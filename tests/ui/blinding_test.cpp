@@ -352,7 +352,7 @@ TEST_F(BlindingTest, TheKeyIsSavedOnlyPastItsWarningAndCarriesIt) {
     EXPECT_TRUE(refused.startsWith(QStringLiteral("揭盲钥匙与运行记录不符："))) << refused.toStdString();
 }
 
-TEST_F(BlindingTest, APlanThatDoesNotFitTheRunIsToldAndTheRunIsRecordedWithoutIt) {
+TEST_F(BlindingTest, APlanThatDoesNotFitTheGroupsStopsTheRunBeforeItDeals) {
     core::Design design;
     design.plan.treatments = {"溶媒对照", "低剂量", "高剂量"};  // three treatments, two groups
     design.plan.coding = core::BlindCoding::kLetters;
@@ -363,10 +363,15 @@ TEST_F(BlindingTest, APlanThatDoesNotFitTheRunIsToldAndTheRunIsRecordedWithoutIt
     BoxAnswer told(Qt::Key_Escape);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&told] { return told.Answered(); }));
-    EXPECT_EQ(told.text.rfind("本次分组未使用“处理与盲法”：", 0), 0u) << told.text;
-    EXPECT_FALSE(FindBalanceFeature(*Form1)->LatestRecord()->plan.has_value());
-    EXPECT_EQ(Blinding().LatestCodes(), nullptr);
-    EXPECT_EQ(Result()->Cells(0, 0), "1组:");
+    EXPECT_EQ(told.text, core::TreatmentPlanRefusal(design.plan, 2));
+    EXPECT_FALSE(told.text.empty());
+    EXPECT_EQ(FindBalanceFeature(*Form1)->RunsSinceStart(), 0);  // nothing dealt
+    EXPECT_EQ(Result()->Cells(1, 1), "");
+    // Two treatments for two groups: the run goes on.
+    design.plan.treatments.pop_back();
+    FindDesignFeature(*Form1)->SetDesign(design);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return Blinding().LatestCodes() != nullptr; }));
 }
 
 TEST_F(BlindingTest, AfterABlindedRunAPlainRunShowsGroupNumbersAgain) {

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
+#include "core/number_text.h"
 #include "core/treatment_plan.h"
 #include "digest/sha256.h"
 #include "roster_io/csv_writers.h"
@@ -16,7 +17,6 @@
 #include "roster_io/xlsx_writer.h"
 #include "run_record/planned_record.h"
 #include "run_record/record_file.h"
-#include "run_record/record_plan.h"
 #include "run_record/run_record.h"
 #include "ui/Unit1.h"
 #include "ui/balance/balance_feature.h"
@@ -131,6 +131,17 @@ BlindingFeature::BlindingFeature(TForm1& form, const WindowMenus& menus)
             return codes != nullptr ? CodedRun(run, codes->codeOfGroup) : run;
         });
     }
+    // A plan that cannot name or code the groups stops the run before it deals.
+    form_.RunFollowers.AddRunCheck(*this, [this] {
+        const DesignFeature* design = FindDesignFeature(form_);
+        if (design == nullptr || design->Design().plan.IsEmpty()) return true;
+        const core::IntegerReading groups = core::ParseInteger(form_.Edit2->Text());
+        if (groups.errorPos != 0 || groups.value < 1) return true;  // the run says what is wrong with the box
+        const std::string refusal = core::TreatmentPlanRefusal(design->Design().plan, groups.value);
+        if (refusal.empty()) return true;
+        Tell(QStringFromText(refusal));
+        return false;
+    });
     // The plan is taken when a run starts; it changes nothing of the run's options.
     form_.RunFollowers.AddOptionsPart(*this, [this](core::RunOptions&) {
         const DesignFeature* design = FindDesignFeature(form_);
@@ -160,11 +171,11 @@ run_record::RunRecord BlindingFeature::PlanRecord(run_record::RunRecord record) 
             return record;
         }
     }
-    run_record::PlannedRecord planned = run_record::AddPlan(std::move(record), plan, &Sha256, salt);
-    codes_ = std::move(planned.codes);
-    key_ = std::move(planned.key);
-    keyRecordDigest_ = planned.record.contentSha256;
-    return std::move(planned.record);
+    run_record::PlanParts parts = run_record::AddTreatmentPlan(record, plan, &Sha256, salt);
+    codes_ = std::move(parts.codes);
+    key_ = std::move(parts.key);
+    keyRecordDigest_ = record.contentSha256;
+    return record;
 }
 
 void BlindingFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcome) {
