@@ -26,6 +26,7 @@
 #include "ui/balance/balance_feature.h"
 #include "ui/balance/balance_view.h"
 #include "ui/blinding/blinding_feature.h"
+#include "ui/blinding/methods_dialog.h"
 #include "ui/design/design_feature.h"
 #include "ui/labels/labels_dialog.h"
 #include "ui/labels/labels_feature.h"
@@ -197,6 +198,11 @@ TEST_F(BlindingTest, EveryViewAndEveryCopyShowsCodesAndNeverATreatment) {
     }
     seen["labels PDF"] = Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("labels.pdf")), QStringLiteral("-")});
     EXPECT_TRUE(seen["labels PDF"].contains(QStringLiteral("编码：B")));
+
+    // The methods paragraph of a blinded run, in both languages.
+    for (const auto language : {run_record::MethodsLanguage::kChinese, run_record::MethodsLanguage::kEnglish})
+        seen[language == run_record::MethodsLanguage::kChinese ? "methods, Chinese" : "methods, English"] =
+            QString::fromStdString(MethodsOf(record, language));
 
     // The record: the key's digest, never the key.
     ASSERT_TRUE(FindBalanceFeature(*Form1)->WriteRecordFile(Path(QStringLiteral("record.json")), &error));

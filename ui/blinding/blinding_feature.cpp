@@ -319,7 +319,7 @@ void BlindingFeature::ShowMethods() {
                                                                          : QString::fromUtf8(kMsgLastRunWithoutGroups));
     }
     const run_record::RunRecord kept = *record;
-    MethodsDialog dialog(&form_, kept, LatestCodes() != nullptr, *fileDialogs_);
+    MethodsDialog dialog(&form_, kept, *fileDialogs_);
     dialog.exec();
 }
 

@@ -48,7 +48,7 @@ std::string MethodsOf(const run_record::RunRecord& record, run_record::MethodsLa
     return run_record::MethodsParagraph(record, language, MethodsOptionsOf(record));
 }
 
-MethodsDialog::MethodsDialog(QWidget* parent, const run_record::RunRecord& record, bool blinded, FileDialogs& files)
+MethodsDialog::MethodsDialog(QWidget* parent, const run_record::RunRecord& record, FileDialogs& files)
     : QDialog(parent), files_(files), runNumber_(record.runNumber) {
     setObjectName(QStringLiteral("dialog.methods"));
     setWindowTitle(QStringLiteral("方法段落"));
@@ -57,17 +57,6 @@ MethodsDialog::MethodsDialog(QWidget* parent, const run_record::RunRecord& recor
     chinese_ = ParagraphBox("methods.chinese", MethodsOf(record, run_record::MethodsLanguage::kChinese));
     english_ = ParagraphBox("methods.english", MethodsOf(record, run_record::MethodsLanguage::kEnglish));
     auto* layout = new QVBoxLayout(this);
-    if (blinded) {
-        // "The paragraph gives each group's weights by group number; beside the coded list they tell
-        // which code is which group: do not hand it to those dosing and measuring before unblinding."
-        auto* note =
-            new QLabel(QStringLiteral("注意：本段按组号列出各组体重，与编码名单对照可推知编码对应的组别。"
-                                      "揭盲之前请勿交给给药、饲养或测量的人员。"));
-        note->setObjectName(QStringLiteral("methods.blinded-note"));
-        note->setWordWrap(true);
-        layout->addWidget(note);
-        setAccessibleDescription(accessibleDescription() + QLatin1Char(' ') + note->text());
-    }
     layout->addWidget(Caption(QStringLiteral("中文(&Z)："), chinese_, QStringLiteral("方法段落（中文）")));
     layout->addWidget(chinese_);
     layout->addWidget(Caption(QStringLiteral("英文(&G)："), english_, QStringLiteral("方法段落（英文）")));

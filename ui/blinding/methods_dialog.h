@@ -21,9 +21,7 @@ class QPlainTextEdit;
 // writes both to a UTF-8 text file.
 class MethodsDialog : public QDialog {
 public:
-    // `blinded`: the run's groups are coded, and a note says that the
-    // paragraph's figures by group number are for after unblinding.
-    MethodsDialog(QWidget* parent, const run_record::RunRecord& record, bool blinded, FileDialogs& files);
+    MethodsDialog(QWidget* parent, const run_record::RunRecord& record, FileDialogs& files);
 
     QString Chinese() const;
     QString English() const;
