@@ -65,11 +65,16 @@ public:
     void WriteAllocation(ResultTable& result, std::size_t placements) const {
         const std::vector<std::uint32_t>& picks = dealer_.Picks();
         const std::uint32_t groupCount = dealer_.GroupCount();
-        for (std::uint32_t n = 0; n < placements; ++n) {
-            const auto group = static_cast<std::int32_t>(n % groupCount);
-            const auto column = static_cast<std::int32_t>(n / groupCount + 1);
+        // Placement n goes to group n % G, column n / G + 1: counted, not divided.
+        std::int32_t group = 0;
+        std::int32_t column = 1;
+        for (std::size_t n = 0; n < placements; ++n) {
             result.SetCell(column, 3 * group + 1, roster_.IdText(picks[n]));
             result.SetCell(column, 3 * group + 2, roster_.WeightText(picks[n]));
+            if (static_cast<std::uint32_t>(++group) == groupCount) {
+                group = 0;
+                ++column;
+            }
         }
     }
 

@@ -91,8 +91,9 @@ private:
         }
         alignas(32) std::int16_t counts[16 * kVectors];
         std::uint64_t* bits = bits_.data();
-        for (std::uint32_t taken = 0; taken < count_; ++taken) {
-            const std::uint32_t rank = rankOf(count_ - taken);
+        const std::uint32_t count = count_;  // a local: the placements' stores cannot be taken to change it
+        for (std::uint32_t taken = 0; taken < count; ++taken) {
+            const std::uint32_t rank = rankOf(count - taken);
             const __m256i wanted = _mm256_set1_epi16(static_cast<std::int16_t>(rank + taken));
             std::uint32_t lanesBelow = 0;
             for (std::uint32_t v = 0; v < kVectors; v += 2) {

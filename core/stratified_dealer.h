@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "core/roster_snapshot.h"
 #include "core/run_error.h"
 #include "core/run_parameters.h"
+#include "core/small_pool.h"
 
 namespace core {
 
@@ -44,6 +47,28 @@ inline Extended LargestDeviation(BalanceRule rule, std::span<const double> sums,
     for (std::int64_t p = 0; p + 1 < groupCount; ++p) {
         if (at(p + 1) == 0.0) return kInfinite;
         largest = std::max(largest, PairDeviation(at(p), at(p + 1)));
+    }
+    return largest;
+}
+
+inline Extended Distance(Extended deviation, double tolerance);
+
+// Distance(LargestDeviation(...), tolerance), or, as soon as one pair's
+// distance reaches `bound`, that distance: the distance grows with the
+// deviation, so the largest reaches the bound too and the rest need not be
+// divided (the neighbouring groups' pairs, taken in order).
+inline Extended DistanceUpTo(BalanceRule rule, std::span<const double> sums, std::int64_t groupCount, double tolerance,
+                             Extended bound) {
+    if (rule == BalanceRule::kEveryPair || groupCount < 2) {
+        return Distance(LargestDeviation(rule, sums, groupCount), tolerance);
+    }
+    const auto stored = static_cast<std::int64_t>(sums.size());
+    auto at = [&](std::int64_t g) { return g < stored ? sums[static_cast<std::size_t>(g)] : 0.0; };
+    Extended largest = 0;
+    for (std::int64_t p = 0; p + 1 < groupCount; ++p) {
+        const Extended distance = at(p + 1) == 0.0 ? kInfinite : Distance(PairDeviation(at(p), at(p + 1)), tolerance);
+        if (distance >= bound) return distance;
+        largest = std::max(largest, distance);
     }
     return largest;
 }
@@ -136,6 +161,7 @@ public:
         }
         // As the plain run decides it, where the pools sit in registers.
         addWhileDrawing_ = !addWithinStrata && subjects < 64;
+        PreparePackedSums(subjects, addWithinStrata);
     }
 
     // Draws every stratum of the attempt, adding every quantity in dealing
@@ -146,6 +172,11 @@ public:
         const std::uint32_t seedAtStart = seed;
         const std::uint32_t seedOfAttemptBefore = seedOfLastAttempt_;
         seedOfLastAttempt_ = seed;
+        if (packedStride_ != 0) {
+            seed = DealPackedForStride(seed);
+            completedOnce_ = true;
+            return seed;
+        }
         if (addWhileDrawing_) {
             seed = AddWhileDrawingForCounts(seed);
         } else {
@@ -232,9 +263,8 @@ public:
             return set == 0 ? OverallSums(k) : StratumSums(set - 1, k);
         };
         if (bound) {
-            const Extended failed =
-                stratified::Distance(stratified::LargestDeviation(rule, sumsOf(failedSet, failedQuantity), groupCount_),
-                                     tolerances[failedQuantity]);
+            const Extended failed = stratified::DistanceUpTo(rule, sumsOf(failedSet, failedQuantity), groupCount_,
+                                                             tolerances[failedQuantity], *bound);
             if (failed >= *bound) return failed;
         }
         Extended distance = 0;
@@ -268,6 +298,224 @@ public:
 
 private:
     static constexpr std::size_t kAnyCount = 255;
+
+    // ---- Every quantity in one vector addition ------------------------------
+    //
+    // An extended addition stored back as a double is the double addition of
+    // the same operands whenever the extended sum is exact: both then round
+    // the exact sum once, to nearest. It is exact for every addition of an
+    // attempt when a quantity's values are all multiples of 2^m (m: the
+    // lowest set bit of any of them) and their magnitudes add up to less than
+    // 2^(m + 63) and half the double range: every partial sum is then a
+    // multiple of 2^m (a rounding to a double whose last bit is at least 2^m
+    // keeps that), below 2^(m + 64) even with the roundings, so each sum
+    // holds in the extended 64-bit significand; and no sum can leave the
+    // double range. That holds for
+    // whole numbers as for decimals of a lab's measures (tumour volumes of
+    // 100.0 to 499.9 have m = -46 and sums far below 2^17). Then each
+    // subject's quantities, side by side, are added to its group's sums (and
+    // its stratum's) by one or two vector additions, in dealing order.
+    // Otherwise the additions above are used.
+    using PackedPair = double __attribute__((vector_size(16)));
+    using PackedQuad = double __attribute__((vector_size(32)));
+
+    static bool ExtendedAdditionsAreExact(const std::vector<double>& values, std::size_t stride, std::size_t k,
+                                          std::uint32_t subjects) {
+        int lowestBit = std::numeric_limits<int>::max();
+        long double magnitudes = 0;
+        for (std::uint32_t subject = 0; subject < subjects; ++subject) {
+            const double value = values[subject * stride + k];
+            if (!std::isfinite(value)) return false;
+            if (value == 0) continue;
+            int exponent = 0;
+            const double fraction = std::frexp(std::fabs(value), &exponent);
+            // fraction * 2^53 is the significand as an integer, exactly.
+            const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+            lowestBit = std::min(lowestBit, exponent - 53 + __builtin_ctzll(significand));
+            magnitudes += std::fabs(static_cast<long double>(value));
+        }
+        if (magnitudes == 0) return true;
+        // Half the double range: no partial sum, rounded, can leave it.
+        const long double withinRange = static_cast<long double>(std::numeric_limits<double>::max()) / 2;
+        return magnitudes < std::min(std::ldexp(1.0L, lowestBit + 63), withinRange);
+    }
+
+    void PreparePackedSums(std::uint32_t subjects, bool withinStrata) {
+        for (std::size_t k = 0; k < quantities_; ++k) {
+            if (!ExtendedAdditionsAreExact(values_, quantities_, k, subjects)) return;
+        }
+        const std::size_t stride = quantities_ <= 2 ? 2 : (quantities_ + 3) / 4 * 4;
+        packedValues_.assign(static_cast<std::size_t>(subjects) * stride, 0.0);
+        for (std::uint32_t position = 0; position < subjects; ++position) {
+            for (std::size_t k = 0; k < quantities_; ++k)
+                packedValues_[position * stride + k] = values_[position * quantities_ + k];
+        }
+        packedSums_.assign(storedGroups_ * stride, 0.0);
+        if (withinStrata) packedStrata_.assign(pools_.size() * groupCount_ * stride, 0.0);
+        packedStride_ = stride;
+        std::uint32_t largest = 0;
+        for (std::size_t p = 0; p < pools_.size(); ++p) {
+            poolSize_.push_back(rowsOfStratum_.empty() ? subjects
+                                                       : static_cast<std::uint32_t>(rowsOfStratum_[p]->size()));
+            largest = std::max(largest, poolSize_.back());
+        }
+        smallPoolVectors_ = largest <= kSmallPoolMaxSubjects ? largest / 16 + 1 : 0;
+    }
+
+    // sum += value, `stride` doubles side by side (kStride: 2, 4, or 0 for any multiple of 4).
+    template <std::size_t kStride>
+    [[gnu::always_inline]] static void AddPacked(double* sum, const double* value, std::size_t stride) {
+        if constexpr (kStride == 2) {
+            PackedPair a, b;
+            std::memcpy(&a, sum, sizeof a);
+            std::memcpy(&b, value, sizeof b);
+            a += b;
+            std::memcpy(sum, &a, sizeof a);
+        } else if constexpr (kStride == 4) {
+            PackedQuad a, b;
+            std::memcpy(&a, sum, sizeof a);
+            std::memcpy(&b, value, sizeof b);
+            a += b;
+            std::memcpy(sum, &a, sizeof a);
+        } else {
+            for (std::size_t j = 0; j < stride; j += 4) AddPacked<4>(sum + j, value + j, 4);
+        }
+    }
+
+    template <std::size_t kStride, bool kWithinStrata, bool kWhileDrawing, std::uint32_t kSmallVectors>
+    [[gnu::always_inline]] std::uint32_t DealPacked(std::uint32_t seed) {
+        const std::size_t stride = kStride != 0 ? kStride : packedStride_;
+        if constexpr (kWhileDrawing) {
+            std::fill(packedSums_.begin(), packedSums_.end(), 0.0);
+            if constexpr (kWithinStrata) std::fill(packedStrata_.begin(), packedStrata_.end(), 0.0);
+        }
+        const double* const values = packedValues_.data();
+        double* const sums = packedSums_.data();
+        const std::uint32_t groupCount = groupCount_;
+        std::uint32_t* pick = picks_.data();
+        std::uint32_t group = 0;
+        double* stratumSums = packedStrata_.data();
+        // Every stratum's size is a multiple of G: a stratum's own group index is the overall one.
+        auto add = [&](std::uint32_t position) {
+            const double* value = values + (position - 1) * stride;
+            AddPacked<kStride>(sums + group * stride, value, stride);
+            if constexpr (kWithinStrata) AddPacked<kStride>(stratumSums + group * stride, value, stride);
+            if (++group == groupCount) group = 0;
+        };
+        auto drawSlot = [&seed](std::uint32_t poolSize) {
+            std::uint32_t slot;
+            do {  // the reserved slot 0 is drawn again, each draw consuming a value
+                seed = RandomSource::NextSeed(seed);
+                slot = RandomSource::Scale(poolSize, seed);
+            } while (slot == 0);
+            return slot;
+        };
+        for (std::size_t s = 0; s < pools_.size(); ++s) {
+            const std::uint32_t start = stratumStart_.empty() ? 0 : stratumStart_[s];
+            auto place = [&](std::uint32_t taken) {
+                *pick = start + taken;
+                if constexpr (kWhileDrawing) add(*pick);
+                ++pick;
+            };
+            if constexpr (kWithinStrata && kWhileDrawing) stratumSums = packedStrata_.data() + s * groupCount * stride;
+            if constexpr (kSmallVectors != 0) {
+                TakeSmallPool<kSmallVectors>(poolSize_[s], drawSlot, place);
+            } else {
+                pools_[s].Reset();
+                pools_[s].TakeAll(drawSlot, place);
+            }
+        }
+        if constexpr (!kWhileDrawing) AddPicksByGroup<kStride, kWithinStrata>();
+        return seed;
+    }
+
+    // Once the picks are known, off the draws' chain of dependent steps:
+    // group by group, each group's running sums (the whole's, and its
+    // stratum's) kept in registers, its members taken in dealing order: the
+    // same additions in the same order as one subject after the other.
+    template <std::size_t kStride, bool kWithinStrata>
+    [[gnu::always_inline]] void AddPicksByGroup() {
+        using Vector = std::conditional_t<kStride == 2, PackedPair, PackedQuad>;
+        constexpr std::size_t kLanes = sizeof(Vector) / sizeof(double);
+        const std::size_t stride = kStride != 0 ? kStride : packedStride_;
+        const double* const values = packedValues_.data();
+        const std::uint32_t* const picks = picks_.data();
+        const std::size_t groupCount = groupCount_;
+        for (std::size_t part = 0; part < stride; part += kLanes) {  // once, unless more than four quantities
+            for (std::size_t g = 0; g < storedGroups_; ++g) {
+                Vector whole{};
+                std::size_t begin = 0;
+                for (std::size_t s = 0; s < pools_.size(); ++s) {
+                    const std::size_t end =
+                        begin + (rowsOfStratum_.empty() ? picks_.size() : rowsOfStratum_[s]->size());
+                    Vector inStratum{};
+                    for (std::size_t n = begin + g; n < end; n += groupCount) {
+                        Vector value;
+                        std::memcpy(&value, values + (picks[n] - 1) * stride + part, sizeof value);
+                        whole += value;
+                        if constexpr (kWithinStrata) inStratum += value;
+                    }
+                    if constexpr (kWithinStrata) {
+                        std::memcpy(&packedStrata_[(s * groupCount + g) * stride + part], &inStratum, sizeof inStratum);
+                    }
+                    begin = end;
+                }
+                std::memcpy(&packedSums_[g * stride + part], &whole, sizeof whole);
+            }
+        }
+    }
+
+    template <std::size_t kStride, bool kWithinStrata, bool kWhileDrawing, std::uint32_t kSmallVectors>
+    [[gnu::noinline, gnu::target("avx2")]] std::uint32_t DealPackedWithAvx2(std::uint32_t seed) {
+        return DealPacked<kStride, kWithinStrata, kWhileDrawing, kSmallVectors>(seed);
+    }
+    template <std::size_t kStride, bool kWithinStrata, bool kWhileDrawing, std::uint32_t kSmallVectors>
+    [[gnu::noinline]] std::uint32_t DealPackedPlain(std::uint32_t seed) {
+        return DealPacked<kStride, kWithinStrata, kWhileDrawing, kSmallVectors>(seed);
+    }
+    template <std::size_t kStride, bool kWithinStrata, bool kWhileDrawing, std::uint32_t kSmallVectors>
+    std::uint32_t DealPackedWith(std::uint32_t seed) {
+        return withAvx2_ ? DealPackedWithAvx2<kStride, kWithinStrata, kWhileDrawing, kSmallVectors>(seed)
+                         : DealPackedPlain<kStride, kWithinStrata, kWhileDrawing, kSmallVectors>(seed);
+    }
+    // Small rosters (every stratum below 64) add while drawing, from pools in
+    // registers; larger ones draw first and add group by group.
+    template <std::size_t kStride, bool kWithinStrata>
+    std::uint32_t DealPackedFor(std::uint32_t seed) {
+        switch (smallPoolVectors_) {
+            case 1: return DealPackedWith<kStride, kWithinStrata, true, 1>(seed);
+            case 2: return DealPackedWith<kStride, kWithinStrata, true, 2>(seed);
+            case 3: return DealPackedWith<kStride, kWithinStrata, true, 3>(seed);
+            case 4: return DealPackedWith<kStride, kWithinStrata, true, 4>(seed);
+            default: return DealPackedWith<kStride, kWithinStrata, false, 0>(seed);
+        }
+    }
+
+    // From group by group (`stride` apart) to quantity by quantity (`groups` apart).
+    static void Transpose(const double* from, double* to, std::size_t groups, std::size_t stride,
+                          std::size_t quantities) {
+        for (std::size_t g = 0; g < groups; ++g, from += stride) {
+            for (std::size_t k = 0; k < quantities; ++k) to[k * groups + g] = from[k];
+        }
+    }
+
+    // Deals, then lays the sums out quantity by quantity for the tests.
+    std::uint32_t DealPackedForStride(std::uint32_t seed) {
+        const bool within = !packedStrata_.empty();
+        switch (packedStride_) {
+            case 2: seed = within ? DealPackedFor<2, true>(seed) : DealPackedFor<2, false>(seed); break;
+            case 4: seed = within ? DealPackedFor<4, true>(seed) : DealPackedFor<4, false>(seed); break;
+            default: seed = within ? DealPackedFor<0, true>(seed) : DealPackedFor<0, false>(seed); break;
+        }
+        const std::size_t stride = packedStride_, quantities = quantities_;
+        Transpose(packedSums_.data(), sums_.data(), storedGroups_, stride, quantities);
+        const std::size_t strata = StrataTested();
+        for (std::size_t s = 0; s < strata; ++s) {
+            Transpose(packedStrata_.data() + s * groupCount_ * stride,
+                      strataSums_.data() + s * quantities * groupCount_, groupCount_, stride, quantities);
+        }
+        return seed;
+    }
 
     bool Failed(std::size_t set, std::size_t quantity) {
         failedTest_ = {set, quantity};
@@ -555,6 +803,13 @@ private:
     bool withAvx2_ = __builtin_cpu_supports("avx2");
     bool mayOverflow_ = false;
     bool addWhileDrawing_ = false;
+    // The packed sums (PreparePackedSums): 0 when the additions are not all exact.
+    std::size_t packedStride_ = 0;
+    std::vector<std::uint32_t> poolSize_;  // subjects of each pool
+    std::uint32_t smallPoolVectors_ = 0;   // TakeSmallPool's lanes of 16 for every pool; 0: a pool is larger
+    std::vector<double> packedValues_;     // by (position - 1) * packedStride_ + quantity
+    std::vector<double> packedSums_;       // by group * packedStride_ + quantity
+    std::vector<double> packedStrata_;     // by (stratum * groupCount_ + group) * packedStride_ + quantity
     std::pair<std::size_t, std::size_t> failedTest_{
         0,
         0};  // (0 overall or 1 + stratum, quantity)  // a decimal quantity: whole numbers cannot leave the double range

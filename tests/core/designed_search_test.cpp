@@ -354,3 +354,84 @@ TEST(DesignedBestOfSearch, CancelledSearchLeavesTheRandomSourceAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sums a double addition would round otherwise than the extended addition
+// stored back: 2^53 + (1 + 2^-52) is 2^53 + 2 as a double but 2^53 + 1 in
+// extended precision, which then rounds to the even 2^53. Every attempt's
+// score must be the extended one's, as the run adds.
+TEST(DesignedSearch, SumsAreTheExtendedAdditionsEvenWhereADoubleWouldRoundOtherwise) {
+    std::vector<core::RosterRow> rows;
+    const std::vector<std::string> volumes = {
+        "9007199254740992", "1.0000000000000002", "9007199254740992", "1.0000000000000002", "3", "5"};
+    for (std::size_t r = 0; r < volumes.size(); ++r) {
+        rows.push_back({"R" + std::to_string(r + 1), "100", {"雌", "", volumes[r], "1"}});
+    }
+    const MemoryRoster roster(rows);
+    const Design design = RatDesign(false, false, true, false, false);
+    const testing_support::PlainDesignedLoop loop(roster, design, 2, 0.05);
+    const Subject s(roster, design, 2, 0.05);
+    std::uint32_t seed = 1;
+    for (int n = 0; n < 40; ++n) {
+        const auto attempt = loop.Deal(seed);
+        EXPECT_EQ(core::DealAttemptFrom(s.subject, seed).score, loop.Score(attempt)) << n;
+        seed = attempt.seedAfter;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A run at the limit keeps the first attempt with the smallest distance: the
+// largest, over the weight and each measure, of its neighbouring groups'
+// largest deviation over the tolerance. Four groups, so that the failed
+// test's later pairs matter; held to the plain loop's attempts.
+TEST(DesignClosestAttempt, FourGroupsKeepTheFirstAttemptThatCameClosest) {
+    std::vector<core::RosterRow> rows;
+    const std::vector<int> weights = {150, 250, 150, 250, 150, 250, 150, 260};
+    for (std::size_t r = 0; r < weights.size(); ++r) {
+        rows.push_back({"R" + std::to_string(r + 1),
+                        std::to_string(weights[r]),
+                        {r % 2 ? "雌" : "雄", "", std::to_string(10 + 7 * r) + ".5", "1"}});
+    }
+    const MemoryRoster roster(rows);
+    const Design design = RatDesign(true, false, true, false, false);  // two strata of four, the volume measured
+    std::optional<core::ClosestAttempt> closest;
+    core::RunOptions options;
+    options.design = &design;
+    options.closestAtLimit = &closest;
+    testing_support::RecordingTable table;
+    core::RunSinks sinks{[](const std::string&) {}, [](std::int32_t) {}, [](const std::string&) {}};
+    core::RandomSource random(3);
+    core::GroupingRun("0.01", "8", "4", roster, table, sinks, random, options);
+    ASSERT_TRUE(closest);
+
+    const testing_support::PlainDesignedLoop loop(roster, design, 4, 0.01);
+    const std::vector<double> tolerances{0.01, 0.05};
+    core::Extended best = 0;
+    std::int32_t bestAttempt = 0;
+    std::uint32_t seed = 3;
+    for (std::int32_t n = 1; n <= core::kMaxFailedAttempts + 1; ++n) {
+        const auto attempt = loop.Deal(seed);
+        seed = attempt.seedAfter;
+        core::Extended distance = 0;
+        for (std::size_t q = 0; q < tolerances.size(); ++q) {
+            core::Extended largest = 0;
+            for (std::size_t p = 0; p + 1 < 4; ++p) {
+                const double dividend = attempt.sums[q][p], divisor = attempt.sums[q][p + 1];
+                largest = std::max(largest, std::fabs(1.0L - static_cast<core::Extended>(dividend) / divisor));
+            }
+            distance = std::max(distance, largest / static_cast<core::Extended>(tolerances[q]));
+        }
+        if (bestAttempt == 0 || distance < best) {
+            best = distance;
+            bestAttempt = n;
+        }
+    }
+    EXPECT_EQ(closest->attempt, bestAttempt);
+    EXPECT_EQ(closest->distance, static_cast<double>(best));
+}
+
+}  // namespace

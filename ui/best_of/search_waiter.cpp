@@ -60,6 +60,13 @@ SearchWaiter::End SearchWaiter::Run(std::uint64_t total, const SearchWaitTexts& 
         }
         job->done.store(true, std::memory_order_release);
     });
+    // The work reads the caller's data: whatever leaves this function early
+    // (an error raised here) first stops the thread and waits for it.
+    const auto stopOnUnwind = qScopeGuard([this, &job] {
+        if (!worker_.joinable()) return;
+        job->cancel.store(true);
+        Finish();
+    });
 
     QElapsedTimer elapsed;
     elapsed.start();
