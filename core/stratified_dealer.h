@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <span>
 #include <type_traits>
@@ -305,8 +306,9 @@ private:
     // the same operands whenever the extended sum is exact: both then round
     // the exact sum once, to nearest. It is exact for every addition of an
     // attempt when a quantity's values are all multiples of 2^m (m: the
-    // lowest set bit of any of them) and their magnitudes add up to less than
-    // 2^(m + 63) and half the double range: every partial sum is then a
+    // lowest set bit of any of them) and the largest magnitudes one group can
+    // receive (as many as its members) add up to less than 2^(m + 63) and
+    // half the double range: every partial sum of a group is then a
     // multiple of 2^m (a rounding to a double whose last bit is at least 2^m
     // keeps that), below 2^(m + 64) even with the roundings, so each sum
     // holds in the extended 64-bit significand; and no sum can leave the
@@ -319,10 +321,13 @@ private:
     using PackedPair = double __attribute__((vector_size(16)));
     using PackedQuad = double __attribute__((vector_size(32)));
 
+    // A group receives at most `members` subjects: its sums (and its
+    // strata's) stay within the magnitudes of the `members` largest values.
     static bool ExtendedAdditionsAreExact(const std::vector<double>& values, std::size_t stride, std::size_t k,
-                                          std::uint32_t subjects) {
+                                          std::uint32_t subjects, std::uint32_t members) {
         int lowestBit = std::numeric_limits<int>::max();
-        long double magnitudes = 0;
+        std::vector<double> magnitudeOf;
+        magnitudeOf.reserve(subjects);
         for (std::uint32_t subject = 0; subject < subjects; ++subject) {
             const double value = values[subject * stride + k];
             if (!std::isfinite(value)) return false;
@@ -332,9 +337,14 @@ private:
             // fraction * 2^53 is the significand as an integer, exactly.
             const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
             lowestBit = std::min(lowestBit, exponent - 53 + __builtin_ctzll(significand));
-            magnitudes += std::fabs(static_cast<long double>(value));
+            magnitudeOf.push_back(std::fabs(value));
         }
-        if (magnitudes == 0) return true;
+        if (magnitudeOf.empty()) return true;
+        const std::size_t largest = std::min<std::size_t>(members, magnitudeOf.size());
+        std::nth_element(magnitudeOf.begin(), magnitudeOf.begin() + static_cast<std::ptrdiff_t>(largest - 1),
+                         magnitudeOf.end(), std::greater<>());
+        long double magnitudes = 0;
+        for (std::size_t i = 0; i < largest; ++i) magnitudes += magnitudeOf[i];
         // Half the double range: no partial sum, rounded, can leave it.
         const long double withinRange = static_cast<long double>(std::numeric_limits<double>::max()) / 2;
         return magnitudes < std::min(std::ldexp(1.0L, lowestBit + 63), withinRange);
@@ -342,7 +352,8 @@ private:
 
     void PreparePackedSums(std::uint32_t subjects, bool withinStrata) {
         for (std::size_t k = 0; k < quantities_; ++k) {
-            if (!ExtendedAdditionsAreExact(values_, quantities_, k, subjects)) return;
+            const std::uint32_t members = (subjects + groupCount_ - 1) / groupCount_;
+            if (!ExtendedAdditionsAreExact(values_, quantities_, k, subjects, members)) return;
         }
         const std::size_t stride = quantities_ <= 2 ? 2 : (quantities_ + 3) / 4 * 4;
         packedValues_.assign(static_cast<std::size_t>(subjects) * stride, 0.0);
@@ -360,6 +371,9 @@ private:
             largest = std::max(largest, poolSize_.back());
         }
         smallPoolVectors_ = largest <= kSmallPoolMaxSubjects ? largest / 16 + 1 : 0;
+        poolsAsWords_ = true;
+        for (const std::uint32_t size : poolSize_)
+            poolsAsWords_ = poolsAsWords_ && DrawPool::TakesWholePoolsAsWords(size);
     }
 
     // sum += value, `stride` doubles side by side (kStride: 2, 4, or 0 for any multiple of 4).
@@ -473,8 +487,31 @@ private:
     [[gnu::noinline]] std::uint32_t DealPackedPlain(std::uint32_t seed) {
         return DealPacked<kStride, kWithinStrata, kWhileDrawing, kSmallVectors>(seed);
     }
+    // Larger pools, as the plain run takes them where the processor fits: by RankWords.
+    template <std::size_t kStride, bool kWithinStrata>
+    [[gnu::noinline, gnu::target(CORE_RANK_WORDS_TARGET)]] std::uint32_t DealPackedAsWords(std::uint32_t seed) {
+        std::uint32_t* pick = picks_.data();
+        auto drawSlot = [&seed](std::uint32_t poolSize) {
+            std::uint32_t slot;
+            do {  // the reserved slot 0 is drawn again, each draw consuming a value
+                seed = RandomSource::NextSeed(seed);
+                slot = RandomSource::Scale(poolSize, seed);
+            } while (slot == 0);
+            return slot;
+        };
+        for (std::size_t s = 0; s < pools_.size(); ++s) {
+            const std::uint32_t start = stratumStart_.empty() ? 0 : stratumStart_[s];
+            pools_[s].Reset();
+            pools_[s].TakeAllAsWords(drawSlot, [&pick, start](std::uint32_t taken) { *pick++ = start + taken; });
+        }
+        AddPicksByGroup<kStride, kWithinStrata>();
+        return seed;
+    }
     template <std::size_t kStride, bool kWithinStrata, bool kWhileDrawing, std::uint32_t kSmallVectors>
     std::uint32_t DealPackedWith(std::uint32_t seed) {
+        if constexpr (kSmallVectors == 0 && !kWhileDrawing) {
+            if (poolsAsWords_) return DealPackedAsWords<kStride, kWithinStrata>(seed);
+        }
         return withAvx2_ ? DealPackedWithAvx2<kStride, kWithinStrata, kWhileDrawing, kSmallVectors>(seed)
                          : DealPackedPlain<kStride, kWithinStrata, kWhileDrawing, kSmallVectors>(seed);
     }
@@ -806,10 +843,12 @@ private:
     // The packed sums (PreparePackedSums): 0 when the additions are not all exact.
     std::size_t packedStride_ = 0;
     std::vector<std::uint32_t> poolSize_;  // subjects of each pool
-    std::uint32_t smallPoolVectors_ = 0;   // TakeSmallPool's lanes of 16 for every pool; 0: a pool is larger
-    std::vector<double> packedValues_;     // by (position - 1) * packedStride_ + quantity
-    std::vector<double> packedSums_;       // by group * packedStride_ + quantity
-    std::vector<double> packedStrata_;     // by (stratum * groupCount_ + group) * packedStride_ + quantity
+    std::uint32_t smallPoolVectors_ = 0;
+    bool poolsAsWords_ =
+        false;  // every pool taken by RankWords   // TakeSmallPool's lanes of 16 for every pool; 0: a pool is larger
+    std::vector<double> packedValues_;  // by (position - 1) * packedStride_ + quantity
+    std::vector<double> packedSums_;    // by group * packedStride_ + quantity
+    std::vector<double> packedStrata_;  // by (stratum * groupCount_ + group) * packedStride_ + quantity
     std::pair<std::size_t, std::size_t> failedTest_{
         0,
         0};  // (0 overall or 1 + stratum, quantity)  // a decimal quantity: whole numbers cannot leave the double range

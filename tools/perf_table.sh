@@ -39,7 +39,7 @@ json=(--benchmark_out_format=json --benchmark_repetitions=7)
 run grouping_bench "$bench/grouping_bench" "${json[@]}" --benchmark_out="$out/grouping_bench.json" \
     --benchmark_filter='^(Core|Floor)/(n60_g4|n600_g6|n6000_g10_tol0\.005)$'
 run record_bench "$bench/record_bench" "${json[@]}" --benchmark_out="$out/record_bench.json" \
-    --benchmark_filter='^(Run|MakeRecord|MakeRecordQt|Parse|ParseFloor)/n10000_g1000$'
+    --benchmark_filter='^(Run|MakeRecord|MakeRecordQt|Digest|Parse|ParseFloor|Open|OpenFloor)/n10000_g1000$'
 # Programs that print their own figures: read by their labels.
 run window_bench "$bench/window_bench" --repetitions=7
 run record_pdf_bench "$bench/record_pdf_bench" --repetitions=1
@@ -121,10 +121,19 @@ if not any("10000" in case for case, _, _ in window_cases):
     run_ms, made_ms = record.get("Run/n10000_g1000"), record.get("MakeRecord/n10000_g1000")
     both = run_ms + made_ms if run_ms is not None and made_ms is not None else None
     row("run + record made, 10k / 1000 groups (core, no window)", both, run_ms, "the run alone", "≤ 3×")
-row("record made (10k)", record.get("MakeRecord/n10000_g1000"), record.get("MakeRecordQt/n10000_g1000"),
-    "the same with Qt's SHA-256", "—")
-row("record opened (10k)", record.get("Parse/n10000_g1000"), record.get("ParseFloor/n10000_g1000"),
-    "parse + one fast digest (floor)", "≤ 1.2×")
+if "Digest/n10000_g1000" in record:
+    row("record made (10k)", record.get("MakeRecord/n10000_g1000"), record.get("Digest/n10000_g1000"),
+        "SHA-256 of its text alone (libcrypto)", "—")
+else:
+    row("record made (10k)", record.get("MakeRecord/n10000_g1000"), record.get("MakeRecordQt/n10000_g1000"),
+        "the same with Qt's SHA-256", "—")
+# The record file opened against reading it, parsing it and one digest; older builds time the text only.
+if "Open/n10000_g1000" in record:
+    row("record opened (10k)", record.get("Open/n10000_g1000"), record.get("OpenFloor/n10000_g1000"),
+        "read + parse + one fast digest (floor)", "≤ 1.2×")
+else:
+    row("record opened (10k)", record.get("Parse/n10000_g1000"), record.get("ParseFloor/n10000_g1000"),
+        "parse + one fast digest (floor)", "≤ 1.2×")
 
 pdf = re.search(r"^10000\s+(\d+(?:\.\d+)?)\s+\S+\s+\S+\s+\d+\s+(\d+)", text("record_pdf_bench"), re.M)
 row("record as PDF (10k%s)" % (", %s pages" % pdf.group(2) if pdf else ""),
@@ -149,6 +158,11 @@ program, bare = startup("program"), startup("bare window (same captions)")
 bare_name = "bare QMainWindow, menu + status bar, same captions"
 row("start to first paint under Xvfb", program[0], bare[0], bare_name, "≤ 1.15×")
 row("memory after start (RSS)", program[1], bare[1], bare_name, "≤ 1.2×", unit="MB")
+floor = startup("bare + libraries + serif captions")
+if floor[0] is not None:
+    floor_case = "floor: the bare window with the program's libraries and serif captions"
+    row(floor_case + ", first paint", floor[0], bare[0], bare_name, "—")
+    row(floor_case + ", memory", floor[1], bare[1], bare_name, "—", unit="MB")
 
 print("| case | measured (median) | reference in the same run | ratio | target |")
 print("|---|---|---|---|---|")

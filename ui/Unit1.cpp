@@ -64,7 +64,7 @@ void TForm1::Edit3Exit(TObject*) {
 }
 
 void TForm1::Button1Click(TObject*) {
-    if (RunFollowers.RanInstead()) return;
+    if (!RunFollowers.ChecksPass() || RunFollowers.RanInstead()) return;
     GridRoster roster(*StringGrid1);
     GridResultTable result(*StringGrid2);
     FramePacedRepaint statusRepaint(StatusBar1);

@@ -19,6 +19,7 @@ void GroupingRunFollowers::DropGone() {
     const auto gone = [](const auto& entry) { return entry.owner.isNull(); };
     std::erase_if(optionsParts_, gone);
     std::erase_if(listeners_, gone);
+    std::erase_if(checks_, gone);
 }
 
 core::RunOptions GroupingRunFollowers::Options() {
@@ -42,6 +43,20 @@ void GroupingRunFollowers::TellRunEnded(const std::optional<core::GroupingOutcom
     for (const Entry<Listener>& listener : listeners) {
         if (!listener.owner.isNull()) listener.function(outcome);
     }
+}
+
+void GroupingRunFollowers::AddRunCheck(QObject& owner, RunCheck check) {
+    checks_.push_back({&owner, std::move(check)});
+}
+
+bool GroupingRunFollowers::ChecksPass() {
+    DropGone();
+    // Copies: a check may open a box whose events change the list.
+    const std::vector<Entry<RunCheck>> checks = checks_;
+    for (const Entry<RunCheck>& check : checks) {
+        if (!check.owner.isNull() && !check.function()) return false;
+    }
+    return true;
 }
 
 void GroupingRunFollowers::SetRunInstead(QObject& owner, RunInstead instead) {

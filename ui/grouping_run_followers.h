@@ -45,6 +45,11 @@ public:
     // Returns true when it took the command over. One at a time; none while
     // its owner is gone.
     using RunInstead = std::function<bool()>;
+    // Asked before every command, in the order added: false stops it before
+    // anything is dealt (the check has said why). None: every command runs.
+    using RunCheck = std::function<bool()>;
+    void AddRunCheck(QObject& owner, RunCheck check);
+    bool ChecksPass();
     void SetRunInstead(QObject& owner, RunInstead instead);
     // Asked at the start of every command: true when the command was done.
     bool RanInstead();
@@ -67,6 +72,7 @@ private:
 
     std::vector<Entry<OptionsPart>> optionsParts_;
     std::vector<Entry<Listener>> listeners_;
+    std::vector<Entry<RunCheck>> checks_;
     Entry<RunInstead> instead_;
     const core::BestOfResult* endedSearch_ = nullptr;
 };

@@ -18,10 +18,11 @@ class TForm1;
 // by which code and tests find it. The scheme, in lower case, words joined
 // by hyphens:
 //   action.<menu>.<command>  a command, by the menu bar's menu it sits in
-//                            (file, edit, grouping, help): action.edit.paste,
+//                            (file, edit, grouping, blinding, help): action.edit.paste,
 //                            action.file.export-groups-xlsx; a context menu
 //                            shows the same actions
-//   menu.<name>              a menu: menu.file ... menu.help, and the grids'
+//   menu.<name>              a menu: menu.file ... menu.help (menu.blinding,
+//                            盲法, added beside the four by its feature), and the grids'
 //                            context menus menu.roster-grid, menu.result-grid
 //   dialog.<name>            every dialog and window beside the main window:
 //                            dialog.figures, dialog.about, dialog.message,

@@ -25,7 +25,8 @@ CONTROLS = (Atspi.Role.PUSH_BUTTON, Atspi.Role.CHECK_BOX, Atspi.Role.RADIO_BUTTO
 # What a listener hears for each control, in the dialog's reading order.
 HEARD = ["设计列", "添加列(A)", "删除列(D)", "上移(U)", "下移(N)", "列标题", "用途(R)", "误差", "读法(E)",
          "在每个分层内也检验均衡", "体重读法(W)", "程序启动后的随机序列(P)", "指定种子(S)", "种子数值",
-         "操作系统随机数(O)", "打开设计文件(F)...", "保存设计文件(V)...", "清除设计(L)", "确定", "取消"]
+         "操作系统随机数(O)", "各组处理", "盲法编码(K)", "研究名称或编号", "操作者", "备注",
+         "打开设计文件(F)...", "保存设计文件(V)...", "清除设计(L)", "确定", "取消"]
 
 
 def window_named(app, name):
@@ -104,7 +105,8 @@ keyed = {n.get_name(): key_of(n) for n in controls if n.get_role() == Atspi.Role
 check(keyed and all(keyed.values()), "every working button with a mnemonic tells its key: %r" % keyed)
 groups = [n.get_name() for n in walk(dialog) if n.get_role() in (Atspi.Role.PANEL, Atspi.Role.GROUPING)
           and n.get_name()]
-check("编号、体重之后的列" in groups and "随机种子" in groups, "its two boxes are named: %r" % groups)
+check("编号、体重之后的列" in groups and "随机种子" in groups and "处理与盲法" in groups,
+      "its three boxes are named: %r" % groups)
 
 # Tab walks every control that works (with no column yet: not the column's
 # editor, nor the seed number) and comes back to the list.
@@ -117,8 +119,9 @@ for _ in range(len(HEARD) + 2):
     stops.append(focused_name(focus_events))
     if stops[-1] == "设计列":
         break
-working = ["添加列(A)", "在每个分层内也检验均衡", "体重读法(W)", "程序启动后的随机序列(P)", "打开设计文件(F)...",
-           "保存设计文件(V)...", "清除设计(L)", "确定", "取消", "设计列"]
+working = ["添加列(A)", "在每个分层内也检验均衡", "体重读法(W)", "程序启动后的随机序列(P)", "各组处理", "盲法编码(K)",
+           "研究名称或编号", "操作者", "备注", "打开设计文件(F)...", "保存设计文件(V)...", "清除设计(L)", "确定", "取消",
+           "设计列"]
 check(stops == working, "Tab reaches every working control once and comes round: %r" % stops)
 
 # Alt+A adds a column; the keyboard goes to its caption.

@@ -107,6 +107,8 @@ std::vector<DesignCase> DesignCases() {
         {"decimalWeights", 24, 2, decimalWeights, 0.02, 0xDEADBEEF, 200},
         {"oneGroupWithin", 12, 1, RatDesign(true, true, true, true, true), 0.05, 3, 40},
         {"bigStrata", 200, 10, RatDesign(true, false, true, true, false), 0.05, 1, 60},
+        // The roster's volumes add up beyond 2^17, one group's stay below: the side-by-side sums.
+        {"sixHundredWithin", 600, 6, RatDesign(true, false, true, true, true), 0.05, 2, 12},
     };
 }
 

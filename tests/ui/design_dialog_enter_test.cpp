@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,6 +25,8 @@ struct EnterCase {
     const char* enterOn;
     QDialog::DialogCode result;
 };
+// Named in test lists by the case, not its bytes.
+void PrintTo(const EnterCase& c, std::ostream* out) { *out << c.name; }
 
 class DesignDialogEnter : public FormTest, public ::testing::WithParamInterface<EnterCase> {};
 

@@ -200,11 +200,11 @@ TEST_F(DesignDialogTest, TabVisitsEveryControlInReadingOrderAndEachHasAName) {
         // The list's first column sits on top, so 上移 is not in use; the radio
         // buttons are one stop, the chosen one.
         const std::vector<std::string> expected = {
-            "design.column-list", "design.add-column",    "design.remove-column",
-            "design.caption",     "design.role",          "design.tolerance",
-            "design.reading",     "design.within-strata", "design.weight-reading",
-            "design.seed-typed",  "design.seed-number",   "design.open",
-            "design.save",        "design.clear",         "design.ok",
+            "design.column-list",    "design.add-column", "design.remove-column", "design.caption",
+            "design.role",           "design.tolerance",  "design.reading",       "design.within-strata",
+            "design.weight-reading", "design.seed-typed", "design.seed-number",   "design.treatments",
+            "design.blinding",       "design.study",      "design.operator",      "design.remarks",
+            "design.open",           "design.save",       "design.clear",         "design.ok",
             "design.cancel"};
         EXPECT_EQ(visited, expected);
         Key(Qt::Key_Escape);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -45,6 +47,8 @@ struct DesignedWorkbookCase {
     const char* groups;
     const char* tolerance;  // the weight's, typed into the box and given to the command line
 };
+// Named in test lists by the case, not its bytes.
+void PrintTo(const DesignedWorkbookCase& c, std::ostream* out) { *out << c.name; }
 
 class DesignedWorkbook : public FeaturedFormTest, public ::testing::WithParamInterface<DesignedWorkbookCase> {
 protected:

@@ -144,13 +144,13 @@ TEST_F(FeaturedFormTest, QtsOwnTextsAreChineseButTheMessageBoxKeepsItsOkButton) 
 TEST_F(FeaturedFormTest, EveryItemMenuAndBoxHasAStableAsciiNameApartFromItsCaption) {
     EXPECT_EQ(Form1->objectName(), QString("window.main"));
     const QRegularExpression menuName("^menu\\.[a-z]+(-[a-z]+)*$");
-    const QRegularExpression itemName("^action\\.(file|edit|grouping|help)\\.[a-z]+(-[a-z]+)*$");
+    const QRegularExpression itemName("^action\\.(file|edit|grouping|blinding|help)\\.[a-z]+(-[a-z]+)*$");
     std::map<QString, const QAction*> named;
     // The bar's menus and the grids' context menus (not Qt's own overflow menu of the bar).
     std::vector<const QMenu*> menus;
     for (const QAction* action : Form1->MenuBar()->actions()) menus.push_back(action->menu());
     for (const QMenu* menu : Form1->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) menus.push_back(menu);
-    EXPECT_EQ(menus.size(), 6u);
+    EXPECT_EQ(menus.size(), 7u);  // five in the bar, two context menus
     for (const QMenu* menu : menus) {
         const QString name = menu->objectName();
         EXPECT_TRUE(menuName.match(name).hasMatch()) << name.toStdString() << " " << menu->title().toStdString();

@@ -125,11 +125,11 @@ void BalanceFeature::RunEnded(const std::optional<core::GroupingOutcome>& outcom
     context.dateTime = run_record::LocalDateTimeText(std::chrono::system_clock::now());
     context.programVersion = ProgramVersion();
     context.runNumber = runs_;
-    latest_.emplace(KeptRun{*outcome, {}, std::nullopt});
+    latest_.emplace(KeptRun{*outcome, {}, {}, std::nullopt});
     if (const core::BestOfResult* search = form_.RunFollowers.EndedSearch()) latest_->search = search->summary;
     recordToMake_.emplace(std::move(context));
     // An open view follows the runs; the focus stays where the run left it.
-    if (view_ != nullptr && view_->isVisible()) view_->ShowRun(*Kept());
+    if (view_ != nullptr && view_->isVisible()) view_->ShowRun(shownRun_ ? shownRun_(*Kept()) : *Kept());
 }
 
 const KeptRun* BalanceFeature::Kept() const {
@@ -138,10 +138,11 @@ const KeptRun* BalanceFeature::Kept() const {
         // The record as it would have been made when the run ended: the same
         // outcome, date and time, and run number.
         // A search's record holds what its attempts came to.
-        latest_->record = latest_->search
-                              ? run_record::MakeSearchRecord(core::BestOfResult{latest_->outcome, *latest_->search},
-                                                             *recordToMake_, &Sha256)
-                              : run_record::MakeRecord(latest_->outcome, *recordToMake_, &Sha256);
+        run_record::RunRecord record =
+            latest_->search ? run_record::MakeSearchRecord(core::BestOfResult{latest_->outcome, *latest_->search},
+                                                           *recordToMake_, &Sha256)
+                            : run_record::MakeRecord(latest_->outcome, *recordToMake_, &Sha256);
+        latest_->record = recordPlanner_ ? recordPlanner_(std::move(record)) : std::move(record);
         recordToMake_.reset();
     }
     return &*latest_;
@@ -171,7 +172,7 @@ void BalanceFeature::ShowFigures() {
     // Opened, it starts on the picture, which speaks the conclusion; shown
     // again while open, the focus stays where the user left it.
     if (!view_->isVisible()) view_->Plot().setFocus(Qt::OtherFocusReason);
-    view_->ShowRun(*Kept());
+    view_->ShowRun(shownRun_ ? shownRun_(*Kept()) : *Kept());
     // Beside the main window, so that the result grid stays in view; where
     // it stays while open, and the user may move it.
     if (!view_->isVisible()) ShowBeside(view_, &form_);

@@ -74,6 +74,13 @@ public:
     void SetLimitNoteSource(std::function<QString()> source) { limitNote_ = std::move(source); }
     // Tests answer the file dialogs themselves.
     void SetFileDialogs(FileDialogs& dialogs) { fileDialogs_ = &dialogs; }
+    // What is added to the record of a run that ended with groups, once it
+    // is made (the blinding feature's treatment plan); nothing unless set.
+    using RecordPlanner = std::function<run_record::RunRecord(run_record::RunRecord record)>;
+    void SetRecordPlanner(RecordPlanner planner) { recordPlanner_ = std::move(planner); }
+    // What the figures view shows of the latest run (the blinding feature's
+    // coded copy); the run itself unless set.
+    void SetShownRun(std::function<KeptRun(const KeptRun&)> shown) { shownRun_ = std::move(shown); }
 
 private:
     // The message for a command that needs a run with groups, or empty.
@@ -98,6 +105,8 @@ private:
     RecordVerifier verifier_;
     bool verifying_ = false;
     std::function<QString()> limitNote_;
+    RecordPlanner recordPlanner_;
+    std::function<KeptRun(const KeptRun&)> shownRun_;
 };
 
 void AttachBalanceFeature(TForm1& form, const WindowMenus& menus, QMenu& resultGridMenu);

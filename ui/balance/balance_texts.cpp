@@ -1,6 +1,7 @@
 #include "ui/balance/balance_texts.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 #include "balance/figure_text.h"
@@ -46,6 +47,25 @@ QString RuleName(core::BalanceRule rule) {
 }
 
 QString GroupName(std::int32_t group) { return QString::number(group) + QStringLiteral("组"); }
+
+QString GroupName(std::int32_t group, const std::vector<QString>& names) {
+    if (names.empty() || group < 1 || static_cast<std::size_t>(group) > names.size()) return GroupName(group);
+    return names[static_cast<std::size_t>(group - 1)] + QStringLiteral("组");
+}
+
+QString WithGroupNames(const QString& sentence, const std::vector<QString>& names) {
+    if (names.empty()) return sentence;
+    static const QRegularExpression numbered(QStringLiteral("第(\\d+)组"));
+    QString named;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = numbered.globalMatch(sentence); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        named += sentence.mid(from, match.capturedStart() - from);
+        named += GroupName(match.captured(1).toInt(), names);
+        from = match.capturedEnd();
+    }
+    return named + sentence.mid(from);
+}
 
 QString ReadingName(core::WeightReading reading) {
     return reading == core::WeightReading::kDecimal ? QStringLiteral("按实际体重（含小数）检验")

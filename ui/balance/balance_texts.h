@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "balance/balance_figures.h"
 
@@ -26,6 +27,11 @@ QString Tolerance(double tolerance);
 QString RuleName(core::BalanceRule rule);
 // "1组"
 QString GroupName(std::int32_t group);
+// Group `group`'s name from `names` (a blinded run's codes: "A组"), or "1组" when empty.
+QString GroupName(std::int32_t group, const std::vector<QString>& names);
+// A sentence of the figures library with each "第N组" naming group N from
+// `names` ("A组"); unchanged when `names` is empty.
+QString WithGroupNames(const QString& sentence, const std::vector<QString>& names);
 // "按整数部分检验" (tested on the whole-number parts) or "按实际体重（含小数）检验"
 // (tested on the actual weights, decimals included).
 QString ReadingName(core::WeightReading reading);

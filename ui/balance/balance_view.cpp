@@ -27,7 +27,7 @@ namespace {
 using balance_texts::GroupName;
 
 // The weights as typed, then the sum the balance test compared.
-std::vector<QStringList> GroupRows(const balance::BalanceFigures& figures) {
+std::vector<QStringList> GroupRows(const balance::BalanceFigures& figures, const std::vector<QString>& names) {
     const int decimals = figures.typedDecimals;
     std::vector<QStringList> rows;
     rows.reserve(figures.groups.size());
@@ -38,7 +38,7 @@ std::vector<QStringList> GroupRows(const balance::BalanceFigures& figures) {
             // "(n not numbers)": members whose weight text has no value as typed.
             members += QStringLiteral("（%1个非数字）").arg(g.memberCount - typed.count);
         }
-        rows.push_back({GroupName(g.group), members,
+        rows.push_back({GroupName(g.group, names), members,
                         typed.count > 0 ? balance_texts::Fixed(typed.sum, decimals) : QStringLiteral("—"),
                         balance_texts::Optional(typed.mean, 2), balance_texts::Optional(typed.standardDeviation, 2),
                         balance_texts::Weight(typed.minimum, decimals), balance_texts::Weight(typed.maximum, decimals),
@@ -228,7 +228,7 @@ void BalanceView::ShowRun(const KeptRun& run) {
                  balance_texts::ReadingName(figures.reading))
             .arg(record.parameters.attempts)
             .arg(record.parameters.failures));
-    verdict_->setText(balance_texts::LargestDifferenceSentence(figures));
+    verdict_->setText(balance_texts::WithGroupNames(balance_texts::LargestDifferenceSentence(figures), run.groupNames));
     // The best of a search: its score and where it stands among all its attempts.
     searchNote_->setText(run.search ? SearchFiguresText(*run.search) : QString());
     searchNote_->setVisible(run.search.has_value());
@@ -237,11 +237,13 @@ void BalanceView::ShowRun(const KeptRun& run) {
     const bool warn = figures.largest.present && figures.largest.exceedsTolerance;
     verdict_->setStyleSheet(warn ? QStringLiteral("color: #b00000;") : QString());
 
-    groups_->SetRows(GroupRows(figures));
+    groups_->SetRows(GroupRows(figures, run.groupNames));
     groupNote_->setText(GroupNoteText(figures));
     // Heard with the table: which figures are as typed and which the test counted.
     groupView_->setAccessibleDescription(groupNote_->text());
     neighbours_->SetRows(NeighbourRows(figures));
+    // A blinded run's neighbours would give the groups' order away: their page goes.
+    tabs_->setTabVisible(tabs_->indexOf(neighbourView_), run.groupNames.empty());
     readings_->SetRows(ReadingRows(run));
     QString note;
     const qsizetype decimals =
@@ -282,7 +284,10 @@ void BalanceView::ShowRun(const KeptRun& run) {
 
     // "Weight distribution by group (weights as typed) — run N"
     plot_->SetPictureTitle(QStringLiteral("分组体重分布图（按输入的体重）— 第%1次运行").arg(record.runNumber));
-    plot_->SetData(TypedWeightsPlot(run.record.figures));
+    StripPlotData plot = TypedWeightsPlot(run.record.figures);
+    for (std::size_t column = 0; column < plot.columns.size() && column < run.groupNames.size(); ++column)
+        plot.columns[column].label = run.groupNames[column];
+    plot_->SetData(plot);
 }
 
 bool BalanceView::SavePicture(const QString& path, QString* error) const {

@@ -18,10 +18,11 @@ namespace {
 using balance_texts::GroupName;
 
 // Rows: groups; columns: the strata in the order they first appear, then the group's members.
-std::vector<QStringList> StratumRows(const balance::DesignFigures& figures, std::size_t groupCount) {
+std::vector<QStringList> StratumRows(const balance::DesignFigures& figures, std::size_t groupCount,
+                                     const std::vector<QString>& names) {
     std::vector<QStringList> rows;
     for (std::size_t g = 0; g < groupCount; ++g) {
-        QStringList row = {GroupName(static_cast<std::int32_t>(g + 1))};
+        QStringList row = {GroupName(static_cast<std::int32_t>(g + 1), names)};
         std::int64_t members = 0;
         for (const balance::StratumCounts& stratum : figures.strata) {
             const std::int64_t count = g < stratum.perGroup.size() ? stratum.perGroup[g] : 0;
@@ -35,14 +36,14 @@ std::vector<QStringList> StratumRows(const balance::DesignFigures& figures, std:
 }
 
 // Each measure's groups, its figures as typed and the sum its test compared.
-std::vector<QStringList> MeasureRows(const balance::DesignFigures& figures) {
+std::vector<QStringList> MeasureRows(const balance::DesignFigures& figures, const std::vector<QString>& names) {
     std::vector<QStringList> rows;
     for (const balance::MeasureFigures& measure : figures.measures) {
         const QString caption = QStringFromText(measure.caption);
         const int decimals = measure.figures.typedDecimals;
         for (const balance::GroupFigures& g : measure.figures.groups) {
             const balance::WeightFigures& typed = g.typed;
-            rows.push_back({caption, GroupName(g.group), QString::number(g.memberCount),
+            rows.push_back({caption, GroupName(g.group, names), QString::number(g.memberCount),
                             typed.count > 0 ? balance_texts::Fixed(typed.sum, decimals) : QStringLiteral("—"),
                             balance_texts::Optional(typed.mean, 2), balance_texts::Optional(typed.standardDeviation, 2),
                             balance_texts::Weight(typed.minimum, decimals),
@@ -95,7 +96,7 @@ void DesignFiguresTab::ShowRun(const KeptRun& run) {
         lines << LargestDifferenceLine(measure);
         lines << QStringFromText(balance::StandardisedSentence(measure.caption, measure.largestStandardised));
     }
-    standardised_->setText(lines.join(QLatin1Char('\n')));
+    standardised_->setText(balance_texts::WithGroupNames(lines.join(QLatin1Char('\n')), run.groupNames));
 
     // The strata's table is rebuilt: its columns are the strata of this run.
     QStringList headings = {QStringLiteral("组别")};
@@ -107,12 +108,12 @@ void DesignFiguresTab::ShowRun(const KeptRun& run) {
     headings << QStringLiteral("合计");
     right.push_back(true);
     auto* strata = new TextTableModel(headings, right, this);
-    strata->SetRows(StratumRows(figures, run.record.figures.groups.size()));
+    strata->SetRows(StratumRows(figures, run.record.figures.groups.size(), run.groupNames));
     strataView_->setModel(strata);
     delete strata_;
     strata_ = strata;
     strataView_->setVisible(!figures.strata.empty());
-    measures_->SetRows(MeasureRows(figures));
+    measures_->SetRows(MeasureRows(figures, run.groupNames));
     measureView_->setVisible(!figures.measures.empty());
     // Heard with the tables: the sentences above them.
     strataView_->setAccessibleDescription(standardised_->text());

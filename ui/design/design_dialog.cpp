@@ -14,10 +14,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 #include "core/number_text.h"
 #include "core/run_error.h"
+#include "ui/blinding/treatment_plan_box.h"
 #include "ui/design/design_limits.h"
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/message_boxes.h"
@@ -102,6 +104,8 @@ DesignDialog::DesignDialog(QWidget* parent, const core::Design& design, DesignFi
 
     BuildSeedBox();
     layout->addWidget(findChild<QGroupBox*>(QStringLiteral("design.seed")));
+    plan_ = new TreatmentPlanBox(this);
+    layout->addWidget(plan_);
 
     auto* fileButtons = new QHBoxLayout;
     auto* open = new QPushButton(QStringLiteral("打开设计文件(&F)..."));
@@ -137,27 +141,29 @@ DesignDialog::DesignDialog(QWidget* parent, const core::Design& design, DesignFi
     connect(weightReading_, &QComboBox::currentIndexChanged, this, [this] { StoreOptions(); });
 
     // Tab follows the reading order: the columns, their editor, the options, the seed, the files, OK.
-    QWidget* order[] = {columnList_,
-                        addColumn_,
-                        removeColumn_,
-                        moveUp_,
-                        moveDown_,
-                        caption_,
-                        role_,
-                        tolerance_,
-                        reading_,
-                        withinStrata_,
-                        weightReading_,
-                        processSeed_,
-                        typedSeed_,
-                        systemSeed_,
-                        seedNumber_,
-                        open,
-                        save,
-                        clear,
-                        buttons->button(QDialogButtonBox::Ok),
-                        buttons->button(QDialogButtonBox::Cancel)};
-    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    std::vector<QWidget*> order = {columnList_,
+                                   addColumn_,
+                                   removeColumn_,
+                                   moveUp_,
+                                   moveDown_,
+                                   caption_,
+                                   role_,
+                                   tolerance_,
+                                   reading_,
+                                   withinStrata_,
+                                   weightReading_,
+                                   processSeed_,
+                                   typedSeed_,
+                                   systemSeed_,
+                                   seedNumber_,
+                                   open,
+                                   save,
+                                   clear,
+                                   buttons->button(QDialogButtonBox::Ok),
+                                   buttons->button(QDialogButtonBox::Cancel)};
+    const std::vector<QWidget*> planOrder = plan_->TabOrder();
+    order.insert(std::find(order.begin(), order.end(), open), planOrder.begin(), planOrder.end());  // before the files
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     ShowDesign(design);
     columnList_->setFocus(Qt::OtherFocusReason);
@@ -273,6 +279,7 @@ void DesignDialog::ShowDesign(const core::Design& design) {
     }
     seedNumber_->setText(design_.seed.source == core::SeedSource::kTyped ? QString::number(design_.seed.typed)
                                                                          : QString());
+    plan_->ShowPlan(design_.plan);
     showing_ = false;
     columnList_->setCurrentRow(design_.columns.empty() ? -1 : 0);
     ShowColumn(columnList_->currentRow());
@@ -420,7 +427,7 @@ QString DesignDialog::Fault() const {
         if (tolerance.value > 1.0) return QStringLiteral("均衡指标%1的误差不能＞1!").arg(Quoted(caption));
     }
     if (!SeedFromControls()) return QStringLiteral("种子须是0到4294967295之间的整数!");
-    return {};
+    return plan_->Fault();
 }
 
 void DesignDialog::accept() {
@@ -429,6 +436,7 @@ void DesignDialog::accept() {
         return;
     }
     design_.seed = *SeedFromControls();
+    design_.plan = plan_->Plan();
     QDialog::accept();
 }
 
@@ -453,6 +461,7 @@ void DesignDialog::SaveFile() {
     }
     core::Design saved = design_;
     saved.seed = *SeedFromControls();
+    saved.plan = plan_->Plan();
     QString error;
     if (!files_.save(this, saved, &error) && !error.isEmpty()) Tell(error);
 }

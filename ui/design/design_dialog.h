@@ -14,6 +14,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class TreatmentPlanBox;
 
 // Where the dialog's file buttons read and write a design. Each returns false
 // and sets *error (a sentence for the user) when it cannot.
@@ -84,6 +85,7 @@ private:
     QRadioButton* systemSeed_ = nullptr;
     QButtonGroup* seedChoice_ = nullptr;
     QLineEdit* seedNumber_ = nullptr;
+    TreatmentPlanBox* plan_ = nullptr;  // 处理与盲法
 };
 
 // The captions of the dialog's choices, shared with the figures and the tests.

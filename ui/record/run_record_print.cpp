@@ -15,6 +15,7 @@
 #include "run_record/record_text.h"
 #include "ui/balance/strip_plot.h"
 #include "ui/balance/typed_weights_plot.h"
+#include "ui/blinding/methods_dialog.h"
 #include "ui/platform/pdf_text_faces.h"
 #include "ui/platform/safe_file_device.h"
 #include "ui/platform/text_conversion.h"
@@ -141,6 +142,11 @@ void BuildRecord(const run_record::RunRecord& record, Out& out) {
         if (!part.rows.empty()) table(part);
     }
     table(run_record::RosterTable(record));
+    if (record.plan) {  // a run with treatments or study details: the paper's methods paragraph
+        out.Heading(QStringLiteral("方法段落"));
+        out.Paragraph(QStringFromText(MethodsOf(record, run_record::MethodsLanguage::kChinese)));
+        out.Paragraph(QStringFromText(MethodsOf(record, run_record::MethodsLanguage::kEnglish)));
+    }
     if (record.figures.partlyRead.size() > kPartlyReadShown) {
         out.PageBreak();
         RecordTable appendix = run_record::PartlyReadTable(record);

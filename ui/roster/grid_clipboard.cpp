@@ -9,6 +9,7 @@
 #include "roster_io/block_writers.h"
 #include "roster_io/csv_writers.h"
 #include "roster_io/result_long_form.h"
+#include "ui/blinding/coded_result_grid.h"
 #include "ui/platform/text_conversion.h"
 
 roster_io::TextTable GridCells(const TStringGrid& grid, const TGridRect& range) {
@@ -68,13 +69,28 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A blinded grid names its groups by their codes, in the long form too.
+std::vector<roster_io::LongFormRow> NamedByGrid(std::vector<roster_io::LongFormRow> rows, const TStringGrid& result) {
+    const std::vector<std::string> names = ResultGroupNames(result);
+    if (names.empty()) return rows;
+    for (roster_io::LongFormRow& row : rows) {
+        const std::size_t place = std::stoul(row.group);
+        if (place >= 1 && place <= names.size()) row.group = names[place - 1];
+    }
+    return rows;
+}
+
+}  // namespace
+
 std::vector<roster_io::LongFormRow> ResultLongForm(const TStringGrid& result) {
-    return roster_io::ResultLongForm(GridResultCells(result));
+    return NamedByGrid(roster_io::ResultLongForm(GridResultCells(result)), result);
 }
 
 std::vector<roster_io::LongFormRow> ResultLongForm(const TStringGrid& result, const TStringGrid& roster) {
     if (roster.ColCount() <= 2) return ResultLongForm(result);
-    return roster_io::ResultLongForm(GridResultWithRoster(result, roster));
+    return NamedByGrid(roster_io::ResultLongForm(GridResultWithRoster(result, roster)), result);
 }
 
 std::vector<std::string> FurtherColumnHeadings(const TStringGrid& roster) {
