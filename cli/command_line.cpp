@@ -5,8 +5,8 @@
 #include <ostream>
 
 #include "cli/blind_command_line.h"
-#include "cli/label_options.h"
 #include "cli/exit_status.h"
+#include "cli/label_options.h"
 #include "cli/search_options.h"
 #include "cli/usage_messages.h"
 #include "cli/verify_command.h"

@@ -40,7 +40,7 @@ struct GroupRequest {
     unsigned threads = 0;
     // Treatments, blinding, study and their outputs: none for the plain run.
     BlindOptions blinding;
-    LabelOptions labels;  // --labels FILE.pdf and its sheet
+    LabelOptions labels;                    // --labels FILE.pdf and its sheet
     std::optional<std::string> outPath;     // an OutputKindOf name
     std::optional<std::string> recordPath;  // the run record as JSON
     bool figures = false;                   // the figures on standard output

@@ -85,11 +85,13 @@ labels::SheetLayout LabelLayoutOf(const LabelOptions& options) {
     const std::string name = options.layout.value_or("3x8");
     std::optional<labels::SheetLayout> layout;
     const auto& common = labels::CommonLayouts();
-    if (name == "3x8") layout = common.at(0).layout;
-    else if (name == "4x10") layout = common.at(1).layout;
-    else layout = FreeLayout(name);
-    if (!layout)
-        throw LabelOptionError("--label-layout 的值须为 3x8、4x10 或 列数x行数（如 2x5）：“" + name + "”");
+    if (name == "3x8")
+        layout = common.at(0).layout;
+    else if (name == "4x10")
+        layout = common.at(1).layout;
+    else
+        layout = FreeLayout(name);
+    if (!layout) throw LabelOptionError("--label-layout 的值须为 3x8、4x10 或 列数x行数（如 2x5）：“" + name + "”");
     if (const std::string fault = labels::LayoutFault(*layout); !fault.empty()) throw LabelOptionError(fault);
     return *layout;
 }
@@ -112,7 +114,8 @@ labels::LabelChoice LabelChoiceOf(const LabelOptions& options, const core::Desig
                                   const core::TreatmentPlan& plan) {
     labels::LabelChoice choice;
     const std::string unit = options.unit.value_or("subject");
-    if (unit == "cage") choice.unit = labels::LabelUnit::kCage;
+    if (unit == "cage")
+        choice.unit = labels::LabelUnit::kCage;
     else if (unit != "subject")
         throw LabelOptionError("--label-unit 的值须为 subject（每只动物一张）或 cage（每笼一张）：“" + unit + "”");
     if (design != nullptr) choice.cageColumn = labels::GuessCageColumn(*design);
@@ -125,9 +128,8 @@ labels::LabelChoice LabelChoiceOf(const LabelOptions& options, const core::Desig
     return choice;
 }
 
-bool WriteLabelsFile(const LabelOptions& options, const labels::SheetLayout& layout,
-                     const labels::LabelChoice& choice, const run_record::RunRecord& record,
-                     const run_record::PlanParts& parts, std::ostream& err) {
+bool WriteLabelsFile(const LabelOptions& options, const labels::SheetLayout& layout, const labels::LabelChoice& choice,
+                     const run_record::RunRecord& record, const run_record::PlanParts& parts, std::ostream& err) {
     labels::GroupNaming naming;
     if (parts.codes) {
         // A blinded run's labels name the code only: a group number would tie it to its treatment.

@@ -57,8 +57,7 @@ labels::LabelChoice LabelChoiceOf(const LabelOptions& options, const core::Desig
 // at all): each group by its code when the run is blinded, never by number
 // or treatment. False after telling `err` (labels that do not fit, a file
 // that cannot be written).
-bool WriteLabelsFile(const LabelOptions& options, const labels::SheetLayout& layout,
-                     const labels::LabelChoice& choice, const run_record::RunRecord& record,
-                     const run_record::PlanParts& parts, std::ostream& err);
+bool WriteLabelsFile(const LabelOptions& options, const labels::SheetLayout& layout, const labels::LabelChoice& choice,
+                     const run_record::RunRecord& record, const run_record::PlanParts& parts, std::ostream& err);
 
 }  // namespace grouping_cli

@@ -6,10 +6,6 @@ typedef struct _PangoContext PangoContext;
 
 namespace labels {
 
-// The face the PDF sheets are set in; fontconfig falls back to another face
-// for characters it lacks.
-inline constexpr const char* kPdfLabelFamily = "Noto Sans CJK SC";
-
 // Widths and line heights as pango sets the text in the PDF sheets: the same
 // face, unhinted, so that the lines measured are the lines drawn.
 class PangoMeasure : public TextMeasure {

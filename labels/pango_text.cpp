@@ -2,8 +2,6 @@
 
 #include <pango/pangocairo.h>
 
-#include "labels/pango_measure.h"
-
 namespace labels {
 
 void UseUnhintedText(PangoContext* context) {

@@ -9,6 +9,10 @@ typedef struct _PangoLayout PangoLayout;
 
 namespace labels {
 
+// The face the PDF sheets are set in; fontconfig falls back to another face
+// for characters it lacks.
+inline constexpr const char* kPdfLabelFamily = "Noto Sans CJK SC";
+
 // No hinting and unrounded metrics: widths then scale with the size and do
 // not depend on the surface.
 void UseUnhintedText(PangoContext* context);

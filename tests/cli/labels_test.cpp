@@ -64,11 +64,11 @@ TEST(LabelsOnTheCommandLine, ThePdfsTextHoldsEveryIdOnTheSheetsNeeded) {
 TEST(LabelsOnTheCommandLine, BlindedLabelsShowCodesNeverTreatmentsOrGroupNumbers) {
     for (const std::string coding : {"letters", "digits"}) {
         ScratchFolder folder;
-        const auto result = RunProgram(GROUPING_CLI,
-                                       {"group", kRats, "-g", "4", "--treatments", "溶媒对照,低剂量,中剂量,高剂量",
-                                        "--blind", coding, "--key", "key.csv", "--study", "TX-2026-07", "--labels",
-                                        "labels.pdf", "--label-layout", "1x8"},
-                                       folder.Path());
+        const auto result =
+            RunProgram(GROUPING_CLI,
+                       {"group", kRats, "-g", "4", "--treatments", "溶媒对照,低剂量,中剂量,高剂量", "--blind", coding,
+                        "--key", "key.csv", "--study", "TX-2026-07", "--labels", "labels.pdf", "--label-layout", "1x8"},
+                       folder.Path());
         ASSERT_EQ(result.status, 0) << result.err;
         const std::string text = PdfText(folder, "labels.pdf");
         for (const char* hidden : {"溶媒对照", "低剂量", "中剂量", "高剂量", "组别", "1组", "2组", "3组", "4组"})
@@ -138,16 +138,17 @@ TEST(LabelsOnTheCommandLine, ARefusedSheetWritesNothingAndLeavesAnExistingFileAl
               "--label-layout、--label-unit 和 --no-label-qr 只用于 --labels\n");
     EXPECT_EQ(RunProgram(GROUPING_CLI, {"group", kRats, "-g", "4", "--labels", "labels.png"}, folder.Path()).err,
               "--labels 的文件名须以 .pdf 结尾：“labels.png”\n");
-    EXPECT_EQ(RunProgram(GROUPING_CLI, {"group", kRats, "-g", "4", "--labels", "x.pdf", "-r", "./x.pdf"}, folder.Path()).err,
-              "标签须保存为单独的文件：“x.pdf”已用于另一项输出\n");
+    EXPECT_EQ(
+        RunProgram(GROUPING_CLI, {"group", kRats, "-g", "4", "--labels", "x.pdf", "-r", "./x.pdf"}, folder.Path()).err,
+        "标签须保存为单独的文件：“x.pdf”已用于另一项输出\n");
 }
 
 TEST(LabelsOnTheCommandLine, ALabelACageNamesItsSubjects) {
     ScratchFolder folder;
-    WriteWhole(folder / "mice.csv",
-               "编号,体重,笼号\nM1,20,C1\nM2,21,C1\nM3,22,C2\nM4,23,C2\nM5,24,C3\nM6,25,C3\n");
+    WriteWhole(folder / "mice.csv", "编号,体重,笼号\nM1,20,C1\nM2,21,C1\nM3,22,C2\nM4,23,C2\nM5,24,C3\nM6,25,C3\n");
     const auto result = RunProgram(
-        GROUPING_CLI, {"group", "mice.csv", "-g", "2", "-e", "5", "--seed", "3", "--labels", "cages.pdf", "--label-unit", "cage"},
+        GROUPING_CLI,
+        {"group", "mice.csv", "-g", "2", "-e", "5", "--seed", "3", "--labels", "cages.pdf", "--label-unit", "cage"},
         folder.Path());
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string text = PdfText(folder, "cages.pdf");
