@@ -22,9 +22,6 @@ using detail::kMaxSheetColumns;
 using detail::SheetView;
 using detail::WorksheetXml;
 
-// libdeflate's level with about zlib's default ratio, at several times its speed.
-constexpr int kDeflateLevel = 6;
-
 // A worksheet's cells written into a builder; may throw WriteError.
 using SheetContent = std::function<void(WorksheetXml&)>;
 
@@ -72,7 +69,7 @@ std::string WorkbookArchive(const std::vector<std::string>& sheetNames, const st
             WorksheetXml xml;
             jobs[i].content(xml);
             const std::string part = xml.Finish(jobs[i].view);
-            sheets[i] = detail::DeflatedEntry(detail::WorksheetPartName(i + 1), part, kDeflateLevel);
+            sheets[i] = detail::DeflatedEntry(detail::WorksheetPartName(i + 1), part, detail::kWorkbookDeflateLevel);
         } catch (...) {
             failures[i] = std::current_exception();
         }
@@ -93,7 +90,7 @@ std::string WorkbookArchive(const std::vector<std::string>& sheetNames, const st
     std::vector<detail::ZipEntry> entries;
     entries.reserve(sheets.size() + 6);
     const auto add = [&](const char* name, const std::string& xml) {
-        entries.push_back(detail::DeflatedEntry(name, xml, kDeflateLevel));
+        entries.push_back(detail::DeflatedEntry(name, xml, detail::kWorkbookDeflateLevel));
     };
     add("[Content_Types].xml", detail::ContentTypesXml(jobs.size()));
     add("_rels/.rels", detail::PackageRelsXml());

@@ -12,6 +12,10 @@
 
 namespace roster_io::detail {
 
+// The workbooks' libdeflate level: files about as small as zlib's default
+// level makes them (within 1 % on a large export), at more than twice its speed.
+inline constexpr int kWorkbookDeflateLevel = 4;
+
 // One part of the archive, compressed and checked, ready to be laid out.
 struct ZipEntry {
     std::string name;        // ASCII path inside the archive
