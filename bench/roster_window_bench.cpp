@@ -289,8 +289,7 @@ int main(int argc, char** argv) {
                 Median(recordSheetMs));
     std::printf("%-30s %10.2f   (%zu bytes of XML to %zu)\n", "  zlib level 6 of the same XML", Median(deflateMs),
                 xmlBytes, deflatedBytes);
-    std::printf("%-30s %10.2f   (to %zu bytes)\n", "  libdeflate, one thread", Median(libdeflateMs),
-                libdeflatedBytes);
+    std::printf("%-30s %10.2f   (to %zu bytes)\n", "  libdeflate, one thread", Median(libdeflateMs), libdeflatedBytes);
     std::printf("xlsx after a run / zlib %.2fx (libxlsxwriter / zlib %.2fx)\n", Median(runXlsxMs) / Median(deflateMs),
                 Median(referenceWriterMs) / Median(deflateMs));
     std::printf("paste / read %.1fx, paste / copy of bytes %.0fx\n", Median(pasteMs) / Median(readMs),

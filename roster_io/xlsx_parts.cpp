@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "roster_io/errors.h"
-#include "roster_io/xlsx_writer.h"
+#include "roster_io/plain_decimal.h"
 
 namespace roster_io::detail {
 namespace {
@@ -200,8 +200,9 @@ std::string WorksheetXml::Finish(const SheetView& view) {
     if (view.selected) out += " tabSelected=\"1\"";
     out += " workbookViewId=\"0\"";
     if (view.freezeTopRow)
-        out += "><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
-               "<selection pane=\"bottomLeft\"/></sheetView>";
+        out +=
+            "><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
+            "<selection pane=\"bottomLeft\"/></sheetView>";
     else
         out += "/>";
     out += "</sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>";
@@ -217,15 +218,17 @@ std::string WorksheetXml::Finish(const SheetView& view) {
         out += rows_;
         out += "</sheetData>";
     }
-    out += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
-           "</worksheet>";
+    out +=
+        "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+        "</worksheet>";
     std::string().swap(rows_);
     return out;
 }
 
 void CheckSheetName(std::string_view name) {
-    const bool fits = !name.empty() && CountChars(name) <= 31 && name.find_first_of("[]:*?/\\") == std::string_view::npos &&
-                      name.front() != '\'' && name.back() != '\'';
+    const bool fits = !name.empty() && CountChars(name) <= 31 &&
+                      name.find_first_of("[]:*?/\\") == std::string_view::npos && name.front() != '\'' &&
+                      name.back() != '\'';
     if (!fits) throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, "工作表名称无效");
 }
 
@@ -298,13 +301,15 @@ std::string ContentTypesXml(std::size_t sheets) {
 
 std::string PackageRelsXml() {
     std::string out(kXmlDeclaration);
-    out += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-           "<Relationship Id=\"rId1\" Type=\"";
+    out +=
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"";
     out += kRelationshipNamespace;
-    out += "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-           "<Relationship Id=\"rId2\" "
-           "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
-           "Target=\"docProps/core.xml\"/></Relationships>";
+    out +=
+        "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+        "<Relationship Id=\"rId2\" "
+        "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
+        "Target=\"docProps/core.xml\"/></Relationships>";
     return out;
 }
 
@@ -322,33 +327,37 @@ std::string StylesXml() {
         out += decimals == 0 ? std::string("0") : "0." + std::string(decimals, '0');
         out += "\"/>";
     }
-    out += "</numFmts><fonts count=\"2\">"
-           "<font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
-           "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
-           "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
-           "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
-           "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-           "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-           "<cellXfs count=\"";
+    out +=
+        "</numFmts><fonts count=\"2\">"
+        "<font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+        "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
+        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+        "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+        "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+        "<cellXfs count=\"";
     AppendNumber(out, kFirstNumberStyle + kNumberFormats);
-    out += "\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
-           "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>";
+    out +=
+        "\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+        "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>";
     for (std::size_t decimals = 0; decimals < kNumberFormats; ++decimals) {
         out += "<xf numFmtId=\"";
         AppendNumber(out, kFirstCustomFormat + decimals);
         out += "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
     }
-    out += "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
-           "</styleSheet>";
+    out +=
+        "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+        "</styleSheet>";
     return out;
 }
 
 std::string CorePropertiesXml(std::string_view utcTime) {
     std::string out(kXmlDeclaration);
-    out += "<cp:coreProperties "
-           "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
-           "xmlns:dcterms=\"http://purl.org/dc/terms/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-           "<dcterms:created xsi:type=\"dcterms:W3CDTF\">";
+    out +=
+        "<cp:coreProperties "
+        "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+        "xmlns:dcterms=\"http://purl.org/dc/terms/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+        "<dcterms:created xsi:type=\"dcterms:W3CDTF\">";
     out += utcTime;
     out += "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">";
     out += utcTime;

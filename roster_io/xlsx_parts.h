@@ -19,8 +19,8 @@ inline constexpr std::size_t kMaxStringChars = 32767;
 
 // How a worksheet opens.
 struct SheetView {
-    bool selected = false;       // the workbook opens on this sheet
-    bool freezeTopRow = false;   // its first row stays in view while scrolling
+    bool selected = false;      // the workbook opens on this sheet
+    bool freezeTopRow = false;  // its first row stays in view while scrolling
 };
 
 // One worksheet's XML, built row by row in order. Cells are checked against

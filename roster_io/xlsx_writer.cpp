@@ -130,8 +130,7 @@ void WriteXlsxFile(const std::string& path, const XlsxContent& content) {
                         if (columns > 0) xml.Width(0, 0, 8);
                         if (columns > 1) xml.Width(1, columns - 1, 12);
                         for (std::size_t r = 0; r < content.grid.size(); ++r)
-                            for (std::size_t c = 0; c < content.grid[r].size(); ++c)
-                                xml.Cell(r, c, content.grid[r][c]);
+                            for (std::size_t c = 0; c < content.grid[r].size(); ++c) xml.Cell(r, c, content.grid[r][c]);
                     },
                     {.selected = true}});
     jobs.push_back({[&](WorksheetXml& xml) {

@@ -14,7 +14,7 @@ constexpr std::uint64_t kMaxClassicSize = std::numeric_limits<std::uint32_t>::ma
 constexpr std::size_t kMaxClassicEntries = std::numeric_limits<std::uint16_t>::max();
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
-constexpr std::uint16_t kVersionNeeded = 20;  // deflate
+constexpr std::uint16_t kVersionNeeded = 20;                     // deflate
 constexpr std::uint16_t kDosDate1980 = (0 << 9) | (1 << 5) | 1;  // 1980-01-01
 
 [[noreturn]] void Fail(const char* detail) { throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, detail); }

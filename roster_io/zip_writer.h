@@ -18,8 +18,8 @@ inline constexpr int kWorkbookDeflateLevel = 4;
 
 // One part of the archive, compressed and checked, ready to be laid out.
 struct ZipEntry {
-    std::string name;        // ASCII path inside the archive
-    std::string data;        // the bytes as stored (deflated unless `stored`)
+    std::string name;         // ASCII path inside the archive
+    std::string data;         // the bytes as stored (deflated unless `stored`)
     std::uint32_t crc32 = 0;  // of the uncompressed bytes
     std::uint64_t size = 0;   // uncompressed
     bool stored = false;      // kept as they are instead of deflated
