@@ -4,6 +4,7 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -121,6 +122,9 @@ void WriteArchive(const std::string& path, const std::vector<std::string>& sheet
         file.Commit();
     } catch (const safe_files::FileError& error) {
         throw detail::ToWriteError(error);
+    } catch (const std::bad_alloc&) {
+        // The workbook is built in memory: too large a one is a failed export, as any other.
+        throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, "内存不足");
     }
 }
 
