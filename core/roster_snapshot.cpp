@@ -27,10 +27,17 @@ std::uint64_t IdHash(std::string_view text) {
         std::memcpy(&word, bytes, 8);
         hash = (hash ^ word) * kOdd;
     }
-    if (left > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes, left);
-        hash = (hash ^ word) * kOdd;
+    // The last one to seven bytes in registers: two loads that may overlap
+    // (the length is in the hash already), never a copy through memory.
+    if (left >= 4) {
+        std::uint32_t low;
+        std::uint32_t high;
+        std::memcpy(&low, bytes, 4);
+        std::memcpy(&high, bytes + left - 4, 4);
+        hash = (hash ^ (std::uint64_t{high} << 32 | low)) * kOdd;
+    } else if (left > 0) {
+        const auto byte = [bytes](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(bytes[at])}; };
+        hash = (hash ^ (byte(0) | byte(left / 2) << 8 | byte(left - 1) << 16)) * kOdd;
     }
     return hash ^ (hash >> 32);
 }
@@ -94,11 +101,22 @@ bool RosterSnapshot::ReadChecked(const Roster& roster, const RunSinks& sinks) {
     std::vector<std::uint64_t> firstWithId(mask + 1, 0);
     source_.resize(subjects);
     weights_.resize(subjects);
+    // Each ID is hashed a few rows ahead and its slot fetched into the cache
+    // meanwhile: the slots of a large roster are far apart.
+    constexpr std::size_t kAhead = 8;
+    std::uint64_t aheadHashes[kAhead];
+    const auto slotOf = [slotBits](std::uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - slotBits)); };
+    const auto hashAhead = [&](std::size_t row) {
+        aheadHashes[row % kAhead] = IdHash(*ids_[row]);
+        __builtin_prefetch(&firstWithId[slotOf(aheadHashes[row % kAhead])]);
+    };
+    for (std::size_t row = 0; row < kAhead && row < subjects; ++row) hashAhead(row);
     for (std::uint32_t i = 0; i < subjects; ++i) {
         const std::string& id = *ids_[i];
-        const std::uint64_t hash = IdHash(id);
+        const std::uint64_t hash = aheadHashes[i % kAhead];
+        if (i + kAhead < subjects) hashAhead(i + kAhead);
         const std::uint64_t tag = hash << 32;
-        std::size_t at = static_cast<std::size_t>(hash >> (64 - slotBits));
+        std::size_t at = slotOf(hash);
         std::uint32_t first = i;
         for (;; at = (at + 1) & mask) {
             const std::uint64_t slot = firstWithId[at];

@@ -60,10 +60,10 @@ private:
 
     std::vector<const std::string*> ids_;          // by row - 1
     std::vector<const std::string*> weightTexts_;  // by row - 1
-    std::vector<std::string> copies_;  // texts of a roster that holds none; reserved once, so never moved
-    std::vector<std::uint32_t> source_;     // row - 1 of the first row with the same ID
-    std::vector<std::int32_t> weights_;     // integer weight of that first row
-    std::vector<double> decimalWeights_;    // decimal weight of that first row, when asked for
+    std::vector<std::string> copies_;              // texts of a roster that holds none; reserved once, so never moved
+    std::vector<std::uint32_t> source_;            // row - 1 of the first row with the same ID
+    std::vector<std::int32_t> weights_;            // integer weight of that first row
+    std::vector<double> decimalWeights_;           // decimal weight of that first row, when asked for
 };
 
 // Fills outcome.roster with the run's reading of every roster row.

@@ -56,12 +56,7 @@ std::vector<SnapshotCase> SnapshotCases() {
           {"subject-0", "6"},
           {"subject-0000000100", "7"}}},
         {"ids that are each other's start, or differ only by a zero byte or case",
-         {{"A", "1"},
-          {std::string("A\0", 2), "2"},
-          {"AA", "3"},
-          {"a", "4"},
-          {std::string("A\0", 2), "5"},
-          {"A", "6"}}},
+         {{"A", "1"}, {std::string("A\0", 2), "2"}, {"AA", "3"}, {"a", "4"}, {std::string("A\0", 2), "5"}, {"A", "6"}}},
         {"Chinese ids", {{"鼠甲", "20"}, {"鼠乙", "21"}, {"鼠甲", "22"}, {"鼠", "23"}}},
         {"weights beside the plain digits",
          {{"1", "007"},
@@ -76,7 +71,9 @@ std::vector<SnapshotCase> SnapshotCases() {
           {"10", "0x1F"},
           {"11", "12a"},
           {"12", "1e3"},
-          {"13", std::string("4\0" "2", 3)},
+          {"13", std::string("4\0"
+                             "2",
+                             3)},
           {"14", "0"},
           {"15", "99999999999999999999"}}},
         {"thousands of rows, most of them repeats", RepeatingIds(3000, 97, "鼠-long-prefix-")},
@@ -92,8 +89,8 @@ TEST(RosterSnapshot, CountsEachSubjectWithTheFirstRowOfItsId) {
         SCOPED_TRACE(c.name);
         const core::MemoryRoster holding = core::MemoryRoster::Reading(c.rows);
         const CopyingRoster copying(c.rows);
-        for (const core::Roster* roster : {static_cast<const core::Roster*>(&holding),
-                                           static_cast<const core::Roster*>(&copying)}) {
+        for (const core::Roster* roster :
+             {static_cast<const core::Roster*>(&holding), static_cast<const core::Roster*>(&copying)}) {
             core::RosterSnapshot snapshot;
             ASSERT_TRUE(snapshot.ReadChecked(*roster, core::RunSinks{}));
             ASSERT_EQ(snapshot.Count(), c.rows.size());
