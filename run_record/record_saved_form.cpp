@@ -198,15 +198,23 @@ void ScanRoster(SavedFormScanner& scan, RunRecord& record) {
     scan.Expect(kRosterClose);
 }
 
+// Groups and members beyond those the group count deals the roster's rows
+// into are left to the full reading to refuse: the room kept for them stays
+// within what the roster needs.
 void ScanGroups(SavedFormScanner& scan, RunRecord& record) {
+    const std::size_t rows = record.roster.size();
     const std::size_t groupCount = static_cast<std::size_t>(std::max(record.parameters.groupCount, 1));
-    const std::size_t perGroup = record.roster.size() / groupCount + 1;
+    if (groupCount > std::max<std::size_t>(rows, 1)) throw NotSavedForm{};
+    const std::size_t perGroup = rows / groupCount + 1;
+    record.groups.reserve(groupCount);
     for (std::size_t g = 0; scan.Next(g != 0 ? kNextGroup : kFirstGroup); ++g) {
+        if (g == groupCount) throw NotSavedForm{};
         scan.ExpectNumber(g + 1);
         scan.Expect(kMembersOpen);
         RecordedGroup group;
         group.members.reserve(perGroup);
         for (std::size_t m = 0; scan.Next(m != 0 ? kNextMember : kFirstMember); ++m) {
+            if (m == perGroup) throw NotSavedForm{};
             RecordedMember member;
             member.row = scan.RowNumber();
             scan.Expect(kId);
@@ -222,9 +230,8 @@ void ScanGroups(SavedFormScanner& scan, RunRecord& record) {
     scan.Expect(kGroupsClose);
 }
 
-// The record's members before the roster and after the figures, as the
-// writer lays them out around a roster and groups left empty.
-std::string WrittenAround(const RunRecord& record) {
+// The header as the writer lays it out before a roster and groups left empty.
+bool HeadAsWritten(const RunRecord& record, std::string_view head) {
     RunRecord around;
     around.formatVersion = record.formatVersion;
     around.dateTime = record.dateTime;
@@ -232,9 +239,29 @@ std::string WrittenAround(const RunRecord& record) {
     around.runNumber = record.runNumber;
     around.parameters = record.parameters;
     around.search = record.search;
-    around.plan = record.plan;
     around.rosterSha256 = record.rosterSha256;
-    return WriteHashedRecordText(around, std::string());
+    const std::string written = WriteHashedRecordText(around, std::string());
+    const std::string empty = std::string(kRosterOpen).append(kRosterClose).append(kGroupsClose).append(kHashedEnd);
+    return written.size() == head.size() + empty.size() && written.starts_with(head) && written.ends_with(empty);
+}
+
+// What follows the figures: the treatment plan ("allocation") as the writer
+// writes it, if the run had one.
+void ReadPlanAsWritten(const RecordReader& in, std::string_view afterFigures, RunRecord& record) {
+    if (!afterFigures.empty()) {
+        if (!afterFigures.starts_with(",")) throw NotSavedForm{};
+        std::string member = "{";
+        member.append(afterFigures.substr(1)).append("\n}");
+        rapidjson::Document document;
+        strict_json::Parse(document, member, kRecordVoice);
+        if (!document.IsObject() || document.MemberCount() != 1 || !document.HasMember("allocation")) {
+            throw NotSavedForm{};
+        }
+        ReadRecordPlan(in, document, record);
+    }
+    std::string written;
+    if (record.plan) WriteRecordPlan(written, *record.plan);
+    if (written != afterFigures) throw NotSavedForm{};
 }
 
 std::string HexOf(std::string_view digest) {
@@ -260,6 +287,7 @@ RunRecord Read(std::string_view text, const Sha256Function& sha256, const Digest
     const RecordReader in;
     RunRecord record;
     ReadHead(in, text.substr(0, rosterAt), record);
+    if (!HeadAsWritten(record, text.substr(0, rosterAt))) throw NotSavedForm{};
     SavedFormScanner scan(text, rosterAt);
     ScanRoster(scan, record);
     RefuseTotalNotMatchingRoster(record);
@@ -272,30 +300,7 @@ RunRecord Read(std::string_view text, const Sha256Function& sha256, const Digest
     const std::size_t figuresAt = scan.At(), figuresEnd = figuresAt + figures.size();
     if (figuresEnd > bodyEnd || text.substr(figuresAt, figures.size()) != figures) throw NotSavedForm{};
 
-    // What follows the figures: the treatment plan, if the run had one.
-    const std::string_view afterFigures = text.substr(figuresEnd, bodyEnd - figuresEnd);
-    if (!afterFigures.empty()) {
-        if (!afterFigures.starts_with(",")) throw NotSavedForm{};
-        std::string plan = "{";
-        plan.append(afterFigures.substr(1)).append("\n}");
-        rapidjson::Document document;
-        strict_json::Parse(document, plan, kRecordVoice);
-        if (!document.IsObject() || document.MemberCount() != 1 || !document.HasMember("allocation")) {
-            throw NotSavedForm{};
-        }
-        ReadRecordPlan(in, document, record);
-    }
-    const std::string around = WrittenAround(record);
-    const std::string_view head = text.substr(0, rosterAt);
-    // The roster and the groups written empty.
-    const std::string middle = std::string(kRosterOpen).append(kRosterClose).append(kGroupsClose);
-    if (around.size() != head.size() + middle.size() + afterFigures.size() + kHashedEnd.size() ||
-        std::string_view(around).substr(0, head.size()) != head ||
-        std::string_view(around).substr(head.size(), middle.size()) != middle ||
-        std::string_view(around).substr(head.size() + middle.size(), afterFigures.size()) != afterFigures ||
-        !around.ends_with(kHashedEnd)) {
-        throw NotSavedForm{};
-    }
+    ReadPlanAsWritten(in, text.substr(figuresEnd, bodyEnd - figuresEnd), record);
 
     record.contentSha256 = std::string(digestHex);
     const std::optional<std::string> digest = contentDigest.SavedFormDigest();
