@@ -263,10 +263,10 @@ void PrintSummary(const MedianCollector& collector) {
         std::printf("%-20s %10.3f %10.3f %11.2fx\n", c.name.c_str(), parse->second, floor->second,
                     floor->second > 0 ? parse->second / floor->second : 0.0);
     }
-    std::printf("\nOpening a record file against reading it, RapidJSON's parse and one digest (ms);\n"
-                "in full: the same record laid out otherwise\n");
-    std::printf("%-20s %10s %10s %12s %10s %14s\n", "case", "open", "floor", "open/floor", "in full",
-                "in full/floor");
+    std::printf(
+        "\nOpening a record file against reading it, RapidJSON's parse and one digest (ms);\n"
+        "in full: the same record laid out otherwise\n");
+    std::printf("%-20s %10s %10s %12s %10s %14s\n", "case", "open", "floor", "open/floor", "in full", "in full/floor");
     for (const RecordCase& c : Cases()) {
         const auto open = collector.medians.find("Open/" + c.name);
         const auto floor = collector.medians.find("OpenFloor/" + c.name);

@@ -182,8 +182,8 @@ void ReadHead(const RecordReader& in, std::string_view head, RunRecord& record) 
 
 void ScanRoster(SavedFormScanner& scan, RunRecord& record) {
     scan.Expect(kRosterOpen);
-    record.roster.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::max(record.parameters.total, 0)),
-                                                kMaxRecordSubjects));
+    record.roster.reserve(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(record.parameters.total, 0)), kMaxRecordSubjects));
     for (std::size_t r = 0; scan.Next(r != 0 ? kNextRow : kFirstRow); ++r) {
         if (r == kMaxRecordSubjects) RefuseRosterBeyondLimit(r + 1);
         scan.ExpectNumber(r + 1);

@@ -51,16 +51,12 @@ core::TreatmentPlan Plan(core::BlindCoding coding, std::vector<std::string> trea
 // IDs with a quote, a backslash, a tab and bytes that are not UTF-8, a
 // repeated ID and weights read in part or not at all: every way the writer
 // writes a text.
-const core::MemoryRoster kAwkward(std::vector<core::RosterRow>{{"a\"1", "25kg"},
-                                                               {"b\\2", "220"},
-                                                               {"鼠\t3", "3O"},
-                                                               {"a\"1", "200"},
-                                                               {"\xb4\xf3", "190"},
-                                                               {"六", "205"}});
+const core::MemoryRoster kAwkward(std::vector<core::RosterRow>{
+    {"a\"1", "25kg"}, {"b\\2", "220"}, {"鼠\t3", "3O"}, {"a\"1", "200"}, {"\xb4\xf3", "190"}, {"六", "205"}});
 
 run_record::RunRecord AwkwardRecord(const run_record::Sha256Function& sha256) {
-    const auto run = testing_support::RecordGroupingRunWith({"0.5", "6", "2"}, kAwkward,
-                                                            core::BalanceRule::kNeighbouringGroups, 0);
+    const auto run =
+        testing_support::RecordGroupingRunWith({"0.5", "6", "2"}, kAwkward, core::BalanceRule::kNeighbouringGroups, 0);
     if (!run.outcome) throw std::runtime_error("the run did not end with groups");
     return run_record::MakeRecord(*run.outcome, kContext, sha256);
 }
@@ -87,15 +83,23 @@ std::vector<SavedCase> SavedCases() {
         {"awkward_texts", [] { return run_record::SaveRecord(AwkwardRecord(kSha256)); }},
         // Large enough for the content digest to be taken on a thread of its own.
         {"two_thousand_subjects",
-         [] { return run_record::SaveRecord(testing_support::MadeRecord({2000, 50, "0.2", 12, 'x'}, kSha256)); }},
+         [] {
+             return run_record::SaveRecord(testing_support::MadeRecord({2000, 50, "0.2", 12, 'x'}, kSha256));
+         }},
         {"search",
          [] {
              const auto search = testing_support::SearchOf({testing_support::SpreadWeights(12), "0.05", "3", "50"});
              if (!search) throw std::runtime_error("the search did not end with groups");
              return run_record::SaveRecord(testing_support::SearchRecordOf(*search));
          }},
-        {"blinded_plan", [=] { return planned(core::BlindCoding::kLetters, {"溶媒对照", "高剂量"}); }},
-        {"treatments_only", [=] { return planned(core::BlindCoding::kNone, {"A药", "B药"}); }},
+        {"blinded_plan",
+         [=] {
+             return planned(core::BlindCoding::kLetters, {"溶媒对照", "高剂量"});
+         }},
+        {"treatments_only",
+         [=] {
+             return planned(core::BlindCoding::kNone, {"A药", "B药"});
+         }},
     };
 }
 
