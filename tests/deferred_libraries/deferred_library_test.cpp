@@ -53,6 +53,7 @@ TEST(DeferredLibraries, TheDigestOpensLibcryptoAndIsRight) {
     EXPECT_EQ(Hex(digest::Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_TRUE(Mapped(kCrypto));
     EXPECT_FALSE(Mapped(kDeflate));
+    EXPECT_FALSE(Mapped(kZip));
 }
 
 // The export opens libdeflate, reading the workbook back opens libzip,
