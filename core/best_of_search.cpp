@@ -16,6 +16,7 @@
 #include "core/attempt_dealer.h"
 #include "core/attempt_score.h"
 #include "core/balance_test.h"
+#include "core/block_replay.h"
 #include "core/design_reading.h"
 #include "core/design_run.h"
 #include "core/draw_pool.h"
@@ -28,48 +29,6 @@ namespace core {
 namespace {
 
 constexpr std::int32_t kGroupCountLimit = 268435456;  // as the run: sums of 2^31 bytes or more
-
-// Blocks of attempts handed out in order: the block's first attempt and its
-// starting seed, found by skipping the previous block's draws.
-class BlockQueue {
-public:
-    // `chained`: one thread deals every block, so the seed after a block is
-    // the one its dealing ends with (Chain) and no draw needs to be skipped.
-    BlockQueue(std::uint32_t seed, std::uint32_t attempts, std::uint32_t blockSize,
-               const std::vector<std::uint32_t>& poolSizes, bool chained)
-        : nextSeed_(seed),
-          attempts_(attempts),
-          blockSize_(blockSize),
-          skipper_(chained ? std::vector<std::uint32_t>{} : poolSizes),
-          chained_(chained) {}
-
-    struct Block {
-        std::uint32_t first = 0;
-        std::uint32_t count = 0;
-        std::uint32_t seed = 0;
-    };
-
-    // Under the caller's lock. Nothing when every attempt has been handed out.
-    std::optional<Block> Next() {
-        if (next_ >= attempts_) return std::nullopt;
-        Block block{next_, std::min(blockSize_, attempts_ - next_), nextSeed_};
-        if (!chained_) nextSeed_ = skipper_.Skip(nextSeed_, block.count);
-        next_ += block.count;
-        return block;
-    }
-    void Chain(std::uint32_t seedAfterBlock) {
-        if (chained_) nextSeed_ = seedAfterBlock;
-    }
-    std::uint32_t SeedAfterAll() const { return nextSeed_; }  // once every block is out
-
-private:
-    std::uint32_t nextSeed_;
-    std::uint32_t next_ = 0;
-    std::uint32_t attempts_;
-    std::uint32_t blockSize_;
-    AttemptSkipper skipper_;
-    bool chained_;
-};
 
 struct Best {
     Extended score = std::numeric_limits<Extended>::infinity();
@@ -105,8 +64,7 @@ public:
         : subject_(subject),
           control_(control),
           threads_(std::min<unsigned>(ThreadCount(control), std::max<std::uint32_t>(1, attempts))),
-          queue_(seed, attempts, BlockSize(attempts, subject.roster->Count(), threads_), PoolSizesOf(subject),
-                 threads_ == 1),
+          blocks_(seed, attempts, subject.roster->Count(), threads_, PoolSizesOf(subject)),
           firstIndex_(firstIndex),
           attempts_(attempts),
           attemptsDone_(doneBefore),
@@ -142,7 +100,7 @@ public:
         summary.bestIndex = best.index;
         summary.bestSeed = best.seed;
         summary.bestScore = best.score;
-        summary.seedAfter = queue_.SeedAfterAll();
+        summary.seedAfter = blocks_.SeedAfterAll();
         return summary;
     }
 
@@ -150,14 +108,6 @@ private:
     static unsigned ThreadCount(const SearchControl& control) {
         const unsigned asked = control.threads != 0 ? control.threads : std::thread::hardware_concurrency();
         return std::clamp(asked, 1u, kMaxSearchThreads);
-    }
-
-    // About a millisecond of dealing per block, and blocks enough for every thread to get several.
-    static std::uint32_t BlockSize(std::uint32_t attempts, std::uint32_t subjects, unsigned threads) {
-        const std::uint32_t byWork =
-            std::clamp<std::uint32_t>((1u << 19) / std::max<std::uint32_t>(subjects, 1), 8, 4096);
-        const std::uint32_t bySpread = std::max<std::uint32_t>(1, attempts / (8 * threads));
-        return std::min(byWork, bySpread);
     }
 
     bool Cancelled() const { return control_.cancel && control_.cancel->load(std::memory_order_relaxed); }
@@ -175,7 +125,7 @@ private:
         } catch (...) {
             std::lock_guard lock(mutex_);
             if (!failure_) failure_ = std::current_exception();
-            stop_ = true;
+            blocks_.Stop();
         }
     }
 
@@ -185,20 +135,15 @@ private:
         Clock::time_point lastReport = Clock::now();
         Best blockBest;
         std::uint32_t done = 0;
-        std::uint32_t seed = 0;
         for (;;) {
-            BlockQueue::Block block;
-            {
+            if (done != 0 || blockBest.found) {  // the block just dealt counts towards the shared figures
                 std::lock_guard lock(mutex_);
-                // The block just dealt counts towards the shared figures.
-                if (done != 0) queue_.Chain(seed);
                 attemptsDone_ += done;
                 if (blockBest.found) sharedBest_.Consider(blockBest.score, blockBest.index, blockBest.seed);
-                if (stop_ || Cancelled()) return;
-                const std::optional<BlockQueue::Block> next = queue_.Next();
-                if (!next) return;
-                block = *next;
             }
+            const std::optional<BlockReplay::Block> next = blocks_.Next([this] { return Cancelled(); });
+            if (!next) return;
+            const BlockReplay::Block block = *next;
             if (reportsProgress && control_.progress) {
                 const Clock::time_point now = Clock::now();
                 if (now - lastReport >= std::chrono::milliseconds(kProgressIntervalMs)) {
@@ -213,7 +158,7 @@ private:
             }
             blockBest = Best{};
             done = 0;
-            seed = block.seed;
+            std::uint32_t seed = block.seed;
             for (std::uint32_t n = 0; n < block.count; ++n) {
                 const std::uint32_t index = firstIndex_ + block.first + n;
                 const std::uint32_t start = seed;
@@ -226,7 +171,7 @@ private:
                     // Later blocks are never handed out now; an earlier block
                     // still being dealt may yet find an earlier error.
                     if (!error_ || index < error_->index) error_ = SearchAttemptError{error, index, start};
-                    stop_ = true;
+                    blocks_.Stop();
                     return;
                 }
                 tally.histogram.Add(score);
@@ -235,6 +180,7 @@ private:
                 if ((n & 255) == 255 && Cancelled()) return;
             }
             tally.best.Consider(blockBest.score, blockBest.index, blockBest.seed);
+            blocks_.Dealt(block, seed);
             done = block.count;
         }
     }
@@ -242,12 +188,11 @@ private:
     const SearchSubject& subject_;
     const SearchControl& control_;
     unsigned threads_;
-    BlockQueue queue_;
+    BlockReplay blocks_;
     std::uint32_t firstIndex_;
     std::uint32_t attempts_;
 
-    std::mutex mutex_;  // guards everything below and the queue
-    bool stop_ = false;
+    std::mutex mutex_;  // guards everything below
     std::optional<SearchAttemptError> error_;
     std::exception_ptr failure_;
     std::uint64_t attemptsDone_;
