@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -60,10 +61,10 @@ public:
     // doneBefore attempts already scored elsewhere count in the progress.
     Search(const SearchSubject& subject, std::uint32_t seed, std::uint32_t firstIndex, std::uint32_t attempts,
            const SearchControl& control, std::uint64_t doneBefore = 0,
-           Extended bestBefore = std::numeric_limits<Extended>::infinity())
+           Extended bestBefore = std::numeric_limits<Extended>::infinity(), unsigned threadLimit = kMaxSearchThreads)
         : subject_(subject),
           control_(control),
-          threads_(std::min<unsigned>(ThreadCount(control), std::max<std::uint32_t>(1, attempts))),
+          threads_(std::min({ThreadCount(control), std::max<std::uint32_t>(1, attempts), std::max(1u, threadLimit)})),
           blocks_(seed, attempts, subject.roster->Count(), threads_, PoolSizesOf(subject)),
           firstIndex_(firstIndex),
           attempts_(attempts),
@@ -220,6 +221,10 @@ private:
 constexpr std::uint32_t kSegmentMaxSubjects = 96;
 // Stretches at least this long (in attempts) make the search for their starts cheap beside them.
 constexpr std::uint64_t kSegmentMinAttempts = 8192;
+// The round's last start is looked for within this many attempts per subject
+// after its nominal end: at 60 and 96 subjects the phases came together
+// within about 13 and 16 attempts per subject in 400 tries.
+constexpr double kFinalSearchAttempts = 24;
 
 struct SegmentTally {
     std::uint32_t count = 0;                  // attempts starting in the stretch
@@ -251,24 +256,51 @@ public:
     // Nothing when cancelled; throws SearchAttemptError (the round's earliest).
     std::optional<RoundEnd> Run(SearchSummary& summary, Best& best) {
         const std::vector<std::uint32_t> hitBound = AttemptSkipper::HitBounds(PoolSizesOf(subject_));
-        double drawsPerAttempt = 0;  // one per subject, and 1 / (P - 1) hits on average at pool P
+        // An attempt draws once per subject, and again on each hit of the
+        // reserved slot: at pool P = k + 1 (k subjects left) a geometric number
+        // of hits, of mean 1 / k and variance (k + 1) / k^2.
+        double drawsPerAttempt = 0;
+        double drawVariance = 0;
         for (const std::uint32_t size : PoolSizesOf(subject_)) {
-            drawsPerAttempt += size;
-            for (std::uint32_t pool = 2; pool <= size + 1; ++pool) drawsPerAttempt += 1.0 / (pool - 1);
+            for (std::uint32_t k = 1; k <= size; ++k) {
+                drawsPerAttempt += 1 + 1.0 / k;
+                drawVariance += (k + 1.0) / (static_cast<double>(k) * k);
+            }
         }
-        // A little short of N, so that the round stays within N; the rest is dealt after it.
-        const double roundDraws = 0.97 * attempts_ * drawsPerAttempt;
-        std::uint64_t segments = 4ull * threads_;
+        // The round stays within N: it ends at the first certain start after
+        // its last nominal draw, found within finalSearch draws, and the first N
+        // attempts fall short of that by 12 standard deviations of their
+        // draws' count (or the round is dealt again in blocks, the same answer
+        // found slower). The few attempts after it are dealt in blocks.
+        const double finalSearch =
+            kFinalSearchAttempts * static_cast<double>(subject_.roster->Count()) * drawsPerAttempt;
+        const double roundDraws =
+            attempts_ * drawsPerAttempt - 12 * std::sqrt(attempts_ * drawVariance) - finalSearch;
+        if (roundDraws < 1) return RoundEnd{0, AttemptStart{0, seed_}};
+        // Stretches of decreasing length, dealt in order as threads free up:
+        // the short last ones even out the threads' ends. Per share of
+        // 14 units: two stretches of 4 units, two of 2, two of 1.
+        std::uint64_t shares = threads_;
         // Seeds repeat after 2^32 draws: a stretch is recognised by its end's seed, so it stays shorter.
-        while (roundDraws / static_cast<double>(segments) > 0x1p31) segments *= 2;
-        const auto length = static_cast<std::uint64_t>(roundDraws / static_cast<double>(segments));
+        while (roundDraws * 4 / (14.0 * static_cast<double>(shares)) > 0x1p31) shares *= 2;
+        const std::uint64_t segments = 6 * shares;
+        const double unit = roundDraws / (14.0 * static_cast<double>(shares));
+        const auto unitsBefore = [shares](std::uint64_t s) {  // of the stretches before stretch s
+            return 4 * std::min(s, 2 * shares) + 2 * std::min(s - std::min(s, 2 * shares), 2 * shares) +
+                   (s - std::min(s, 4 * shares));
+        };
+        const auto nominalStart = [&](std::uint64_t s) {
+            return static_cast<std::uint64_t>(unit * static_cast<double>(unitsBefore(s)));
+        };
 
         // Certain starts near every stretch's nominal start, found in parallel.
         std::vector<std::optional<AttemptStart>> starts(segments + 1);
         starts[0] = AttemptStart{0, seed_};
         ForEach(segments, [&](std::uint64_t s) {
-            const std::uint64_t from = (s + 1) * length;
-            starts[s + 1] = FindCertainStart(SeedAfterDraws(seed_, from), from, hitBound, length / 2);
+            const std::uint64_t from = nominalStart(s + 1);
+            const std::uint64_t limit = s + 1 == segments ? static_cast<std::uint64_t>(finalSearch)
+                                                          : (nominalStart(s + 2) - from) / 2;
+            starts[s + 1] = FindCertainStart(SeedAfterDraws(seed_, from), from, hitBound, limit);
         });
         if (Cancelled()) return std::nullopt;
         // A start not found, or not after the one before, joins its stretch to the next.
@@ -531,8 +563,11 @@ std::optional<SearchSummary> SearchAttempts(const SearchSubject& subject, std::u
     }
     std::optional<SearchSummary> rest;
     if (round.attempts < attempts) {
-        Search blocks(subject, round.end.seed, round.attempts, attempts - round.attempts, control, round.attempts,
-                      best.score);
+        // After a round only a few attempts are left: a thread per 512 of
+        // them, so that starting threads costs less than it saves.
+        const std::uint32_t left = attempts - round.attempts;
+        const unsigned threadLimit = round.attempts == 0 ? kMaxSearchThreads : 1 + left / 512;
+        Search blocks(subject, round.end.seed, round.attempts, left, control, round.attempts, best.score, threadLimit);
         rest = blocks.Run();
         if (!rest) return std::nullopt;
         if (rest->bestIndex != std::numeric_limits<std::uint32_t>::max()) {
