@@ -42,7 +42,8 @@ public:
           chained_(threads == 1),
           depth_(threads),
           largest_(std::clamp<std::uint32_t>((1u << 19) / std::max<std::uint32_t>(subjects, 1), 8, 4096)),
-          smallest_(std::max<std::uint32_t>(1, largest_ / 16)),
+          // Short searches still get a few blocks per thread.
+          smallest_(std::max<std::uint32_t>(1, std::min<std::uint32_t>(largest_ / 16, attempts / (8 * threads)))),
           spread_(4 * threads) {}
 
     // The next block to deal, in order; nothing once every block is handed
