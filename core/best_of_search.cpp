@@ -274,8 +274,7 @@ public:
         // found slower). The few attempts after it are dealt in blocks.
         const double finalSearch =
             kFinalSearchAttempts * static_cast<double>(subject_.roster->Count()) * drawsPerAttempt;
-        const double roundDraws =
-            attempts_ * drawsPerAttempt - 12 * std::sqrt(attempts_ * drawVariance) - finalSearch;
+        const double roundDraws = attempts_ * drawsPerAttempt - 12 * std::sqrt(attempts_ * drawVariance) - finalSearch;
         if (roundDraws < 1) return RoundEnd{0, AttemptStart{0, seed_}};
         // Stretches of decreasing length, dealt in order as threads free up:
         // the short last ones even out the threads' ends. Per share of
@@ -298,8 +297,8 @@ public:
         starts[0] = AttemptStart{0, seed_};
         ForEach(segments, [&](std::uint64_t s) {
             const std::uint64_t from = nominalStart(s + 1);
-            const std::uint64_t limit = s + 1 == segments ? static_cast<std::uint64_t>(finalSearch)
-                                                          : (nominalStart(s + 2) - from) / 2;
+            const std::uint64_t limit =
+                s + 1 == segments ? static_cast<std::uint64_t>(finalSearch) : (nominalStart(s + 2) - from) / 2;
             starts[s + 1] = FindCertainStart(SeedAfterDraws(seed_, from), from, hitBound, limit);
         });
         if (Cancelled()) return std::nullopt;

@@ -117,10 +117,10 @@ private:
     const std::uint32_t attempts_;
     mutable std::mutex mutex_;  // guards everything below
     std::condition_variable changed_;
-    std::uint32_t carved_ = 0;      // attempts in blocks so far
-    std::uint32_t carveSeed_;       // the seed at attempt carved_, unless replaying_
-    bool replaying_ = false;        // a thread is finding carveSeed_
-    std::deque<Block> ready_;       // carved, not yet handed out
+    std::uint32_t carved_ = 0;  // attempts in blocks so far
+    std::uint32_t carveSeed_;   // the seed at attempt carved_, unless replaying_
+    bool replaying_ = false;    // a thread is finding carveSeed_
+    std::deque<Block> ready_;   // carved, not yet handed out
     bool stop_ = false;
     std::uint32_t seedAfterAll_ = 0;
     const bool chained_;

@@ -95,7 +95,7 @@ private:
     // resumes after it, as in SkipWithAvx2. The narrower loops finish the
     // attempt, where hits come more often than a long guess pays for.
     [[gnu::noinline, gnu::target("avx512f,avx2")]] std::uint32_t SkipWithAvx512(std::uint32_t seed,
-                                                                               std::uint64_t attempts) const {
+                                                                                std::uint64_t attempts) const {
         const __m512i aLow = _mm512_loadu_si512(&kSteps.a[1]);
         const __m512i cLow = _mm512_loadu_si512(&kSteps.c[1]);
         const __m512i aHigh = _mm512_loadu_si512(&kSteps.a[17]);
