@@ -65,14 +65,14 @@ TEST_F(ProgramLinkedWindowTest, TheFirstPrintPreviewOpensThePrintModule) {
     EXPECT_TRUE(Mapped("grouping_print_preview.so"));
 }
 
-// 导出分组为Excel after a run: libxlsxwriter comes in and the workbook is written.
+// 导出分组为Excel after a run: libdeflate comes in and the workbook is written.
 TEST_F(ProgramLinkedWindowTest, TheFirstExportWritesTheWorkbook) {
     RunWorkedExample();
     const QString path = InFolder(QStringLiteral("分组.xlsx"));
-    ASSERT_FALSE(Mapped("libxlsxwriter.so"));
+    ASSERT_FALSE(Mapped("libdeflate.so"));
     ASSERT_TRUE(Files().ExportXlsx(path.toStdString()));
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_TRUE(Mapped("libxlsxwriter.so"));
+    EXPECT_TRUE(Mapped("libdeflate.so"));
 }
 
 }  // namespace
