@@ -26,6 +26,7 @@
 #include "ui/balance/balance_feature.h"
 #include "ui/balance/balance_view.h"
 #include "ui/blinding/blinding_feature.h"
+#include "ui/blinding/key_dialog.h"
 #include "ui/blinding/methods_dialog.h"
 #include "ui/design/design_feature.h"
 #include "ui/labels/labels_dialog.h"
@@ -251,6 +252,78 @@ TEST_F(BlindingTest, UnblindingShowsTheKeyOnlyAfterItsConfirmation) {
         EXPECT_TRUE(keyTexts.contains(
             QString::fromStdString(codes.codeOfGroup[g] + "\n" + std::to_string(g + 1) + "组\n" + kTreatments[g])))
             << kTreatments[g];
+    }
+}
+
+// The key is two stops for the keyboard, its table and 关闭: Tab and Shift+Tab
+// leave the table rather than walk its cells, so a listener goes round the
+// window in one press, whatever the number of groups.
+TEST_F(BlindingTest, TabGoesRoundTheShownKeyInTwoStops) {
+    RunBlinded();
+    KeyDialog dialog(Form1, *Blinding().LatestKey());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow() && QApplication::focusWidget() != nullptr; }));
+    const struct {
+        Qt::Key key;
+        const char* from;
+        const char* to;
+    } presses[] = {
+        {Qt::Key_Tab, "key.table", "key.close"},
+        {Qt::Key_Tab, "key.close", "key.table"},
+        {Qt::Key_Backtab, "key.table", "key.close"},
+        {Qt::Key_Backtab, "key.close", "key.table"},
+    };
+    for (const auto& press : presses) {
+        ASSERT_EQ(QApplication::focusWidget()->objectName().toStdString(), press.from);
+        QTest::keyClick(QApplication::focusWidget(), press.key,
+                        press.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget()->objectName() == press.to; }))
+            << press.from << " -> " << QApplication::focusWidget()->objectName().toStdString();
+    }
+}
+
+// Each blinded-run dialog closed by keys gives the keyboard back to the
+// window, also where no window manager hands it back: a listener can go on
+// with the menus without first clicking the window.
+TEST_F(BlindingTest, TheKeyboardIsBackInTheWindowAfterEachDialogCloses) {
+    RunBlinded();
+    struct Press {
+        const char* dialog;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const struct {
+        const char* command;
+        std::vector<Press> presses;
+    } cases[] = {
+        {"action.file.labels", {{"dialog.labels", Qt::Key_Escape, Qt::NoModifier}}},
+        {"action.grouping.methods", {{"dialog.methods", Qt::Key_Escape, Qt::NoModifier}}},
+        {"action.blinding.save-key-csv", {{"dialog.key-warning", Qt::Key_Escape, Qt::NoModifier}}},
+        {"action.blinding.unblind", {{"dialog.unblind-confirmation", Qt::Key_Escape, Qt::NoModifier}}},
+        {"action.blinding.unblind",
+         {{"dialog.unblind-confirmation", Qt::Key_Y, Qt::AltModifier}, {"dialog.key", Qt::Key_Escape, Qt::NoModifier}}},
+    };
+    for (const auto& c : cases) {
+        Form1->activateWindow();
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeWindow() == Form1; })) << c.command;
+        std::size_t pressed = 0;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (pressed == c.presses.size() || modal == nullptr || !modal->isActiveWindow() ||
+                modal->objectName() != QString::fromLatin1(c.presses[pressed].dialog))
+                return;
+            const Press& press = c.presses[pressed++];
+            QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : modal;
+            QTest::keyClick(target, press.key, press.modifiers);
+        });
+        poll.start();
+        ActionNamed(c.command)->trigger();
+        poll.stop();
+        EXPECT_EQ(pressed, c.presses.size()) << c.command;
+        EXPECT_TRUE(WaitFor([] { return QApplication::activeWindow() == Form1; })) << c.command;
     }
 }
 
