@@ -24,12 +24,11 @@
 #include "core/draw_replay.h"
 #include "core/number_text.h"
 #include "core/run_error.h"
+#include "core/run_prelude.h"
 
 namespace core {
 
 namespace {
-
-constexpr std::int32_t kGroupCountLimit = 268435456;  // as the run: sums of 2^31 bytes or more
 
 struct Best {
     Extended score = std::numeric_limits<Extended>::infinity();
@@ -596,26 +595,10 @@ void BestOfSearch(const std::string& toleranceText, const std::string& totalText
         return;
     }
     // The run's own reading and checks, in its order.
-    const bool designed = options.design != nullptr && !options.design->IsPlain();
-    const double tolerance = ParseReal(toleranceText).value;
-    const std::vector<double> measureTolerances =
-        designed ? ReadMeasureTolerances(*options.design) : std::vector<double>{};
-    const WeightReading weights =
-        designed && options.design->weights == WeightReading::kDecimal ? WeightReading::kDecimal : options.weights;
-    const std::int32_t total = ParseInteger(totalText).value;
-    const std::int32_t groupCount = ParseInteger(groupCountText).value;
-    if (groupCount < 0 || groupCount >= kGroupCountLimit) throw RunError(kRangeCheckError);
-    if (groupCount == 0) {
-        sinks.message(kMsgEnterGroupCount);
-        return;
-    }
-    if (total % groupCount != 0) {
-        sinks.message(kMsgTotalNotMultiple);
-        return;
-    }
-    const std::int64_t columns = std::int64_t{total / groupCount} + 1;
-    table.SetColCount(
-        static_cast<std::int32_t>(std::clamp<std::int64_t>(columns, 1, std::numeric_limits<std::int32_t>::max())));
+    const std::optional<RunPrelude> prelude =
+        StartRun(toleranceText, totalText, groupCountText, options.design, options.weights, table, sinks);
+    if (!prelude) return;
+    const auto& [designed, tolerance, measureTolerances, weights, total, groupCount] = *prelude;
     try {
         RosterSnapshot snapshot;
         if (!snapshot.ReadChecked(roster, sinks)) return;
