@@ -14,8 +14,8 @@
 // parsed by RapidJSON with the reader's flags and digested once.
 // Open/<case> opens the saved record from a file (LoadRecordFile), beside
 // OpenFloor/<case>: the same file read, parsed by RapidJSON and digested once;
-// OpenInFull/<case> opens the same record laid out otherwise (a blank before
-// it), which is read through a document tree and checked in full.
+// OpenInFull/<case> opens the same file as the reading before did, through a
+// document tree of the whole record (as a file in any other layout is read).
 // Digest/<case> is libcrypto's SHA-256 of the record's text alone, the part
 // of MakeRecord that the digest library decides (DigestQt/<case>: Qt's).
 
@@ -41,10 +41,10 @@
 #include "core/grouping_run.h"
 #include "digest/sha256.h"
 #include "run_record/record_file.h"
+#include "run_record/record_saved_form.h"
 #include "run_record/run_record.h"
 #include "run_record/verify_record.h"
 #include "safe_files/regular_file_reader.h"
-#include "safe_files/safe_file_writer.h"
 
 #ifdef RECORD_BENCH_WITH_QT_HASH
 #include <QCryptographicHash>
@@ -77,8 +77,7 @@ struct Prepared {
     core::GroupingOutcome outcome;
     run_record::RunRecord record;
     std::string saved;
-    std::filesystem::path file;        // `saved` as a file, for opening
-    std::filesystem::path fileInFull;  // the same with a blank before it: not the saved form
+    std::filesystem::path file;  // `saved` as a file, for opening
 };
 
 // Where the saved records lie while the benchmark runs.
@@ -104,7 +103,7 @@ std::string QtSha256(std::string_view bytes) {
 const run_record::Sha256Function kSha256 = digest::Sha256;
 
 Prepared Prepare(const RecordCase& c) {
-    Prepared p{c, bench::RealisticRoster(c.subjects), {}, {}, {}, {}, {}};
+    Prepared p{c, bench::RealisticRoster(c.subjects), {}, {}, {}, {}};
     bench::GridTable table(3 * c.groups);
     std::optional<core::GroupingOutcome> outcome;
     core::RandomSource random(0);
@@ -119,8 +118,6 @@ Prepared Prepare(const RecordCase& c) {
     p.saved = run_record::SaveRecord(p.record);
     p.file = RecordFolder() / (c.name + ".json");
     run_record::SaveRecordFile(p.file, p.record);
-    p.fileInFull = RecordFolder() / (c.name + "-in-full.json");
-    safe_files::WriteWholeFile(p.fileInFull.string(), " " + p.saved);
     return p;
 }
 
@@ -190,7 +187,10 @@ void TimeOpen(benchmark::State& state, const Prepared& p) {
 }
 
 void TimeOpenInFull(benchmark::State& state, const Prepared& p) {
-    for (auto _ : state) benchmark::DoNotOptimize(run_record::LoadRecordFile(p.fileInFull, kSha256));
+    for (auto _ : state) {
+        const std::string text = safe_files::ReadRegularFile(p.file.string(), p.saved.size() + 1);
+        benchmark::DoNotOptimize(run_record::detail::ReadThroughDocument(text, kSha256));
+    }
 }
 
 void TimeOpenFloor(benchmark::State& state, const Prepared& p) {
@@ -265,7 +265,7 @@ void PrintSummary(const MedianCollector& collector) {
     }
     std::printf(
         "\nOpening a record file against reading it, RapidJSON's parse and one digest (ms);\n"
-        "in full: the same record laid out otherwise\n");
+        "in full: the same file through a document tree, as before\n");
     std::printf("%-20s %10s %10s %12s %10s %14s\n", "case", "open", "floor", "open/floor", "in full", "in full/floor");
     for (const RecordCase& c : Cases()) {
         const auto open = collector.medians.find("Open/" + c.name);

@@ -13,7 +13,7 @@
 // - a record that was read saves (SaveRecord) to a text that reads again to an
 //   equal record (SameRecord: every member, the figures' values bit for bit)
 //   and saves to the same text again; that text, read without a document tree
-//   as saved and read in full with a blank before it, gives equal records;
+//   as saved and through one as any other text, gives equal records;
 // - VerifyRecord of a record that was read gives one line of valid UTF-8
 //   without control bytes, "记录与重算结果一致" exactly when it matches and
 //   otherwise "记录与重算结果不一致：" and the reason (skipped when the record
@@ -45,6 +45,7 @@
 #include "run_record/design_file.h"
 #include "run_record/record_design.h"
 #include "run_record/record_file.h"
+#include "run_record/record_saved_form.h"
 #include "run_record/run_record.h"
 #include "run_record/verify_record.h"
 #include "tests/support/sha256_for_tests.h"
@@ -222,14 +223,18 @@ void CheckVerificationLine(const RunRecord& record, const char* what) {
     }
 }
 
-// A text in the saved form is read without a document tree; with a blank
-// before it, the same text is read in full: both give the same record.
+// A text in the saved form is read without a document tree; read through
+// one, as every other text is, it gives the same record.
 void CheckReadInFull(const RunRecord& quick, const std::string& saved, const run_record::Sha256Function& sha256,
                      const std::string& what) {
-    const auto inFull = Parse(" " + saved, sha256, what.c_str());
-    FUZZ_REQUIRE(inFull.has_value(), what + ": read in full, the saved text is refused");
-    if (const auto difference = Difference(quick, *inFull))
-        Fail(what + ": read in full, the saved text gives another " + *difference);
+    RunRecord inFull;
+    try {
+        inFull = run_record::detail::ReadThroughDocument(saved, sha256);
+    } catch (const std::exception& e) {
+        Fail(what + ": read through a document tree, the saved text is refused: " + e.what());
+    }
+    if (const auto difference = Difference(quick, inFull))
+        Fail(what + ": read through a document tree, the saved text gives another " + *difference);
 }
 
 // A record that was read saves to a text that reads back to it.

@@ -48,15 +48,17 @@ RunRecord ReadRecord(std::string_view fileText, const detail::Value& root, const
     return record;
 }
 
-}  // namespace
-
-RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) {
+RunRecord Read(std::string_view text, const Sha256Function& sha256, bool quickWhenSaved) {
     if (text.size() > kMaxRecordFileBytes) Refuse(RecordSizeRefusal(text.size(), std::nullopt));
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) Refuse("文件是空的，不是分组记录。");
     // The content digest of a file in the saved form is taken meanwhile.
     const detail::DigestAhead digestAhead(text, sha256);
     // A file as this program saves it needs no document tree of its own.
-    if (std::optional<RunRecord> record = detail::ReadSavedForm(text, sha256, digestAhead)) return std::move(*record);
+    if (quickWhenSaved) {
+        if (std::optional<RunRecord> record = detail::ReadSavedForm(text, sha256, digestAhead)) {
+            return std::move(*record);
+        }
+    }
     const Sha256Function digest = [&digestAhead](std::string_view bytes) { return digestAhead(bytes); };
     rapidjson::Document document;
     strict_json::Parse(document, text, detail::kRecordVoice);
@@ -66,5 +68,15 @@ RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) {
         Refuse("记录的分组与名单不符，可能被改动过。");
     }
 }
+
+}  // namespace
+
+RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) { return Read(text, sha256, true); }
+
+namespace detail {
+
+RunRecord ReadThroughDocument(std::string_view text, const Sha256Function& sha256) { return Read(text, sha256, false); }
+
+}  // namespace detail
 
 }  // namespace run_record

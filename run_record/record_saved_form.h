@@ -21,4 +21,9 @@ namespace run_record::detail {
 std::optional<RunRecord> ReadSavedForm(std::string_view text, const Sha256Function& sha256,
                                        const DigestAhead& contentDigest);
 
+// ParseRecord reading every file through a document tree, the saved form
+// too: the reading before the quick one, for tests and benchmarks to set
+// beside it.
+RunRecord ReadThroughDocument(std::string_view text, const Sha256Function& sha256);
+
 }  // namespace run_record::detail

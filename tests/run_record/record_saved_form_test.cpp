@@ -110,8 +110,7 @@ TEST(RecordSavedForm, GivesTheRecordTheFullReadingGives) {
         ASSERT_FALSE(text.empty());
         const std::optional<run_record::RunRecord> quick = Quick(text, kSha256);
         ASSERT_TRUE(quick.has_value()) << "the saved form was left to the full reading";
-        // A blank before the record: not the saved form, so read in full.
-        const run_record::RunRecord full = run_record::ParseRecord(" " + text, kSha256);
+        const run_record::RunRecord full = run_record::detail::ReadThroughDocument(text, kSha256);
         EXPECT_EQ(run_record::SaveRecord(*quick), text);
         EXPECT_EQ(run_record::SaveRecord(full), text);
         EXPECT_EQ(quick->contentSha256, full.contentSha256);
@@ -155,7 +154,7 @@ TEST(RecordSavedForm, TakesAnEditedTextOnlyAsTheSavedFormOfWhatItReads) {
             if (!quick) continue;
             ++taken;
             ASSERT_EQ(run_record::SaveRecord(*quick), edited) << "edited at byte " << i;
-            ASSERT_EQ(run_record::SaveRecord(run_record::ParseRecord(" " + edited, kZeroDigest)), edited)
+            ASSERT_EQ(run_record::SaveRecord(run_record::detail::ReadThroughDocument(edited, kZeroDigest)), edited)
                 << "edited at byte " << i;
         }
     }
