@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,6 +22,7 @@
 #include "tests/support/given_file_paths.h"
 #include "tests/support/sha256_for_tests.h"
 #include "text_input.h"
+#include "tool_output.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/balance/balance_view.h"
 #include "ui/blinding/blinding_feature.h"
@@ -35,24 +35,14 @@
 namespace {
 
 using ui_testing::FeaturedFormTest;
+using ui_testing::PdfText;
+using ui_testing::ToolOutput;
 using ui_testing::WaitFor;
 
 const std::vector<std::string> kTreatments = {"溶媒对照组", "低剂量组", "中剂量组", "高剂量组"};
 
-QString Output(const QString& program, const QStringList& arguments) {
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(30000)) {
-        tool.kill();
-        tool.waitForFinished(5000);
-        ADD_FAILURE() << program.toStdString() << " did not finish";
-        return {};
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
 // Every text of a workbook's parts (shared strings, inline strings, sheet names).
-QString WorkbookTexts(const QString& path) { return Output(QStringLiteral("unzip"), {QStringLiteral("-p"), path}); }
+QString WorkbookTexts(const QString& path) { return ToolOutput(QStringLiteral("unzip"), {QStringLiteral("-p"), path}); }
 
 QString FileText(const QString& path) {
     QFile file(path);
@@ -191,13 +181,12 @@ TEST_F(BlindingTest, EveryViewAndEveryCopyShowsCodesAndNeverATreatment) {
     }
     seen["coded list CSV"] = FileText(Path(QStringLiteral("list.csv")));
     seen["coded list XLSX"] = WorkbookTexts(Path(QStringLiteral("list.xlsx")));
-    seen["coded list PDF"] =
-        Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("list.pdf")), QStringLiteral("-")});
+    seen["coded list PDF"] = PdfText(Path(QStringLiteral("list.pdf")));
     {
         LabelsDialog labels(Form1, record, Blinding().LabelNaming(), QString(), paths_);
         ASSERT_TRUE(labels.WritePdf(Path(QStringLiteral("labels.pdf")), &error)) << error.toStdString();
     }
-    seen["labels PDF"] = Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("labels.pdf")), QStringLiteral("-")});
+    seen["labels PDF"] = PdfText(Path(QStringLiteral("labels.pdf")));
     EXPECT_TRUE(seen["labels PDF"].contains(QStringLiteral("编码：B")));
 
     // The methods paragraph of a blinded run, in both languages.
@@ -209,7 +198,7 @@ TEST_F(BlindingTest, EveryViewAndEveryCopyShowsCodesAndNeverATreatment) {
     ASSERT_TRUE(FindBalanceFeature(*Form1)->WriteRecordFile(Path(QStringLiteral("record.json")), &error));
     seen["record JSON"] = FileText(Path(QStringLiteral("record.json")));
     ASSERT_TRUE(FindBalanceFeature(*Form1)->WritePdf(Path(QStringLiteral("record.pdf")), &error));
-    seen["record PDF"] = Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("record.pdf")), QStringLiteral("-")});
+    seen["record PDF"] = PdfText(Path(QStringLiteral("record.pdf")));
 
     for (const auto& [where, text] : seen) {
         EXPECT_FALSE(text.isEmpty()) << where;
@@ -487,8 +476,7 @@ TEST_F(BlindingTest, AnOpenRunWithTreatmentsHasItsMethodsOnTheRecordsPdfAndSheet
     ASSERT_TRUE(record.plan.has_value());
     QString error;
     ASSERT_TRUE(FindBalanceFeature(*Form1)->WritePdf(Path(QStringLiteral("record.pdf")), &error));
-    const QString pdf = Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("record.pdf")), QStringLiteral("-")})
-                            .remove(QLatin1Char('\n'));
+    const QString pdf = PdfText(Path(QStringLiteral("record.pdf"))).remove(QLatin1Char('\n'));
     EXPECT_TRUE(pdf.contains(QStringLiteral("方法段落")));
     const QString english =
         QString::fromStdString(run_record::MethodsParagraph(record, run_record::MethodsLanguage::kEnglish));
@@ -499,7 +487,7 @@ TEST_F(BlindingTest, AnOpenRunWithTreatmentsHasItsMethodsOnTheRecordsPdfAndSheet
     EXPECT_TRUE(workbook.contains(english.toHtmlEscaped().left(40)));
     LabelsDialog labels(Form1, record, Blinding().LabelNaming(), QStringLiteral("S-9"), paths_);
     ASSERT_TRUE(labels.WritePdf(Path(QStringLiteral("labels.pdf")), &error)) << error.toStdString();
-    const QString text = Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("labels.pdf")), QStringLiteral("-")});
+    const QString text = PdfText(Path(QStringLiteral("labels.pdf")));
     EXPECT_TRUE(text.contains(QStringLiteral("组别：溶媒对照")));
     EXPECT_TRUE(text.contains(QStringLiteral("课题：S-9")));
 }
