@@ -40,11 +40,10 @@ std::string Hex(const std::string& bytes) {
 }
 
 constexpr const char* kCrypto = "libcrypto.so.3";
-constexpr const char* kXlsxWriter = "libxlsxwriter.so.4";
 constexpr const char* kZip = "libzip.so.4";
 
 TEST(DeferredLibraries, NoneIsMappedBeforeItsFirstUse) {
-    for (const char* soname : {kCrypto, kXlsxWriter, kZip}) EXPECT_FALSE(Mapped(soname)) << soname;
+    for (const char* soname : {kCrypto, kZip}) EXPECT_FALSE(Mapped(soname)) << soname;
 }
 
 TEST(DeferredLibraries, TheDigestOpensLibcryptoAndIsRight) {
@@ -52,19 +51,17 @@ TEST(DeferredLibraries, TheDigestOpensLibcryptoAndIsRight) {
     EXPECT_EQ(Hex(digest::Sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(Hex(digest::Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_TRUE(Mapped(kCrypto));
-    EXPECT_FALSE(Mapped(kXlsxWriter));
+    EXPECT_FALSE(Mapped(kZip));
 }
 
-// The export opens libxlsxwriter, reading the workbook back opens libzip,
-// and what comes back is what was written.
+// The export needs no deferred library; reading the workbook back opens
+// libzip, and what comes back is what was written.
 TEST(DeferredLibraries, AnExportedWorkbookReadsBack) {
     const fs::path dir = fs::temp_directory_path() / ("deferred_libraries_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string path = (dir / "结果.xlsx").string();
     const std::vector<roster_io::Row> grid = {{"1组:", "", ""}, {"编号", "007", "a2"}, {"体重", "20.50", "-3"}};
-    ASSERT_FALSE(Mapped(kXlsxWriter));
     roster_io::WriteXlsxFile(path, {grid, {}, nullptr});
-    EXPECT_TRUE(Mapped(kXlsxWriter));
     ASSERT_FALSE(Mapped(kZip));
     const std::string bytes = roster_io::ReadFileBytes(path);
     EXPECT_EQ(roster_io::WorkbookSheetNames(bytes),

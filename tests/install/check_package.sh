@@ -23,7 +23,7 @@ echo "     Depends: $depends"
 [[ $depends == *libqt6widgets6* ]] && ok "it depends on the Qt widgets library it links" || fail "no libqt6widgets6"
 [[ $depends == *fonts-noto-cjk* ]] && ok "it depends on the CJK fonts" || fail "no fonts-noto-cjk"
 # The window opens these on first use (no DT_NEEDED of its own): grouping-cli's links must bring them in.
-for package in libssl3 libxlsxwriter4 libzip4; do
+for package in libssl3 libzip4; do
     [[ $depends == *"$package "* ]] && ok "it depends on $package" || fail "no $package"
 done
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] && ok "version $version" || fail "version"
