@@ -73,11 +73,12 @@ class Listener:
         the menu opened again when it was not (on a loaded machine without a
         window manager the keyboard can reach the window a moment late)."""
         first = FIRST_ITEMS[menu_key]
-        spoken = self.press(menu_key, expect=[first], seconds=5.0)
-        if not said(spoken, first):
+        for _ in range(3):
+            spoken = self.press(menu_key, expect=[first], seconds=8.0, quiet=1.0)
+            if said(spoken, first):
+                break
             print("  (nothing heard of %s: pressing %s again)" % (first, menu_key), flush=True)
-            self.press("Escape")
-            self.press(menu_key, expect=[first], seconds=5.0)
+            self.press("Escape", quiet=1.0)
         return self.press(item_key, expect=expect, quiet=1.5)
 
 
