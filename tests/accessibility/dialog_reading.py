@@ -7,7 +7,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from atspi_support import children, key, pump, wait_for, walk  # noqa: E402
+from atspi_support import children, key, pump, wait_for, walk, with_modifier  # noqa: E402
 
 SHIFT_MASK, CONTROL_MASK, ALT_MASK = 1 << 0, 1 << 2, 1 << 3
 TAB, RETURN, ESCAPE, DOWN, SPACE = 0xFF09, 0xFF0D, 0xFF1B, 0xFF54, 0x20
@@ -33,18 +33,13 @@ def role_of(node):
 
 
 def window_named(app, name):
+    """The program's top-level window called NAME, or None; a window the
+    program is letting go of is passed over rather than raising."""
     return next((w for w in children(app) if w is not None and name_of(w) == name), None)
 
 
 def typed(text):
     Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
-    pump(0.05)
-
-
-def with_modifier(mask, symbol):
-    Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.LOCKMODIFIERS)
-    key(symbol)
-    Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
     pump(0.05)
 
 

@@ -445,10 +445,19 @@ TEST_F(BlindingTest, APlanThatDoesNotFitTheGroupsStopsTheRunBeforeItDeals) {
 TEST_F(BlindingTest, AfterABlindedRunAPlainRunShowsGroupNumbersAgain) {
     RunBlinded();
     ASSERT_EQ(Result()->Cells(0, 0), "A组:");
+    const auto note = [this] {
+        MethodsDialog dialog(Form1, *FindBalanceFeature(*Form1)->LatestRecord(), paths_);
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("methods.blinded-note"));
+        return label != nullptr ? label->text() : QString();
+    };
+    // The methods dialog says how a blinded run's paragraph names its groups.
+    EXPECT_EQ(note(),
+              QStringLiteral("注意：本段按编码称呼各组，不写处理名称；揭盲后如需写明各组处理，请对照揭盲钥匙改写。"));
     FindDesignFeature(*Form1)->SetDesign(core::Design{});
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([] { return Blinding().LatestCodes() == nullptr; }));
     for (std::int32_t g = 0; g < 4; ++g) EXPECT_EQ(Result()->Cells(0, g * 3), std::to_string(g + 1) + "组:");
+    EXPECT_EQ(note(), QString());
     Files().CopyLongForm();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\n1\t")));
 }

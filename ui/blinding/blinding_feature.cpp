@@ -64,6 +64,16 @@ QString Filter(BlindingFeature::Format format) {
     return QStringLiteral("PDF 文件 (*.pdf)");
 }
 
+// The file to save a sheet of run `run` in, asked under `title` with `stem`-第N次运行.suffix
+// proposed; the suffix added when typed without one; empty when the user cancels.
+QString AskSheetPath(FileDialogs& dialogs, QWidget& window, const QString& title, const QString& stem, std::int64_t run,
+                     BlindingFeature::Format format) {
+    QString path = dialogs.SavePath(
+        &window, title, QStringLiteral("%1-第%2次运行.%3").arg(stem).arg(run).arg(Suffix(format)), Filter(format));
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + Suffix(format);
+    return path;
+}
+
 // The sheet written in `format`: CSV and XLSX through roster_io's writers, PDF as tables.
 bool WriteSheet(const QString& path, BlindingFeature::Format format, const roster_io::Sheet& sheet,
                 const QString& sheetName, const QString& warning, QString* error) {
@@ -272,11 +282,9 @@ bool BlindingFeature::WriteKey(const QString& path, Format format, QString* erro
 
 void BlindingFeature::SaveCodedList(Format format) {
     if (const QString missing = MissingBlindedRun(); !missing.isEmpty()) return Tell(missing);
-    QString path = fileDialogs_->SavePath(
-        &form_, QStringLiteral("保存编码名单"),
-        QStringLiteral("编码名单-第%1次运行.%2").arg(LatestRecord()->runNumber).arg(Suffix(format)), Filter(format));
+    const QString path = AskSheetPath(*fileDialogs_, form_, QStringLiteral("保存编码名单"), QStringLiteral("编码名单"),
+                                      LatestRecord()->runNumber, format);
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + Suffix(format);
     QString error;
     if (!WriteCodedList(path, format, &error)) return Tell(error);
     Announce(form_, FileDoneAnnouncement(QStringLiteral("已保存编码名单"), path));
@@ -295,11 +303,9 @@ void BlindingFeature::SaveKey(Format format) {
     const bool save = warning.exec() == QMessageBox::Save;
     GiveKeyboardBack(form_);
     if (!save) return;
-    QString path = fileDialogs_->SavePath(
-        &form_, QStringLiteral("保存揭盲钥匙（请单独保管）"),
-        QStringLiteral("揭盲钥匙-第%1次运行.%2").arg(LatestRecord()->runNumber).arg(Suffix(format)), Filter(format));
+    const QString path = AskSheetPath(*fileDialogs_, form_, QStringLiteral("保存揭盲钥匙（请单独保管）"),
+                                      QStringLiteral("揭盲钥匙"), LatestRecord()->runNumber, format);
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + Suffix(format);
     QString error;
     if (!WriteKey(path, format, &error)) return Tell(error);
     Announce(form_, FileDoneAnnouncement(QStringLiteral("已保存揭盲钥匙"), path));

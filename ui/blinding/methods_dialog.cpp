@@ -51,6 +51,17 @@ MethodsDialog::MethodsDialog(QWidget* parent, const run_record::RunRecord& recor
     chinese_ = ParagraphBox("methods.chinese", MethodsOf(record, run_record::MethodsLanguage::kChinese));
     english_ = ParagraphBox("methods.english", MethodsOf(record, run_record::MethodsLanguage::kEnglish));
     auto* layout = new QVBoxLayout(this);
+    if (record.plan && record.plan->blinding) {
+        // "The paragraph calls the groups by their codes and names no treatment; to name
+        // each group's treatment after unblinding, rewrite it against the key."
+        auto* note =
+            new QLabel(QStringLiteral("注意：本段按编码称呼各组，不写处理名称；揭盲后如需写明各组处理，"
+                                      "请对照揭盲钥匙改写。"));
+        note->setObjectName(QStringLiteral("methods.blinded-note"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+        setAccessibleDescription(accessibleDescription() + QLatin1Char(' ') + note->text());
+    }
     layout->addWidget(BuddyCaption(QStringLiteral("中文(&Z)："), chinese_, QStringLiteral("方法段落（中文）")));
     layout->addWidget(chinese_);
     layout->addWidget(BuddyCaption(QStringLiteral("英文(&G)："), english_, QStringLiteral("方法段落（英文）")));
