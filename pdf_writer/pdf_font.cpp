@@ -96,6 +96,7 @@ EmbeddedFont::EmbeddedFont(std::string file) : file_(std::move(file)) {
     }
     used_.assign(glyphCount_, false);
     used_[0] = true;
+    characterOf_.assign(glyphCount_, 0);
 }
 
 EmbeddedFont::~EmbeddedFont() {
@@ -104,8 +105,10 @@ EmbeddedFont::~EmbeddedFont() {
     hb_blob_destroy(blob_);
 }
 
-void EmbeddedFont::Use(std::uint32_t glyph) {
-    if (Valid()) used_[Index(glyph)] = true;
+void EmbeddedFont::Use(std::uint32_t glyph, char32_t character) {
+    if (!Valid()) return;
+    used_[Index(glyph)] = true;
+    if (character != 0 && Index(glyph) != 0) characterOf_[Index(glyph)] = character;
 }
 
 int EmbeddedFont::Embed(PdfFile& file, int serial) {
@@ -165,18 +168,32 @@ int EmbeddedFont::Embed(PdfFile& file, int serial) {
         widths[code] = Thousandths(advance, upem);
     }
 
-    // Whose character is which glyph: the first character the face's map
-    // gives each glyph used.
-    std::map<std::uint16_t, char32_t> characters;
+    // Which character each glyph stands for: as the caller said, else the
+    // face's map; where the map gives one glyph to several characters, an
+    // ideograph wins over a radical or a compatibility ideograph drawn alike
+    // (行 over ⾏), then the lowest.
+    const auto secondary = [](char32_t c) {
+        return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x2F800 && c <= 0x2FA1F);
+    };
+    std::vector<char32_t> fromMap(glyphCount_, 0);
     {
         const std::unique_ptr<hb_set_t, void (*)(hb_set_t*)> unicodes(hb_set_create(), hb_set_destroy);
         hb_face_collect_unicodes(face_, unicodes.get());
         for (hb_codepoint_t u = HB_SET_VALUE_INVALID; hb_set_next(unicodes.get(), &u);) {
             hb_codepoint_t g = 0;
             if (!hb_font_get_nominal_glyph(font_, u, &g) || g >= glyphCount_ || g == 0 || !used_[g]) continue;
-            characters.emplace(codes_[g], static_cast<char32_t>(u));
-            if (u == 0x20 || u == 0xA0) blank_[g] = true;
+            char32_t& known = fromMap[g];
+            if (known == 0 || (secondary(known) && !secondary(static_cast<char32_t>(u))))
+                known = static_cast<char32_t>(u);
         }
+    }
+    std::map<std::uint16_t, char32_t> characters;
+    for (unsigned g = 1; g < glyphCount_; ++g) {
+        if (!used_[g]) continue;
+        const char32_t c = characterOf_[g] != 0 ? characterOf_[g] : fromMap[g];
+        if (c == 0) continue;
+        characters.emplace(codes_[g], c);
+        if (c == 0x20 || c == 0xA0) blank_[g] = true;
     }
 
     const int type0 = file.Reserve();

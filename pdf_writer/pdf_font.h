@@ -29,8 +29,11 @@ public:
     EmbeddedFont& operator=(const EmbeddedFont&) = delete;
 
     bool Valid() const { return kind_ != Kind::kNone; }
-    // A glyph the document shows (an index past the face's glyphs counts as its .notdef).
-    void Use(std::uint32_t glyph);
+    // A glyph the document shows (an index past the face's glyphs counts as
+    // its .notdef), and the character it stands for when the caller knows it
+    // (0: the face's character map tells, an ideograph before a radical or a
+    // compatibility form drawn alike).
+    void Use(std::uint32_t glyph, char32_t character = 0);
     // Cuts the face to the glyphs used and puts its objects into `file`; the
     // number of the font object to name in a page's resources, 0 when the
     // face could not be cut.
@@ -57,6 +60,7 @@ private:
     Kind kind_ = Kind::kNone;
     unsigned glyphCount_ = 0;
     std::vector<bool> used_;
+    std::vector<char32_t> characterOf_;  // given by the caller; 0: not given
     std::vector<std::uint16_t> codes_;
     std::vector<double> advances_;
     std::vector<bool> blank_;
