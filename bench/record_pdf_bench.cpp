@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         std::vector<double> pdfTimes;
         std::vector<double> qtTimes;
         std::vector<double> faceTimes;
-        const int runs = subjects >= 10000 ? 1 : repetitions;
+        const int runs = repetitions;
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer timer;
             timer.start();
