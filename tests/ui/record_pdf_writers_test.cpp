@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <functional>
 
 #include "tests/run_record/record_fixture.h"
@@ -46,6 +50,42 @@ std::vector<QStringList> WordsOfPages(const QString& pdf) {
     }
     while (!words.empty() && words.back().isEmpty()) words.pop_back();
     return words;
+}
+
+// The first pages drawn by poppler in grey at a low resolution: width,
+// height and the bytes of each page.
+struct Grey {
+    int width = 0, height = 0;
+    QByteArray pixels;
+};
+std::vector<Grey> Drawn(const QString& pdf, const QString& stem) {
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-gray"), QStringLiteral("-f"),
+                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("4"), pdf, stem});
+    if (!render.waitForFinished(120000)) {
+        render.kill();
+        render.waitForFinished(5000);
+        ADD_FAILURE() << "pdftoppm did not finish";
+        return {};
+    }
+    EXPECT_EQ(render.exitCode(), 0);
+    EXPECT_EQ(render.readAllStandardError(), QByteArray()) << "poppler complained";
+    std::vector<Grey> pages;
+    for (const QFileInfo& file :
+         QDir(QFileInfo(stem).path())
+             .entryInfoList({QFileInfo(stem).fileName() + QStringLiteral("-*.pgm")}, QDir::Files, QDir::Name)) {
+        QFile in(file.filePath());
+        if (!in.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = in.readAll();
+        // P5, width, height, 255, one byte of white space, the pixels.
+        const QList<QByteArray> fields = bytes.left(64).simplified().split(' ');
+        if (fields.size() < 4 || fields[0] != "P5") continue;
+        Grey page{fields[1].toInt(), fields[2].toInt(), {}};
+        page.pixels = bytes.right(static_cast<qsizetype>(page.width) * page.height);
+        pages.push_back(page);
+    }
+    return pages;
 }
 
 std::vector<core::RosterRow> Roster(int subjects, const std::vector<std::string>& stems) {
@@ -127,13 +167,24 @@ TEST_P(RecordPdfWriters, ReadBackAsQtsFileWithEmbeddedCutFontsMappedToTheirChara
         const qsizetype yes = columns.size() - 5;  // emb sub uni, then the object's number and generation
         EXPECT_EQ(columns.mid(yes, 3), QStringList({"yes", "yes", "yes"})) << fonts[line].toStdString();
     }
-    // poppler reads every page without a complaint.
-    QProcess render;
-    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), own,
-                                              folder.filePath(QStringLiteral("page"))});
-    ASSERT_TRUE(render.waitForFinished(120000));
-    EXPECT_EQ(render.exitCode(), 0);
-    EXPECT_EQ(render.readAllStandardError(), QByteArray());
+    // The first pages look as Qt's: the same glyphs, rules and picture at the
+    // same places, but for the edges' smoothing (at most 1 % of the pixels
+    // more than a quarter of the way from white to black apart).
+    const std::vector<Grey> ownPages = Drawn(own, folder.filePath(QStringLiteral("own")));
+    const std::vector<Grey> qtPages = Drawn(qt, folder.filePath(QStringLiteral("qt")));
+    ASSERT_EQ(ownPages.size(), qtPages.size());
+    ASSERT_FALSE(ownPages.empty());
+    for (std::size_t page = 0; page < ownPages.size(); ++page) {
+        ASSERT_EQ(ownPages[page].pixels.size(), qtPages[page].pixels.size());
+        qsizetype apart = 0;
+        for (qsizetype i = 0; i < ownPages[page].pixels.size(); ++i) {
+            const int difference = static_cast<unsigned char>(ownPages[page].pixels[i]) -
+                                   static_cast<unsigned char>(qtPages[page].pixels[i]);
+            if (std::abs(difference) > 64) ++apart;
+        }
+        EXPECT_LT(static_cast<double>(apart) / static_cast<double>(ownPages[page].pixels.size()), 0.01)
+            << "page " << page + 1 << ": " << apart << " pixels apart";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
