@@ -15,14 +15,15 @@ std::string StandardisedText(const StandardisedDifference& difference) {
     return FixedText(difference.value, 2);
 }
 
-std::string StandardisedSentence(const std::string& what, const StandardisedDifference& difference) {
+std::string StandardisedSentence(const std::string& what, const StandardisedDifference& difference,
+                                 const GroupNamer& name) {
     if (!difference.present) {
         // "X: the largest standardised mean difference cannot be computed (a group has fewer than two)."
         return what + "的最大标准化均数差无法计算（有的组不足两只）。";
     }
     // "X: the largest standardised mean difference between any two groups is d (groups p and q)."
-    return what + "任意两组最大标准化均数差为" + StandardisedText(difference) + "（第" +
-           std::to_string(difference.largerGroup) + "组与第" + std::to_string(difference.smallerGroup) + "组）。";
+    return what + "任意两组最大标准化均数差为" + StandardisedText(difference) + "（" + name(difference.largerGroup) +
+           "与" + name(difference.smallerGroup) + "）。";
 }
 
 std::string ClosestAttemptSentence(core::Extended largestDeviation, double tolerance) {

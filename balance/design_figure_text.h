@@ -5,6 +5,7 @@
 #include <string>
 
 #include "balance/design_figures.h"
+#include "balance/figure_text.h"
 #include "core/design.h"
 #include "core/extended.h"
 #include "core/run_outcome.h"
@@ -17,7 +18,9 @@ std::string StandardisedText(const StandardisedDifference& difference);
 // One sentence on the largest standardised mean difference of a measure (or
 // the weight, `what` naming it), e.g. "肿瘤体积任意两组最大标准化均数差为0.42（第1组与第3组）。";
 // "…无法计算（有的组不足两只）。" when not present.
-std::string StandardisedSentence(const std::string& what, const StandardisedDifference& difference);
+// `name` names the groups (see GroupNamer).
+std::string StandardisedSentence(const std::string& what, const StandardisedDifference& difference,
+                                 const GroupNamer& name = NumberedGroupName);
 
 // After a run that gave up at the limit: the attempt that came closest to
 // passing, its largest deviation against the tolerance, e.g.

@@ -14,9 +14,9 @@ std::string SpecialText(core::Extended value) {
 
 int ClampDecimals(int decimals) { return decimals < 0 ? 0 : (decimals > 30 ? 30 : decimals); }
 
-std::string GroupName(std::int32_t group) { return "第" + std::to_string(group) + "组"; }
-
 }  // namespace
+
+std::string NumberedGroupName(std::int32_t group) { return "第" + std::to_string(group) + "组"; }
 
 std::string FixedText(double value, int decimals) {
     if (!std::isfinite(value)) return SpecialText(value);
@@ -47,14 +47,14 @@ std::string DeviationText(DeviationKind kind, core::Extended deviation, int deci
     return PercentText(deviation, decimals);
 }
 
-std::string LargestDifferenceSentence(const BalanceFigures& figures) {
+std::string LargestDifferenceSentence(const BalanceFigures& figures, const GroupNamer& name) {
     const LargestDifference& largest = figures.largest;
     if (!largest.present) return {};
     if (largest.kind != DeviationKind::kValue) {
         // "Group q's weight sum is 0: the difference between groups cannot be computed."
-        return GroupName(largest.smallerGroup) + "的体重和为0，组间相差无法计算。";
+        return name(largest.smallerGroup) + "的体重和为0，组间相差无法计算。";
     }
-    const std::string pair = GroupName(largest.largerGroup) + "与" + GroupName(largest.smallerGroup);
+    const std::string pair = name(largest.largerGroup) + "与" + name(largest.smallerGroup);
     const std::string difference = PercentText(largest.deviation, 2);
     const std::string tolerance = PercentText(figures.tolerance, 2);
     if (!largest.exceedsTolerance) {

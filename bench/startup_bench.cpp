@@ -10,10 +10,11 @@
 //
 // Every program is started once before the timed runs (caches warm). Prints
 // medians, quartiles and the per-run ratios to the bare window with the same
-// captions. Two further references show the floor that the window's own
-// libraries and faces set: the bare window linked with every library the
-// program loads at start, and the same with the window's captions in its serif
-// face. Further program paths (an older build of the program, say) are
+// captions. Further references show the floor that the window's own faces
+// set (the bare window with the window's captions in its serif face) and what
+// the program's libraries would add: the bare window linked with every library
+// the program links, those it opens on first use included, without and with
+// the serif captions. Further program paths (an older build of the program, say) are
 // measured in the same rotation.
 //
 //   build/default/bench/startup_bench [--runs=N] [EXTRA_PROGRAM...]
@@ -245,8 +246,11 @@ int main(int argc, char* argv[]) {
         {"program", {GROUPING_PROGRAM_PATH}, {}, {}, {}},
         {"bare window (same captions)", {BARE_WINDOW_PATH}, {}, {}, {}},
         {"bare window (Latin captions)", {BARE_WINDOW_PATH, "--latin"}, {}, {}, {}},
-        // What no lighter build of the same window can go below: the libraries the
-        // program loads at start, and with them the faces of its first paint.
+        // What no lighter build of the same window can go below: the faces of its
+        // first paint (the window's captions in its serif face).
+        {"bare + serif captions", {BARE_WINDOW_PATH, "--serif"}, {}, {}, {}},
+        // And with every library the program links, whether opened at start or on
+        // first use: what the program's start would cost with all of them.
         {"bare + program's libraries", {LINKED_BARE_WINDOW_PATH}, {}, {}, {}},
         {"bare + libraries + serif captions", {LINKED_BARE_WINDOW_PATH, "--serif"}, {}, {}, {}},
     };

@@ -64,16 +64,24 @@ public:
 
     void WriteAllocation(ResultTable& result, std::size_t placements) const {
         const std::vector<std::uint32_t>& picks = dealer_.Picks();
-        const std::uint32_t groupCount = dealer_.GroupCount();
-        // Placement n goes to group n % G, column n / G + 1: counted, not divided.
-        std::int32_t group = 0;
-        std::int32_t column = 1;
-        for (std::size_t n = 0; n < placements; ++n) {
-            result.SetCell(column, 3 * group + 1, roster_.IdText(picks[n]));
-            result.SetCell(column, 3 * group + 2, roster_.WeightText(picks[n]));
-            if (static_cast<std::uint32_t>(++group) == groupCount) {
-                group = 0;
-                ++column;
+        const std::size_t groupCount = dealer_.GroupCount();
+        // Placement n goes to group n % G, column n / G + 1. Written a row at
+        // a time, as a grid keeps its cells: each cell is written once, so
+        // the order is not seen.
+        // The texts of a large roster lie far apart: each is fetched into the
+        // cache a few cells ahead of its write.
+        const std::size_t ahead = 8 * groupCount;
+        for (std::size_t group = 0; group < groupCount && group < placements; ++group) {
+            const auto idRow = static_cast<std::int32_t>(3 * group + 1);
+            std::int32_t column = 1;
+            for (std::size_t n = group; n < placements; n += groupCount) {
+                if (n + ahead < placements) __builtin_prefetch(&roster_.IdText(picks[n + ahead]));
+                result.SetCell(column++, idRow, roster_.IdText(picks[n]));
+            }
+            column = 1;
+            for (std::size_t n = group; n < placements; n += groupCount) {
+                if (n + ahead < placements) __builtin_prefetch(&roster_.WeightText(picks[n + ahead]));
+                result.SetCell(column++, idRow + 1, roster_.WeightText(picks[n]));
             }
         }
     }

@@ -29,4 +29,11 @@ std::string MemoryRoster::Cell(std::int32_t col, std::int32_t row) const {
     return col > 1 && further < cells.further.size() ? cells.further[further] : std::string();
 }
 
+const std::string* MemoryRoster::HeldCell(std::int32_t col, std::int32_t row) const {
+    const std::vector<RosterRow>& rows = Rows();
+    if (row < 1 || static_cast<std::size_t>(row) > rows.size()) return nullptr;
+    const RosterRow& cells = rows[static_cast<std::size_t>(row - 1)];
+    return col == 0 ? &cells.id : col == 1 ? &cells.weight : nullptr;
+}
+
 }  // namespace core

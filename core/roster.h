@@ -27,6 +27,11 @@ public:
     virtual ~Roster() = default;
     virtual std::int32_t RowCount() const = 0;
     virtual std::string Cell(std::int32_t col, std::int32_t row) const = 0;
+    // The cell's text where the roster keeps it as a string, so that a run
+    // can read 10,000 rows without copying them; null where the roster makes
+    // the text on each read (Cell then gives it). The text stays valid, and
+    // Cell's text, as long as the roster is unchanged.
+    virtual const std::string* HeldCell(std::int32_t /*col*/, std::int32_t /*row*/) const { return nullptr; }
 };
 
 // Rows held in memory as the run reads a grid: row 0 is the heading row
@@ -46,6 +51,8 @@ public:
 
     std::int32_t RowCount() const override;
     std::string Cell(std::int32_t col, std::int32_t row) const override;
+    // The ID and weight of rows 1 .. RowCount()-1.
+    const std::string* HeldCell(std::int32_t col, std::int32_t row) const override;
 
 private:
     std::vector<RosterRow> owned_;

@@ -25,6 +25,7 @@
 #include "core/roster_snapshot.h"
 #include "core/run_error.h"
 #include "core/run_parameters.h"
+#include "core/slot_draw.h"
 #include "core/small_pool.h"
 
 namespace core {
@@ -188,25 +189,11 @@ public:
             FindOverflow(seedAtStart, seedOfAttemptBefore);
         // Dealt group by group, tested quantity by quantity.
         const std::size_t whole = wholeQuantities_.size(), decimal = decimalQuantities_.size();
-        for (std::size_t g = 0; g < storedGroups_; ++g) {
-            for (std::size_t j = 0; j < whole; ++j) {
-                sums_[wholeQuantities_[j] * storedGroups_ + g] = static_cast<double>(dealtWhole_[g * whole + j]);
-            }
-            for (std::size_t j = 0; j < decimal; ++j) {
-                sums_[decimalQuantities_[j] * storedGroups_ + g] = dealtDecimal_[g * decimal + j];
-            }
-        }
+        LayOutForTests(dealtWhole_.data(), dealtDecimal_.data(), storedGroups_, sums_.data());
         for (std::size_t s = 0; s < StrataTested(); ++s) {
-            double* tested = &strataSums_[s * quantities_ * groupCount_];
-            for (std::size_t g = 0; g < groupCount_; ++g) {
-                const std::size_t at = s * groupCount_ + g;
-                for (std::size_t j = 0; j < whole; ++j) {
-                    tested[wholeQuantities_[j] * groupCount_ + g] = static_cast<double>(strataWhole_[at * whole + j]);
-                }
-                for (std::size_t j = 0; j < decimal; ++j) {
-                    tested[decimalQuantities_[j] * groupCount_ + g] = strataDecimal_[at * decimal + j];
-                }
-            }
+            LayOutForTests(strataWhole_.data() + s * groupCount_ * whole,
+                           strataDecimal_.data() + s * groupCount_ * decimal, groupCount_,
+                           strataSums_.data() + s * quantities_ * groupCount_);
         }
         completedOnce_ = true;
         return seed;
@@ -416,14 +403,7 @@ private:
             if constexpr (kWithinStrata) AddPacked<kStride>(stratumSums + group * stride, value, stride);
             if (++group == groupCount) group = 0;
         };
-        auto drawSlot = [&seed](std::uint32_t poolSize) {
-            std::uint32_t slot;
-            do {  // the reserved slot 0 is drawn again, each draw consuming a value
-                seed = RandomSource::NextSeed(seed);
-                slot = RandomSource::Scale(poolSize, seed);
-            } while (slot == 0);
-            return slot;
-        };
+        SlotDraw drawSlot{seed};
         for (std::size_t s = 0; s < pools_.size(); ++s) {
             const std::uint32_t start = stratumStart_.empty() ? 0 : stratumStart_[s];
             auto place = [&](std::uint32_t taken) {
@@ -491,14 +471,7 @@ private:
     template <std::size_t kStride, bool kWithinStrata>
     [[gnu::noinline, gnu::target(CORE_RANK_WORDS_TARGET)]] std::uint32_t DealPackedAsWords(std::uint32_t seed) {
         std::uint32_t* pick = picks_.data();
-        auto drawSlot = [&seed](std::uint32_t poolSize) {
-            std::uint32_t slot;
-            do {  // the reserved slot 0 is drawn again, each draw consuming a value
-                seed = RandomSource::NextSeed(seed);
-                slot = RandomSource::Scale(poolSize, seed);
-            } while (slot == 0);
-            return slot;
-        };
+        SlotDraw drawSlot{seed};
         for (std::size_t s = 0; s < pools_.size(); ++s) {
             const std::uint32_t start = stratumStart_.empty() ? 0 : stratumStart_[s];
             pools_[s].Reset();
@@ -525,6 +498,21 @@ private:
             case 3: return DealPackedWith<kStride, kWithinStrata, true, 3>(seed);
             case 4: return DealPackedWith<kStride, kWithinStrata, true, 4>(seed);
             default: return DealPackedWith<kStride, kWithinStrata, false, 0>(seed);
+        }
+    }
+
+    // The sums dealt group by group, integers and decimals apart, laid out
+    // quantity by quantity (`groups` apart) for the tests.
+    void LayOutForTests(const std::int64_t* wholeSums, const double* decimalSums, std::size_t groups,
+                        double* tested) const {
+        const std::size_t whole = wholeQuantities_.size(), decimal = decimalQuantities_.size();
+        for (std::size_t g = 0; g < groups; ++g) {
+            for (std::size_t j = 0; j < whole; ++j) {
+                tested[wholeQuantities_[j] * groups + g] = static_cast<double>(wholeSums[g * whole + j]);
+            }
+            for (std::size_t j = 0; j < decimal; ++j) {
+                tested[decimalQuantities_[j] * groups + g] = decimalSums[g * decimal + j];
+            }
         }
     }
 
@@ -563,25 +551,21 @@ private:
     // positions).
     [[gnu::always_inline]] std::uint32_t DrawPicks(std::uint32_t seed) {
         std::uint32_t* pick = picks_.data();
-        auto drawSlot = [&seed](std::uint32_t poolSize) {
-            std::uint32_t slot;
-            do {  // the reserved slot 0 is drawn again, each draw consuming a value
-                seed = RandomSource::NextSeed(seed);
-                slot = RandomSource::Scale(poolSize, seed);
-            } while (slot == 0);
-            return slot;
-        };
-        if (rowsOfStratum_.empty()) {
-            pools_[0].Reset();
-            pools_[0].TakeAll(drawSlot, [&pick](std::uint32_t row) { *pick++ = row; });
-            return seed;
-        }
-        for (std::size_t s = 0; s < pools_.size(); ++s) {
-            const std::uint32_t start = stratumStart_[s];
-            pools_[s].Reset();
-            pools_[s].TakeAll(drawSlot, [&pick, start](std::uint32_t taken) { *pick++ = start + taken; });
-        }
+        TakeEveryPool(seed, [&pick](std::uint32_t position) { *pick++ = position; });
         return seed;
+    }
+
+    // Takes every stratum's pool whole, one after the other (the whole roster
+    // as one pool without strata); place(position) receives each subject's
+    // position, in dealing order.
+    template <class Place>
+    [[gnu::always_inline]] void TakeEveryPool(std::uint32_t& seed, Place&& place) {
+        SlotDraw drawSlot{seed};
+        for (std::size_t s = 0; s < pools_.size(); ++s) {
+            const std::uint32_t start = stratumStart_.empty() ? 0 : stratumStart_[s];
+            pools_[s].Reset();
+            pools_[s].TakeAll(drawSlot, [&place, start](std::uint32_t taken) { place(start + taken); });
+        }
     }
     // The same steps, encoded for processors with AVX2, as the plain run does.
     [[gnu::noinline, gnu::target("avx2")]] std::uint32_t DrawPicksWithAvx2(std::uint32_t seed) {
@@ -605,30 +589,12 @@ private:
         double* const decimalSums = dealtDecimal_.data();
         std::uint32_t* pick = picks_.data();
         std::uint32_t group = 0;
-        auto drawSlot = [&seed](std::uint32_t poolSize) {
-            std::uint32_t slot;
-            do {  // the reserved slot 0 is drawn again, each draw consuming a value
-                seed = RandomSource::NextSeed(seed);
-                slot = RandomSource::Scale(poolSize, seed);
-            } while (slot == 0);
-            return slot;
-        };
-        auto place = [&](std::uint32_t position) {
+        TakeEveryPool(seed, [&](std::uint32_t position) {
             *pick++ = position;
-            const std::int64_t* w = wholeValues + (position - 1) * whole;
-            const double* d = decimalValues + (position - 1) * decimal;
-            for (std::size_t j = 0; j < whole; ++j) wholeSums[group * whole + j] += w[j];
-            for (std::size_t j = 0; j < decimal; ++j) {
-                double& sum = decimalSums[group * decimal + j];
-                sum = static_cast<double>(static_cast<Extended>(sum) + static_cast<Extended>(d[j]));
-            }
+            AddValues(wholeSums + group * whole, decimalSums + group * decimal, wholeValues + (position - 1) * whole,
+                      decimalValues + (position - 1) * decimal, whole, decimal);
             if (++group == groupCount) group = 0;
-        };
-        for (std::size_t s = 0; s < pools_.size(); ++s) {
-            const std::uint32_t start = stratumStart_.empty() ? 0 : stratumStart_[s];
-            pools_[s].Reset();
-            pools_[s].TakeAll(drawSlot, [&place, start](std::uint32_t taken) { place(start + taken); });
-        }
+        });
         return seed;
     }
     template <std::size_t kWhole, std::size_t kDecimal>
@@ -689,17 +655,9 @@ private:
             const std::uint32_t position = picks[n];
             const std::int64_t* w = wholeValues + (position - 1) * whole;
             const double* d = decimalValues + (position - 1) * decimal;
-            for (std::size_t j = 0; j < whole; ++j) wholeSums[group * whole + j] += w[j];
-            for (std::size_t j = 0; j < decimal; ++j) {
-                double& sum = decimalSums[group * decimal + j];
-                sum = static_cast<double>(static_cast<Extended>(sum) + static_cast<Extended>(d[j]));
-            }
+            AddValues(wholeSums + group * whole, decimalSums + group * decimal, w, d, whole, decimal);
             if constexpr (kWithinStrata) {
-                for (std::size_t j = 0; j < whole; ++j) stratumWhole[group * whole + j] += w[j];
-                for (std::size_t j = 0; j < decimal; ++j) {
-                    double& sum = stratumDecimal[group * decimal + j];
-                    sum = static_cast<double>(static_cast<Extended>(sum) + static_cast<Extended>(d[j]));
-                }
+                AddValues(stratumWhole + group * whole, stratumDecimal + group * decimal, w, d, whole, decimal);
             }
             if (++group == groupCount) group = 0;
         }
@@ -729,8 +687,19 @@ private:
         return AddPicksFor<kAnyCount, kAnyCount>();
     }
 
-    static double Add(double sum, double value) {
+    // A decimal sum grows as the run adds decimals: in extended precision,
+    // stored back as a double.
+    [[gnu::always_inline]] static double Add(double sum, double value) {
         return static_cast<double>(static_cast<Extended>(sum) + static_cast<Extended>(value));
+    }
+
+    // One subject's values added to one group's sums: `whole` integers and
+    // `decimal` decimals.
+    [[gnu::always_inline]] static void AddValues(std::int64_t* wholeSums, double* decimalSums,
+                                                 const std::int64_t* wholeValues, const double* decimalValues,
+                                                 std::size_t whole, std::size_t decimal) {
+        for (std::size_t j = 0; j < whole; ++j) wholeSums[j] += wholeValues[j];
+        for (std::size_t j = 0; j < decimal; ++j) decimalSums[j] = Add(decimalSums[j], decimalValues[j]);
     }
 
     bool AnySumInfinite() const {
@@ -760,13 +729,7 @@ private:
             double* stratumSums = strataSums_.empty() ? nullptr : &strataSums_[s * quantities_ * groupCount_];
             std::uint32_t stratumGroup = 0;
             while (pool.Size() > 1) {
-                const std::uint32_t poolSize = pool.Size();
-                std::uint32_t slot;
-                do {
-                    seed = RandomSource::NextSeed(seed);
-                    slot = RandomSource::Scale(poolSize, seed);
-                } while (slot == 0);
-                pool.Take(slot);  // the same take as before: picks_[n] holds its position
+                pool.Take(SlotDraw{seed}(pool.Size()));  // the same take as before: picks_[n] holds its position
                 const double* values = &values_[(picks_[n] - 1) * quantities_];
                 bool overflow = false;
                 for (std::size_t k = 0; k < quantities_; ++k) {
@@ -838,20 +801,17 @@ private:
     std::vector<DrawPool> pools_;  // one per stratum, or one for the whole roster
     std::vector<const std::vector<std::uint32_t>*> rowsOfStratum_;
     bool withAvx2_ = __builtin_cpu_supports("avx2");
-    bool mayOverflow_ = false;
+    bool mayOverflow_ = false;  // a decimal quantity: whole numbers cannot leave the double range
     bool addWhileDrawing_ = false;
     // The packed sums (PreparePackedSums): 0 when the additions are not all exact.
     std::size_t packedStride_ = 0;
     std::vector<std::uint32_t> poolSize_;  // subjects of each pool
-    std::uint32_t smallPoolVectors_ = 0;
-    bool poolsAsWords_ =
-        false;  // every pool taken by RankWords   // TakeSmallPool's lanes of 16 for every pool; 0: a pool is larger
-    std::vector<double> packedValues_;  // by (position - 1) * packedStride_ + quantity
-    std::vector<double> packedSums_;    // by group * packedStride_ + quantity
-    std::vector<double> packedStrata_;  // by (stratum * groupCount_ + group) * packedStride_ + quantity
-    std::pair<std::size_t, std::size_t> failedTest_{
-        0,
-        0};  // (0 overall or 1 + stratum, quantity)  // a decimal quantity: whole numbers cannot leave the double range
+    std::uint32_t smallPoolVectors_ = 0;   // TakeSmallPool's lanes of 16 for every pool; 0: a pool is larger
+    bool poolsAsWords_ = false;            // every pool taken by RankWords
+    std::vector<double> packedValues_;     // by (position - 1) * packedStride_ + quantity
+    std::vector<double> packedSums_;       // by group * packedStride_ + quantity
+    std::vector<double> packedStrata_;     // by (stratum * groupCount_ + group) * packedStride_ + quantity
+    std::pair<std::size_t, std::size_t> failedTest_{0, 0};  // (0 overall or 1 + stratum, quantity)
     bool completedOnce_ = false;
     std::uint32_t seedOfLastAttempt_ = 0;
     std::size_t placedBeforeError_ = 0;

@@ -21,6 +21,7 @@
 #include "fuzz/designed_run_check.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/run_input.h"
+#include "fuzz/search_against_loop.h"
 #include "tests/support/plain_designed_best_of.h"
 
 namespace fuzz {
@@ -66,32 +67,14 @@ inline void CheckDesignedSearch(RunInput input) {
         std::clamp<std::int64_t>(kDesignedSearchDrawBudget / count, 1, 1 + (input.seed + 7 * count) % 97));
     const testing_support::PlainDesignedLoop loop(roster, design, groups, tolerance);
     const testing_support::PlainSearchResult plain = loop.Search(input.seed, attempts);
-    for (const unsigned threads : {1u, 2u + input.seed % 3}) {
-        core::SearchControl control;
-        control.threads = threads;
-        const std::string at =
-            " (designed, " + std::to_string(attempts) + " attempts, " + std::to_string(threads) + " threads)";
-        try {
-            const std::optional<core::SearchSummary> summary =
-                core::SearchAttempts(subject, input.seed, attempts, control);
-            FUZZ_REQUIRE(summary.has_value(), "the search returned nothing" + at);
-            FUZZ_REQUIRE(!plain.errorIndex, "the search raised no error where the loop does" + at);
-            FUZZ_REQUIRE(summary->bestIndex == plain.bestIndex && summary->bestSeed == plain.bestSeed,
-                         "the search's best attempt differs from the loop's" + at);
-            FUZZ_REQUIRE(summary->bestScore == plain.bestScore, "the search's best score differs from the loop's" + at);
-            FUZZ_REQUIRE(summary->withinTolerance == plain.within, "the search counts other attempts within" + at);
-            FUZZ_REQUIRE(summary->seedAfter == plain.seedAfter, "the search ends at another seed" + at);
-            FUZZ_REQUIRE(core::SkipAttempts(input.seed, attempts, subject) == plain.seedAfter,
-                         "skipping the draws ends at another seed" + at);
-            const core::DealtAttempt best = core::DealAttemptFrom(subject, summary->bestSeed);
-            FUZZ_REQUIRE(best.picks == plain.bestPicks && best.score == plain.bestScore,
-                         "the best attempt dealt alone differs from the loop's" + at);
-        } catch (const core::SearchAttemptError& failed) {
-            FUZZ_REQUIRE(plain.errorIndex && failed.index == *plain.errorIndex && plain.error == failed.error.what(),
-                         std::string("the search raised ") + failed.error.what() + " at attempt " +
-                             std::to_string(failed.index) + at);
-        }
-    }
+    CheckSearchAgainstLoop(subject, input.seed, attempts, plain, "designed, ",
+                           [&](const core::SearchSummary& summary, const std::string& at) {
+                               FUZZ_REQUIRE(core::SkipAttempts(input.seed, attempts, subject) == plain.seedAfter,
+                                            "skipping the draws ends at another seed" + at);
+                               const core::DealtAttempt best = core::DealAttemptFrom(subject, summary.bestSeed);
+                               FUZZ_REQUIRE(best.picks == plain.bestPicks && best.score == plain.bestScore,
+                                            "the best attempt dealt alone differs from the loop's" + at);
+                           });
 }
 
 }  // namespace fuzz

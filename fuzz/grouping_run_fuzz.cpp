@@ -56,6 +56,7 @@
 #include "fuzz/designed_search_check.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/run_input.h"
+#include "fuzz/search_against_loop.h"
 #include "tests/support/plain_best_of.h"
 
 namespace {
@@ -335,26 +336,7 @@ void CheckSearch(const fuzz::RunInput& input, const Prelude& expected, const cor
         testing_support::PlainSearch(rows, expected.groups, expected.tolerance, input.seed, attempts);
     const core::SearchSubject subject{&snapshot, expected.groups, expected.tolerance,
                                       core::WeightReading::kWholeNumber};
-    for (const unsigned threads : {1u, 2u + input.seed % 3}) {
-        core::SearchControl control;
-        control.threads = threads;
-        const std::string at = " (" + std::to_string(attempts) + " attempts, " + std::to_string(threads) + " threads)";
-        try {
-            const std::optional<core::SearchSummary> summary =
-                core::SearchAttempts(subject, input.seed, attempts, control);
-            FUZZ_REQUIRE(summary.has_value(), "the search returned nothing" + at);
-            FUZZ_REQUIRE(!plain.errorIndex, "the search raised no error where the loop does" + at);
-            FUZZ_REQUIRE(summary->bestIndex == plain.bestIndex && summary->bestSeed == plain.bestSeed,
-                         "the search's best attempt differs from the loop's" + at);
-            FUZZ_REQUIRE(summary->bestScore == plain.bestScore, "the search's best score differs from the loop's" + at);
-            FUZZ_REQUIRE(summary->withinTolerance == plain.within, "the search counts other attempts within" + at);
-            FUZZ_REQUIRE(summary->seedAfter == plain.seedAfter, "the search ends at another seed" + at);
-        } catch (const core::SearchAttemptError& failed) {
-            FUZZ_REQUIRE(plain.errorIndex && failed.index == *plain.errorIndex && plain.error == failed.error.what(),
-                         std::string("the search raised ") + failed.error.what() + " at attempt " +
-                             std::to_string(failed.index) + at);
-        }
-    }
+    fuzz::CheckSearchAgainstLoop(subject, input.seed, attempts, plain, "");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,12 +9,6 @@ namespace labels {
 
 namespace {
 
-std::string Millimetres(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
 // The lines wrapped at `points`, placed from the top of `area`; nullopt when
 // they are higher than it.
 std::optional<std::vector<PlacedLine>> PlaceLines(const std::vector<LabelLine>& lines, const Rect& area, double points,

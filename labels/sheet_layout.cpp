@@ -7,15 +7,15 @@ namespace labels {
 
 namespace {
 
+bool IsLength(double value) { return std::isfinite(value) && value >= 0; }
+
+}  // namespace
+
 std::string Millimetres(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
 }
-
-bool IsLength(double value) { return std::isfinite(value) && value >= 0; }
-
-}  // namespace
 
 const std::vector<NamedLayout>& CommonLayouts() {
     static const std::vector<NamedLayout> layouts = {

@@ -48,6 +48,9 @@ inline constexpr double kMinLabelHeight = 5;
 // user), or empty when they do.
 std::string LayoutFault(const SheetLayout& layout);
 
+// A length as the messages about sizes give it: in millimetres, to one decimal ("70.0").
+std::string Millimetres(double value);
+
 // Each label's size; only for a layout without fault.
 double LabelWidth(const SheetLayout& layout);
 double LabelHeight(const SheetLayout& layout);

@@ -25,7 +25,7 @@ VerificationReport VerifyRecordFileReport(const std::filesystem::path& path, con
         const VerificationVerdict verdict = verification.cancelled ? VerificationVerdict::kCancelled
                                             : verification.matches ? VerificationVerdict::kAgrees
                                                                    : VerificationVerdict::kDiffers;
-        return {verdict, std::move(verification.line)};
+        return {verdict, std::move(verification.line), record.search.has_value()};
     } catch (const RecordError& refused) {
         return {VerificationVerdict::kRefused, RefusalLine(shownName, refused.what())};
     } catch (const std::bad_alloc&) {

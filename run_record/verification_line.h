@@ -21,6 +21,9 @@ enum class VerificationVerdict : std::uint8_t {
 struct VerificationReport {
     VerificationVerdict verdict = VerificationVerdict::kRefused;
     std::string line;  // UTF-8
+    // The file was a best-of-N search's record (then the whole search may be
+    // asked to be made again); false for a file refused.
+    bool searchRecord = false;
 };
 
 // Loads the record file and verifies it. `shownName` names the file in the

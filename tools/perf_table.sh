@@ -121,19 +121,24 @@ if not any("10000" in case for case, _, _ in window_cases):
     run_ms, made_ms = record.get("Run/n10000_g1000"), record.get("MakeRecord/n10000_g1000")
     both = run_ms + made_ms if run_ms is not None and made_ms is not None else None
     row("run + record made, 10k / 1000 groups (core, no window)", both, run_ms, "the run alone", "≤ 3×")
-if "Digest/n10000_g1000" in record:
-    row("record made (10k)", record.get("MakeRecord/n10000_g1000"), record.get("Digest/n10000_g1000"),
-        "SHA-256 of its text alone (libcrypto)", "—")
-else:
-    row("record made (10k)", record.get("MakeRecord/n10000_g1000"), record.get("MakeRecordQt/n10000_g1000"),
-        "the same with Qt's SHA-256", "—")
+
+
+def newest_row(case, results, choices, target):
+    """One row of CASE from the first of CHOICES (measured, reference, reference's name) that RESULTS
+    holds both cases of: newer builds first, the last choice for the oldest."""
+    for measured, reference, reference_name in choices:
+        if (measured in results and reference in results) or (measured, reference, reference_name) == choices[-1]:
+            row(case, results.get(measured), results.get(reference), reference_name, target)
+            return
+
+
+newest_row("record made (10k)", record,
+           [("MakeRecord/n10000_g1000", "Digest/n10000_g1000", "SHA-256 of its text alone (libcrypto)"),
+            ("MakeRecord/n10000_g1000", "MakeRecordQt/n10000_g1000", "the same with Qt's SHA-256")], "—")
 # The record file opened against reading it, parsing it and one digest; older builds time the text only.
-if "Open/n10000_g1000" in record:
-    row("record opened (10k)", record.get("Open/n10000_g1000"), record.get("OpenFloor/n10000_g1000"),
-        "read + parse + one fast digest (floor)", "≤ 1.2×")
-else:
-    row("record opened (10k)", record.get("Parse/n10000_g1000"), record.get("ParseFloor/n10000_g1000"),
-        "parse + one fast digest (floor)", "≤ 1.2×")
+newest_row("record opened (10k)", record,
+           [("Open/n10000_g1000", "OpenFloor/n10000_g1000", "read + parse + one fast digest (floor)"),
+            ("Parse/n10000_g1000", "ParseFloor/n10000_g1000", "parse + one fast digest (floor)")], "≤ 1.2×")
 
 pdf = re.search(r"^10000\s+(\d+(?:\.\d+)?)\s+\S+\s+\S+\s+\d+\s+(\d+)", text("record_pdf_bench"), re.M)
 row("record as PDF (10k%s)" % (", %s pages" % pdf.group(2) if pdf else ""),

@@ -61,3 +61,29 @@ def key(symbol):
 def find_application():
     """The program under test on the desktop, or None."""
     return next((a for a in children(Atspi.get_desktop(0)) if a is not None and a.get_name() == PROGRAM), None)
+
+
+def window_named(app, name):
+    """The program's top-level window called NAME, or None."""
+    return next((w for w in children(app) if w is not None and w.get_name() == name), None)
+
+
+def with_modifier(mask, symbol):
+    """Presses SYMBOL with the modifier keys of MASK held, as a user's chord."""
+    Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.LOCKMODIFIERS)
+    key(symbol)
+    Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+
+
+def focus_sources():
+    """A list that gains every object that takes the keyboard from now on,
+    as a screen reader hears the focus move; registered once the program is
+    on the bus (it learns of listeners as they come)."""
+    sources = []
+    listener = Atspi.EventListener.new(lambda e: sources.append(e.source) if e.detail1 == 1 else None)
+    listener.register("object:state-changed:focused")
+    _listeners.append(listener)  # kept alive as long as the checker runs
+    return sources
+
+
+_listeners = []

@@ -16,7 +16,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-from atspi_support import check, children, failures, find_application, key, pump, wait_for, walk  # noqa: E402
+from atspi_support import (check, children, failures, find_application, focus_sources, key, pump,  # noqa: E402
+                           wait_for, walk, window_named, with_modifier)
 
 CONTROL_MASK, ALT_MASK = 1 << 2, 1 << 3
 TAB, RETURN, ESCAPE, DOWN = 0xFF09, 0xFF0D, 0xFF1B, 0xFF54
@@ -27,16 +28,6 @@ HEARD = ["设计列", "添加列(A)", "删除列(D)", "上移(U)", "下移(N)", 
          "在每个分层内也检验均衡", "体重读法(W)", "程序启动后的随机序列(P)", "指定种子(S)", "种子数值",
          "操作系统随机数(O)", "各组处理", "盲法编码(K)", "研究名称或编号", "操作者", "备注",
          "打开设计文件(F)...", "保存设计文件(V)...", "清除设计(L)", "确定", "取消"]
-
-
-def window_named(app, name):
-    return next((w for w in children(app) if w is not None and w.get_name() == name), None)
-
-
-def with_modifier(mask, symbol):
-    Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.LOCKMODIFIERS)
-    key(symbol)
-    Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
 
 
 def is_control(node):
@@ -81,9 +72,7 @@ def focused_name(events):
 app = wait_for(find_application, 20.0)
 if not check(app is not None, "the program is on the accessibility bus"):
     sys.exit(1)
-focus_events = []
-listener = Atspi.EventListener.new(lambda e: focus_events.append(e.source) if e.detail1 == 1 else None)
-listener.register("object:state-changed:focused")
+focus_events = focus_sources()
 frame = wait_for(lambda: window_named(app, "随机分组"))
 check(frame is not None, "the window is up")
 pump(0.3)

@@ -15,7 +15,8 @@ import openpyxl
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from atspi_support import check, children, failures, find_application, key, pump, wait_for, walk  # noqa: E402
+from atspi_support import (check, failures, find_application, focus_sources, key, pump, wait_for,  # noqa: E402
+                           walk, window_named, with_modifier)
 
 CONTROL_MASK = 1 << 2
 RETURN, DOWN = 0xFF0D, 0xFF54
@@ -36,10 +37,6 @@ def name_of(node):
         return None
 
 
-def window_named(app, name):
-    return next((w for w in children(app) if w is not None and w.get_name() == name), None)
-
-
 folder = tempfile.mkdtemp()
 path = os.path.join(folder, "two-sheets.xlsx")
 workbook = openpyxl.Workbook()
@@ -54,16 +51,12 @@ workbook.save(path)
 app = wait_for(find_application, 20.0)
 if not check(app is not None, "the program is on the accessibility bus"):
     sys.exit(1)
-focus_events = []
-listener = Atspi.EventListener.new(lambda e: focus_events.append(e.source) if e.detail1 == 1 else None)
-listener.register("object:state-changed:focused")
+focus_events = focus_sources()
 frame = wait_for(lambda: window_named(app, "随机分组"))
 check(frame is not None, "the window is up")
 
 focus_events.clear()
-Atspi.generate_keyboard_event(CONTROL_MASK, None, Atspi.KeySynthType.LOCKMODIFIERS)
-key(ord("o"))
-Atspi.generate_keyboard_event(CONTROL_MASK, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+with_modifier(CONTROL_MASK, ord("o"))
 files = wait_for(lambda: window_named(app, "打开名单"))
 if check(files is not None, "Ctrl+O opens the file dialog"):
     # The path is typed only once the dialog's file name box has the focus; on a busy machine

@@ -15,6 +15,8 @@
 #include "core/run_error.h"
 #include "tests/support/plain_best_of.h"
 #include "tests/support/recording_run.h"
+#include "tests/support/search_against_loop.h"
+#include "tests/support/search_run.h"
 
 namespace {
 
@@ -227,20 +229,7 @@ TEST_P(SearchAgainstPlainLoop, SameBestForEveryThreadCount) {
     core::RosterSnapshot snapshot;
     ASSERT_TRUE(snapshot.ReadChecked(roster, core::RunSinks{}));
     const core::SearchSubject subject{&snapshot, c.groups, c.tolerance, core::WeightReading::kWholeNumber};
-    for (const unsigned threads : {1u, 2u, 3u, 4u, 7u}) {
-        SCOPED_TRACE("threads " + std::to_string(threads));
-        core::SearchControl control;
-        control.threads = threads;
-        const std::optional<core::SearchSummary> summary = core::SearchAttempts(subject, c.seed, c.attempts, control);
-        ASSERT_TRUE(summary);
-        EXPECT_EQ(summary->attempts, c.attempts);
-        EXPECT_EQ(summary->bestIndex, plain.bestIndex);
-        EXPECT_EQ(summary->bestSeed, plain.bestSeed);
-        EXPECT_EQ(summary->bestScore, plain.bestScore);
-        EXPECT_EQ(summary->withinTolerance, plain.within);
-        EXPECT_EQ(summary->seedAfter, plain.seedAfter);
-        EXPECT_EQ(summary->histogram.Total(), c.attempts);
-    }
+    testing_support::ExpectTheLoopsBestOnEveryThreadCount(subject, c.seed, c.attempts, plain);
     EXPECT_EQ(core::SkipAttempts(c.seed, c.attempts, static_cast<std::uint32_t>(c.rows.size())), plain.seedAfter);
 }
 
@@ -295,51 +284,18 @@ TEST(SearchAttempts, EarliestZeroDivisorWinsOnEveryThreadCount) {
     core::RosterSnapshot snapshot;
     ASSERT_TRUE(snapshot.ReadChecked(roster, core::RunSinks{}));
     const core::SearchSubject subject{&snapshot, groups, 0.5, core::WeightReading::kWholeNumber};
-    for (const unsigned threads : {1u, 2u, 3u, 4u, 7u}) {
-        core::SearchControl control;
-        control.threads = threads;
-        try {
-            core::SearchAttempts(subject, 2024, 5000, control);
-            ADD_FAILURE() << "no error with " << threads << " threads";
-        } catch (const core::SearchAttemptError& failed) {
-            EXPECT_EQ(failed.index, *plain.errorIndex) << threads;
-            EXPECT_EQ(failed.seedAtStart, plain.seeds[*plain.errorIndex]) << threads;
-            EXPECT_EQ(failed.error.what(), plain.error) << threads;
-        }
-    }
+    testing_support::ExpectTheLoopsErrorOnEveryThreadCount(subject, 2024, 5000, plain);
 }
 
 // ---- The search with the run's inputs ----------------------------------------------
 
-struct SearchRun {
-    testing_support::RecordingTable table;
-    std::vector<std::string> messages;
-    std::optional<std::string> error;
-    std::optional<core::BestOfResult> result;
-    std::uint32_t seedAfter = 0;
-};
+using testing_support::SearchRun;
 
 SearchRun RunSearch(const MemoryRoster& roster, const std::string& tolerance, const std::string& total,
                     const std::string& groups, const std::string& attempts, std::uint32_t seed = 0,
                     unsigned threads = 3, const std::atomic<bool>* cancel = nullptr) {
-    SearchRun run;
-    core::RunSinks sinks;
-    sinks.message = [&run](const std::string& text) { run.messages.push_back(text); };
-    sinks.selectRosterRow = [](std::int32_t) {};
-    sinks.progress = [](const std::string&) {};
-    core::RandomSource random(seed);
-    core::BestOfOptions options;
-    options.attemptsText = attempts;
-    options.control.threads = threads;
-    options.control.cancel = cancel;
-    options.result = &run.result;
-    try {
-        core::BestOfSearch(tolerance, total, groups, roster, run.table, sinks, random, options);
-    } catch (const core::RunError& error) {
-        run.error = error.what();
-    }
-    run.seedAfter = random.Seed();
-    return run;
+    return testing_support::RunBestOfSearch(roster,
+                                            {tolerance, total, groups, attempts, seed, threads, nullptr, cancel});
 }
 
 TEST(BestOfSearch, ShowsTheBestAttemptAndLeavesItsResult) {

@@ -21,6 +21,8 @@
 #include "core/run_error.h"
 #include "tests/support/plain_designed_best_of.h"
 #include "tests/support/recording_run.h"
+#include "tests/support/search_against_loop.h"
+#include "tests/support/search_run.h"
 
 namespace {
 
@@ -121,18 +123,7 @@ TEST_P(DesignedSearchAgainstPlainLoop, SameBestForEveryThreadCount) {
     const testing_support::PlainSearchResult plain = loop.Search(c.seed, c.attempts);
     ASSERT_FALSE(plain.errorIndex);
     const Subject s(roster, c.design, c.groups, c.tolerance);
-    for (const unsigned threads : {1u, 2u, 3u, 4u, 7u}) {
-        SCOPED_TRACE("threads " + std::to_string(threads));
-        core::SearchControl control;
-        control.threads = threads;
-        const std::optional<core::SearchSummary> summary = core::SearchAttempts(s.subject, c.seed, c.attempts, control);
-        ASSERT_TRUE(summary);
-        EXPECT_EQ(summary->bestIndex, plain.bestIndex);
-        EXPECT_EQ(summary->bestSeed, plain.bestSeed);
-        EXPECT_EQ(summary->bestScore, plain.bestScore);
-        EXPECT_EQ(summary->withinTolerance, plain.within);
-        EXPECT_EQ(summary->seedAfter, plain.seedAfter);
-    }
+    testing_support::ExpectTheLoopsBestOnEveryThreadCount(s.subject, c.seed, c.attempts, plain);
     EXPECT_EQ(core::SkipAttempts(c.seed, c.attempts, s.subject), plain.seedAfter);
     // Each attempt dealt alone from its seed is the loop's attempt.
     for (std::uint32_t n = 0; n < std::min<std::uint32_t>(c.attempts, 30); ++n) {
@@ -208,18 +199,7 @@ TEST(DesignedSearch, EarliestZeroDivisorWinsOnEveryThreadCount) {
         const testing_support::PlainSearchResult plain = loop.Search(2024, 3000);
         ASSERT_TRUE(plain.errorIndex);
         const Subject s(roster, design, 4, 0.5);
-        for (const unsigned threads : {1u, 2u, 3u, 4u, 7u}) {
-            core::SearchControl control;
-            control.threads = threads;
-            try {
-                core::SearchAttempts(s.subject, 2024, 3000, control);
-                ADD_FAILURE() << "no error with " << threads << " threads";
-            } catch (const core::SearchAttemptError& failed) {
-                EXPECT_EQ(failed.index, *plain.errorIndex) << threads;
-                EXPECT_EQ(failed.seedAtStart, plain.seeds[*plain.errorIndex]) << threads;
-                EXPECT_EQ(failed.error.what(), plain.error) << threads;
-            }
-        }
+        testing_support::ExpectTheLoopsErrorOnEveryThreadCount(s.subject, 2024, 3000, plain);
     }
 }
 
@@ -247,37 +227,13 @@ TEST(DesignedSearch, LongSearchSameAnswerOnEveryThreadCount) {
 
 // ---- With the run's inputs -------------------------------------------------------
 
-struct DesignedSearchRun {
-    testing_support::RecordingTable table;
-    std::vector<std::string> messages;
-    std::optional<std::string> error;
-    std::optional<core::BestOfResult> result;
-    std::uint32_t seedAfter = 0;
-};
+using DesignedSearchRun = testing_support::SearchRun;
 
 DesignedSearchRun RunSearch(const MemoryRoster& roster, const Design* design, const std::string& groups,
                             const std::string& attempts, std::uint32_t seed,
                             const std::atomic<bool>* cancel = nullptr) {
-    DesignedSearchRun run;
-    core::RunSinks sinks;
-    sinks.message = [&run](const std::string& text) { run.messages.push_back(text); };
-    sinks.selectRosterRow = [](std::int32_t) {};
-    sinks.progress = [](const std::string&) {};
-    core::RandomSource random(seed);
-    core::BestOfOptions options;
-    options.attemptsText = attempts;
-    options.design = design;
-    options.control.threads = 3;
-    options.control.cancel = cancel;
-    options.result = &run.result;
-    try {
-        core::BestOfSearch("0.05", std::to_string(roster.RowCount() - 1), groups, roster, run.table, sinks, random,
-                           options);
-    } catch (const core::RunError& error) {
-        run.error = error.what();
-    }
-    run.seedAfter = random.Seed();
-    return run;
+    return testing_support::RunBestOfSearch(
+        roster, {"0.05", std::to_string(roster.RowCount() - 1), groups, attempts, seed, 3, design, cancel});
 }
 
 TEST(DesignedBestOfSearch, TypedSeedStrataByStrataAndVerification) {

@@ -22,6 +22,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "     Depends: $depends"
 [[ $depends == *libqt6widgets6* ]] && ok "it depends on the Qt widgets library it links" || fail "no libqt6widgets6"
 [[ $depends == *fonts-noto-cjk* ]] && ok "it depends on the CJK fonts" || fail "no fonts-noto-cjk"
+# The window opens these on first use (no DT_NEEDED of its own): grouping-cli's links must bring them in.
+for package in libssl3 libxlsxwriter4 libzip4; do
+    [[ $depends == *"$package "* ]] && ok "it depends on $package" || fail "no $package"
+done
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] && ok "version $version" || fail "version"
 [[ $(dpkg-deb -f "$deb" Section) == science ]] && ok "section science" || fail "section"
 [[ -n $(dpkg-deb -f "$deb" Maintainer) ]] && ok "a maintainer" || fail "no maintainer"

@@ -20,6 +20,7 @@
 namespace {
 
 using record_testing::kSha256;
+using record_testing::Refusal;
 using testing_support::DesignedRecord;
 using testing_support::RatDesign;
 using testing_support::Rats;
@@ -75,15 +76,6 @@ std::string EditedJson(const run_record::RunRecord& record, const std::function<
     Json json = Json::parse(run_record::SaveRecord(record));
     change(json);
     return json.dump(1, '\t');
-}
-
-std::string Refusal(const std::string& text) {
-    try {
-        run_record::ParseRecord(text, kSha256);
-        return "accepted";
-    } catch (const run_record::RecordError& e) {
-        return e.what();
-    }
 }
 
 TEST(DesignedRecord, AnEditedDesignMemberIsCaught) {

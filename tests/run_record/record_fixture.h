@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run_record/record_file.h"
 #include "run_record/run_record.h"
 #include "tests/support/recording_run.h"
 #include "tests/support/sha256_for_tests.h"
@@ -25,6 +26,16 @@ inline run_record::RunRecord RecordOfRun(const testing_support::RunInputs& input
         return {};
     }
     return run_record::MakeRecord(*result.outcome, kContext, kSha256);
+}
+
+// Why the record text is refused, or "accepted".
+inline std::string Refusal(const std::string& text) {
+    try {
+        run_record::ParseRecord(text, kSha256);
+        return "accepted";
+    } catch (const run_record::RecordError& e) {
+        return e.what();
+    }
 }
 
 inline const core::MemoryRoster kSixSubjects =

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "record_fixture.h"
 #include "run_record/record_file.h"
 #include "run_record/record_search.h"
 #include "run_record/record_search_tables.h"
@@ -22,12 +23,14 @@
 #include "run_record/verify_record.h"
 #include "run_record/verify_search.h"
 #include "tests/support/design_roster.h"
+#include "tests/support/made_records.h"
 #include "tests/support/plain_best_of.h"
 #include "tests/support/search_records.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+using record_testing::Refusal;
 using testing_support::SearchInputs;
 using testing_support::SearchOf;
 using testing_support::SearchRecordOf;
@@ -43,15 +46,6 @@ run_record::RunRecord RecordOf(const SearchInputs& inputs) {
         return {};
     }
     return SearchRecordOf(*result);
-}
-
-std::string Refusal(const std::string& text) {
-    try {
-        run_record::ParseRecord(text, kSha256);
-        return "accepted";
-    } catch (const run_record::RecordError& e) {
-        return e.what();
-    }
 }
 
 TEST(SearchRecord, IsSavedAndReadBackUnchanged) {
@@ -284,6 +278,33 @@ TEST(SearchVerification, ARecordFileIsCheckedAsAsked) {
         run_record::VerifyRecordFileReport(path, "r.json", {}, kSha256, {true, 2});
     EXPECT_EQ(full.verdict, run_record::VerificationVerdict::kAgrees) << full.line;
     EXPECT_NE(full.line.find("完整重算"), std::string::npos);
+    std::filesystem::remove(path);
+}
+
+TEST(SearchVerification, TheFilesReportSaysWhetherItWasASearchsRecord) {
+    const std::filesystem::path path =
+        std::filesystem::path(::testing::TempDir()) / ("which_record_" + std::to_string(::getpid()) + ".json");
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        run_record::VerificationVerdict verdict;
+        bool searchRecord;
+    } cases[] = {
+        {"a search's record", [&] { run_record::SaveRecordFile(path, RecordOf(kTwelve)); },
+         run_record::VerificationVerdict::kAgrees, true},
+        {"a single run's record", [&] { run_record::SaveRecordFile(path, testing_support::MadeRecord({}, kSha256)); },
+         run_record::VerificationVerdict::kAgrees, false},
+        {"no record", [&] { std::ofstream(path) << "{}"; }, run_record::VerificationVerdict::kRefused, false},
+    };
+    for (const auto& c : cases) {
+        c.write();
+        for (const bool whole : {false, true}) {
+            const run_record::VerificationReport report =
+                run_record::VerifyRecordFileReport(path, "r.json", {}, kSha256, {whole, 2});
+            EXPECT_EQ(report.verdict, c.verdict) << c.what << ": " << report.line;
+            EXPECT_EQ(report.searchRecord, c.searchRecord) << c.what;
+        }
+    }
     std::filesystem::remove(path);
 }
 

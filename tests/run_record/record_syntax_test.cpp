@@ -10,14 +10,7 @@
 
 namespace {
 
-std::string Refusal(const std::string& text) {
-    try {
-        run_record::ParseRecord(text, record_testing::kSha256);
-        return "accepted";
-    } catch (const run_record::RecordError& e) {
-        return e.what();
-    }
-}
+using record_testing::Refusal;
 
 std::string SyntaxAt(std::size_t position) {
     return "文件不是完整的JSON文本（第" + std::to_string(position) + "字节处出错），可能被截断或改动过。";

@@ -94,34 +94,47 @@ struct PlainSearchResult {
     std::vector<std::uint32_t> seeds;  // every attempt's starting seed
 };
 
-inline PlainSearchResult PlainSearch(const std::vector<PlainRow>& rows, std::int32_t groupCount, double tolerance,
-                                     std::uint32_t seed, std::uint32_t attempts) {
+// The search as a loop over `attempts` attempts from `seed`, one after the
+// other: deal(seed) deals the attempt starting there (its picks and seed
+// after), score(attempt) scores it; either may raise the run's error, which
+// ends the search at the seed reached.
+template <class Deal, class Score>
+PlainSearchResult PlainSearchLoop(std::uint32_t seed, std::uint32_t attempts, const Deal& deal, const Score& score) {
     PlainSearchResult result;
     bool found = false;
     for (std::uint32_t n = 0; n < attempts; ++n) {
-        const PlainAttempt attempt = PlainDeal(rows, groupCount, seed);
         result.seeds.push_back(seed);
-        seed = attempt.seedAfter;
-        core::Extended score;
+        const std::uint32_t start = seed;
+        decltype(deal(seed)) attempt{};
+        core::Extended scored;
         try {
-            score = PlainScore(attempt.sums, tolerance);
+            attempt = deal(seed);
+            seed = attempt.seedAfter;
+            scored = score(attempt);
         } catch (const core::RunError& error) {
             result.errorIndex = n;
             result.error = error.what();
             result.seedAfter = seed;
             return result;
         }
-        if (score <= 1) ++result.within;
-        if (!found || score < result.bestScore) {
+        if (scored <= 1) ++result.within;
+        if (!found || scored < result.bestScore) {
             found = true;
             result.bestIndex = n;
-            result.bestSeed = attempt.seedAtStart;
-            result.bestScore = score;
+            result.bestSeed = start;
+            result.bestScore = scored;
             result.bestPicks = attempt.picks;
         }
     }
     result.seedAfter = seed;
     return result;
+}
+
+inline PlainSearchResult PlainSearch(const std::vector<PlainRow>& rows, std::int32_t groupCount, double tolerance,
+                                     std::uint32_t seed, std::uint32_t attempts) {
+    return PlainSearchLoop(
+        seed, attempts, [&](std::uint32_t from) { return PlainDeal(rows, groupCount, from); },
+        [&](const PlainAttempt& attempt) { return PlainScore(attempt.sums, tolerance); });
 }
 
 }  // namespace testing_support

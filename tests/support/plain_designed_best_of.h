@@ -143,34 +143,10 @@ public:
     }
 
     PlainSearchResult Search(std::uint32_t seed, std::uint32_t attempts) const {
-        PlainSearchResult result;
-        bool found = false;
-        for (std::uint32_t n = 0; n < attempts; ++n) {
-            result.seeds.push_back(seed);
-            const std::uint32_t start = seed;
-            PlainDesignedAttempt attempt;
-            core::Extended score;
-            try {
-                attempt = Deal(seed);  // a sum beyond the double range raises as it is added
-                seed = attempt.seedAfter;
-                score = Score(attempt);
-            } catch (const core::RunError& error) {
-                result.errorIndex = n;
-                result.error = error.what();
-                result.seedAfter = seed;
-                return result;
-            }
-            if (score <= 1) ++result.within;
-            if (!found || score < result.bestScore) {
-                found = true;
-                result.bestIndex = n;
-                result.bestSeed = start;
-                result.bestScore = score;
-                result.bestPicks = attempt.picks;
-            }
-        }
-        result.seedAfter = seed;
-        return result;
+        // A sum beyond the double range raises as it is added, in the dealing.
+        return PlainSearchLoop(
+            seed, attempts, [this](std::uint32_t from) { return Deal(from); },
+            [this](const PlainDesignedAttempt& attempt) { return Score(attempt); });
     }
 
 private:

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,9 +22,11 @@
 #include "tests/support/given_file_paths.h"
 #include "tests/support/sha256_for_tests.h"
 #include "text_input.h"
+#include "tool_output.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/balance/balance_view.h"
 #include "ui/blinding/blinding_feature.h"
+#include "ui/blinding/key_dialog.h"
 #include "ui/blinding/methods_dialog.h"
 #include "ui/design/design_feature.h"
 #include "ui/labels/labels_dialog.h"
@@ -34,24 +35,14 @@
 namespace {
 
 using ui_testing::FeaturedFormTest;
+using ui_testing::PdfText;
+using ui_testing::ToolOutput;
 using ui_testing::WaitFor;
 
 const std::vector<std::string> kTreatments = {"溶媒对照组", "低剂量组", "中剂量组", "高剂量组"};
 
-QString Output(const QString& program, const QStringList& arguments) {
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(30000)) {
-        tool.kill();
-        tool.waitForFinished(5000);
-        ADD_FAILURE() << program.toStdString() << " did not finish";
-        return {};
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
 // Every text of a workbook's parts (shared strings, inline strings, sheet names).
-QString WorkbookTexts(const QString& path) { return Output(QStringLiteral("unzip"), {QStringLiteral("-p"), path}); }
+QString WorkbookTexts(const QString& path) { return ToolOutput(QStringLiteral("unzip"), {QStringLiteral("-p"), path}); }
 
 QString FileText(const QString& path) {
     QFile file(path);
@@ -190,13 +181,12 @@ TEST_F(BlindingTest, EveryViewAndEveryCopyShowsCodesAndNeverATreatment) {
     }
     seen["coded list CSV"] = FileText(Path(QStringLiteral("list.csv")));
     seen["coded list XLSX"] = WorkbookTexts(Path(QStringLiteral("list.xlsx")));
-    seen["coded list PDF"] =
-        Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("list.pdf")), QStringLiteral("-")});
+    seen["coded list PDF"] = PdfText(Path(QStringLiteral("list.pdf")));
     {
         LabelsDialog labels(Form1, record, Blinding().LabelNaming(), QString(), paths_);
         ASSERT_TRUE(labels.WritePdf(Path(QStringLiteral("labels.pdf")), &error)) << error.toStdString();
     }
-    seen["labels PDF"] = Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("labels.pdf")), QStringLiteral("-")});
+    seen["labels PDF"] = PdfText(Path(QStringLiteral("labels.pdf")));
     EXPECT_TRUE(seen["labels PDF"].contains(QStringLiteral("编码：B")));
 
     // The methods paragraph of a blinded run, in both languages.
@@ -208,7 +198,7 @@ TEST_F(BlindingTest, EveryViewAndEveryCopyShowsCodesAndNeverATreatment) {
     ASSERT_TRUE(FindBalanceFeature(*Form1)->WriteRecordFile(Path(QStringLiteral("record.json")), &error));
     seen["record JSON"] = FileText(Path(QStringLiteral("record.json")));
     ASSERT_TRUE(FindBalanceFeature(*Form1)->WritePdf(Path(QStringLiteral("record.pdf")), &error));
-    seen["record PDF"] = Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("record.pdf")), QStringLiteral("-")});
+    seen["record PDF"] = PdfText(Path(QStringLiteral("record.pdf")));
 
     for (const auto& [where, text] : seen) {
         EXPECT_FALSE(text.isEmpty()) << where;
@@ -262,6 +252,78 @@ TEST_F(BlindingTest, UnblindingShowsTheKeyOnlyAfterItsConfirmation) {
         EXPECT_TRUE(keyTexts.contains(
             QString::fromStdString(codes.codeOfGroup[g] + "\n" + std::to_string(g + 1) + "组\n" + kTreatments[g])))
             << kTreatments[g];
+    }
+}
+
+// The key is two stops for the keyboard, its table and 关闭: Tab and Shift+Tab
+// leave the table rather than walk its cells, so a listener goes round the
+// window in one press, whatever the number of groups.
+TEST_F(BlindingTest, TabGoesRoundTheShownKeyInTwoStops) {
+    RunBlinded();
+    KeyDialog dialog(Form1, *Blinding().LatestKey());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow() && QApplication::focusWidget() != nullptr; }));
+    const struct {
+        Qt::Key key;
+        const char* from;
+        const char* to;
+    } presses[] = {
+        {Qt::Key_Tab, "key.table", "key.close"},
+        {Qt::Key_Tab, "key.close", "key.table"},
+        {Qt::Key_Backtab, "key.table", "key.close"},
+        {Qt::Key_Backtab, "key.close", "key.table"},
+    };
+    for (const auto& press : presses) {
+        ASSERT_EQ(QApplication::focusWidget()->objectName().toStdString(), press.from);
+        QTest::keyClick(QApplication::focusWidget(), press.key,
+                        press.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget()->objectName() == press.to; }))
+            << press.from << " -> " << QApplication::focusWidget()->objectName().toStdString();
+    }
+}
+
+// Each blinded-run dialog closed by keys gives the keyboard back to the
+// window, also where no window manager hands it back: a listener can go on
+// with the menus without first clicking the window.
+TEST_F(BlindingTest, TheKeyboardIsBackInTheWindowAfterEachDialogCloses) {
+    RunBlinded();
+    struct Press {
+        const char* dialog;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const struct {
+        const char* command;
+        std::vector<Press> presses;
+    } cases[] = {
+        {"action.file.labels", {{"dialog.labels", Qt::Key_Escape, Qt::NoModifier}}},
+        {"action.grouping.methods", {{"dialog.methods", Qt::Key_Escape, Qt::NoModifier}}},
+        {"action.blinding.save-key-csv", {{"dialog.key-warning", Qt::Key_Escape, Qt::NoModifier}}},
+        {"action.blinding.unblind", {{"dialog.unblind-confirmation", Qt::Key_Escape, Qt::NoModifier}}},
+        {"action.blinding.unblind",
+         {{"dialog.unblind-confirmation", Qt::Key_Y, Qt::AltModifier}, {"dialog.key", Qt::Key_Escape, Qt::NoModifier}}},
+    };
+    for (const auto& c : cases) {
+        Form1->activateWindow();
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeWindow() == Form1; })) << c.command;
+        std::size_t pressed = 0;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (pressed == c.presses.size() || modal == nullptr || !modal->isActiveWindow() ||
+                modal->objectName() != QString::fromLatin1(c.presses[pressed].dialog))
+                return;
+            const Press& press = c.presses[pressed++];
+            QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : modal;
+            QTest::keyClick(target, press.key, press.modifiers);
+        });
+        poll.start();
+        ActionNamed(c.command)->trigger();
+        poll.stop();
+        EXPECT_EQ(pressed, c.presses.size()) << c.command;
+        EXPECT_TRUE(WaitFor([] { return QApplication::activeWindow() == Form1; })) << c.command;
     }
 }
 
@@ -405,8 +467,7 @@ TEST_F(BlindingTest, AnOpenRunWithTreatmentsHasItsMethodsOnTheRecordsPdfAndSheet
     ASSERT_TRUE(record.plan.has_value());
     QString error;
     ASSERT_TRUE(FindBalanceFeature(*Form1)->WritePdf(Path(QStringLiteral("record.pdf")), &error));
-    const QString pdf = Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("record.pdf")), QStringLiteral("-")})
-                            .remove(QLatin1Char('\n'));
+    const QString pdf = PdfText(Path(QStringLiteral("record.pdf"))).remove(QLatin1Char('\n'));
     EXPECT_TRUE(pdf.contains(QStringLiteral("方法段落")));
     const QString english =
         QString::fromStdString(run_record::MethodsParagraph(record, run_record::MethodsLanguage::kEnglish));
@@ -417,7 +478,7 @@ TEST_F(BlindingTest, AnOpenRunWithTreatmentsHasItsMethodsOnTheRecordsPdfAndSheet
     EXPECT_TRUE(workbook.contains(english.toHtmlEscaped().left(40)));
     LabelsDialog labels(Form1, record, Blinding().LabelNaming(), QStringLiteral("S-9"), paths_);
     ASSERT_TRUE(labels.WritePdf(Path(QStringLiteral("labels.pdf")), &error)) << error.toStdString();
-    const QString text = Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("labels.pdf")), QStringLiteral("-")});
+    const QString text = PdfText(Path(QStringLiteral("labels.pdf")));
     EXPECT_TRUE(text.contains(QStringLiteral("组别：溶媒对照")));
     EXPECT_TRUE(text.contains(QStringLiteral("课题：S-9")));
 }

@@ -13,12 +13,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <map>
 
 #include "box_watcher.h"
 #include "core/grouping_run.h"
 #include "featured_form_fixture.h"
+#include "modal_dialog_script.h"
 #include "text_input.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/balance/balance_view.h"
@@ -73,26 +73,10 @@ protected:
     // Opens the dialog with its key and runs `script` once it has the
     // keyboard; the script must close it.
     static void WithDialog(const std::function<void(DesignDialog&)>& script) {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = dynamic_cast<DesignDialog*>(QApplication::activeModalWidget());
-            if (ran || dialog == nullptr || !dialog->isActiveWindow()) return;
-            ran = true;
-            EXPECT_EQ(dialog->objectName(), "dialog.design");
-            script(*dialog);
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << "the script left the dialog open";
-                dialog->reject();
-            }
+        ui_testing::WithModalDialog<DesignDialog>(Qt::Key_D, [&script](DesignDialog& dialog) {
+            EXPECT_EQ(dialog.objectName(), "dialog.design");
+            script(dialog);
         });
-        poll.start();
-        // The shortcut reaches the window once it has the keyboard back from the last dialog.
-        ASSERT_TRUE(WaitFor([] { return Form1->isActiveWindow(); }));
-        QTest::keyClick(Form1, Qt::Key_D, Qt::ControlModifier);
-        EXPECT_TRUE(ran);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 
     // The keys that define the lab's design: sex as stratum, tumour volume as

@@ -8,18 +8,18 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QFile>
-#include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <set>
 
 #include "box_watcher.h"
 #include "featured_form_fixture.h"
 #include "labels/record_labels.h"
+#include "modal_dialog_script.h"
 #include "run_record/record_text.h"
 #include "tests/run_record/record_fixture.h"
 #include "tests/support/given_file_paths.h"
+#include "tool_output.h"
 #include "ui/balance/balance_feature.h"
 #include "ui/labels/label_sheets_print.h"
 #include "ui/labels/labels_dialog.h"
@@ -31,23 +31,8 @@ using ui_testing::BoxWatcher;
 using ui_testing::FeaturedFormTest;
 using ui_testing::WaitFor;
 
-// Runs a tool to its end, or kills it after half a minute.
-QString Output(const QString& program, const QStringList& arguments) {
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(30000)) {
-        tool.kill();
-        tool.waitForFinished(5000);
-        ADD_FAILURE() << program.toStdString() << " did not finish";
-        return {};
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-QString PdfText(const QString& pdf) {
-    return Output(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-}
+using ui_testing::PdfText;
+using ui_testing::ToolOutput;
 
 // Lab IDs with Chinese characters that share a glyph with a radical (行, 日),
 // an ID longer than a label line, and plain ones.
@@ -81,12 +66,12 @@ TEST(LabelsPdf, PdftotextFindsEveryIdAndZbarimgReadsEveryCodeBackToItsId) {
 
     // The codes as a scanner reads them off the printed sheet (300 dpi).
     const QString pages = folder.filePath(QStringLiteral("page"));
-    Output(QStringLiteral("pdftoppm"),
-           {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), path, pages});
+    ToolOutput(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), path, pages});
     std::multiset<std::string> read;
     for (const QString& page : QDir(folder.path()).entryList({QStringLiteral("page*.png")})) {
-        const QString codes =
-            Output(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), folder.filePath(page)});
+        const QString codes = ToolOutput(QStringLiteral("zbarimg"),
+                                         {QStringLiteral("-q"), QStringLiteral("--raw"), folder.filePath(page)});
         for (const QString& code : codes.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) read.insert(code.toStdString());
     }
     std::multiset<std::string> ids;
@@ -112,24 +97,7 @@ protected:
 
     // Opens the dialog with its key and runs `script` once it has the keyboard.
     static void WithDialog(const std::function<void(LabelsDialog&)>& script) {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = dynamic_cast<LabelsDialog*>(QApplication::activeModalWidget());
-            if (ran || dialog == nullptr || !dialog->isActiveWindow()) return;
-            ran = true;
-            script(*dialog);
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << "the script left the dialog open";
-                dialog->reject();
-            }
-        });
-        poll.start();
-        ASSERT_TRUE(WaitFor([] { return Form1->isActiveWindow(); }));
-        QTest::keyClick(Form1, Qt::Key_L, Qt::ControlModifier);
-        EXPECT_TRUE(ran);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ui_testing::WithModalDialog<LabelsDialog>(Qt::Key_L, script);
     }
 
     testing_support::GivenFilePaths paths_;

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "run_record/record_tables.h"
 #include "tests/run_record/record_fixture.h"
+#include "tool_output.h"
 #include "ui/record/run_record_print.h"
 
 namespace {
@@ -33,17 +33,9 @@ std::vector<RosterRow> LabRoster() {
 }
 
 QString PdfText(const QString& pdf, const QStringList& pages = {}) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), QStringList{QStringLiteral("-enc"), QStringLiteral("UTF-8")} + pages +
-                                                     QStringList{pdf, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000)) {
-        pdftotext.kill();
-        pdftotext.waitForFinished(5000);
-        ADD_FAILURE() << "pdftotext did not finish";
-        return {};
-    }
-    EXPECT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    return ui_testing::ToolOutput(
+        QStringLiteral("pdftotext"),
+        QStringList{QStringLiteral("-enc"), QStringLiteral("UTF-8")} + pages + QStringList{pdf, QStringLiteral("-")});
 }
 
 // The record written as a PDF file into a folder of its own, which goes with

@@ -1,7 +1,6 @@
 #include "ui/balance/balance_texts.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 #include "balance/figure_text.h"
@@ -53,18 +52,9 @@ QString GroupName(std::int32_t group, const std::vector<QString>& names) {
     return names[static_cast<std::size_t>(group - 1)] + QStringLiteral("组");
 }
 
-QString WithGroupNames(const QString& sentence, const std::vector<QString>& names) {
-    if (names.empty()) return sentence;
-    static const QRegularExpression numbered(QStringLiteral("第(\\d+)组"));
-    QString named;
-    qsizetype from = 0;
-    for (QRegularExpressionMatchIterator it = numbered.globalMatch(sentence); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        named += sentence.mid(from, match.capturedStart() - from);
-        named += GroupName(match.captured(1).toInt(), names);
-        from = match.capturedEnd();
-    }
-    return named + sentence.mid(from);
+balance::GroupNamer SentenceGroupNames(const std::vector<QString>& names) {
+    if (names.empty()) return balance::NumberedGroupName;
+    return [names](std::int32_t group) { return TextFromQString(GroupName(group, names)); };
 }
 
 QString ReadingName(core::WeightReading reading) {
@@ -79,9 +69,9 @@ QString Counted(double value) {
     return std::isfinite(value) ? QString::number(value, 'g', 15) : Fixed(value, 0);
 }
 
-QString LargestDifferenceSentence(const balance::BalanceFigures& figures) {
+QString LargestDifferenceSentence(const balance::BalanceFigures& figures, const std::vector<QString>& names) {
     if (!figures.largest.present) return QStringLiteral("只有一组，没有组间差异。");
-    QString sentence = QStringFromText(balance::LargestDifferenceSentence(figures));
+    QString sentence = QStringFromText(balance::LargestDifferenceSentence(figures, SentenceGroupNames(names)));
     if (figures.largest.exceedsAlthoughPassed) {
         sentence += QStringLiteral("如要求任意两组都在误差范围以内，请勾选“分组”菜单中的“所有组两两比较”后重新分组。");
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "balance/balance_figures.h"
+#include "balance/figure_text.h"
 
 // The texts in which the figures view shows a run's figures, built on the
 // figures library's own texts so that the view and the printed record agree;
@@ -29,9 +30,9 @@ QString RuleName(core::BalanceRule rule);
 QString GroupName(std::int32_t group);
 // Group `group`'s name from `names` (a blinded run's codes: "A组"), or "1组" when empty.
 QString GroupName(std::int32_t group, const std::vector<QString>& names);
-// A sentence of the figures library with each "第N组" naming group N from
-// `names` ("A组"); unchanged when `names` is empty.
-QString WithGroupNames(const QString& sentence, const std::vector<QString>& names);
+// How the figures library's sentences name a group: from `names` ("A组"), or
+// "第N组" when `names` is empty.
+balance::GroupNamer SentenceGroupNames(const std::vector<QString>& names);
 // "按整数部分检验" (tested on the whole-number parts) or "按实际体重（含小数）检验"
 // (tested on the actual weights, decimals included).
 QString ReadingName(core::WeightReading reading);
@@ -42,7 +43,7 @@ QString Counted(double value);
 
 // The library's sentence on the largest difference between any two groups,
 // and when it exceeds the tolerance although the run passed, where to switch
-// on the stricter test.
-QString LargestDifferenceSentence(const balance::BalanceFigures& figures);
+// on the stricter test. The groups are named from `names` (see SentenceGroupNames).
+QString LargestDifferenceSentence(const balance::BalanceFigures& figures, const std::vector<QString>& names = {});
 
 }  // namespace balance_texts

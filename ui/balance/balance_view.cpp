@@ -228,7 +228,7 @@ void BalanceView::ShowRun(const KeptRun& run) {
                  balance_texts::ReadingName(figures.reading))
             .arg(record.parameters.attempts)
             .arg(record.parameters.failures));
-    verdict_->setText(balance_texts::WithGroupNames(balance_texts::LargestDifferenceSentence(figures), run.groupNames));
+    verdict_->setText(balance_texts::LargestDifferenceSentence(figures, run.groupNames));
     // The best of a search: its score and where it stands among all its attempts.
     searchNote_->setText(run.search ? SearchFiguresText(*run.search) : QString());
     searchNote_->setVisible(run.search.has_value());

@@ -54,14 +54,13 @@ std::vector<QStringList> MeasureRows(const balance::DesignFigures& figures, cons
 }
 
 // "肿瘤体积：任意两组的和最大相差7.25%（第1组与第3组），误差＜0.1（10.00%）。"
-QString LargestDifferenceLine(const balance::MeasureFigures& measure) {
+QString LargestDifferenceLine(const balance::MeasureFigures& measure, const balance::GroupNamer& name) {
     const balance::LargestDifference& largest = measure.figures.largest;
     const QString caption = QStringFromText(measure.caption);
     if (!largest.present) return QStringLiteral("%1：不足两组，没有组间相差。").arg(caption);
-    return QStringLiteral("%1：任意两组的和最大相差%2（第%3组与第%4组），误差＜%5%6。")
-        .arg(caption, balance_texts::Percent(largest.kind, largest.deviation))
-        .arg(largest.largerGroup)
-        .arg(largest.smallerGroup)
+    return QStringLiteral("%1：任意两组的和最大相差%2（%3与%4），误差＜%5%6。")
+        .arg(caption, balance_texts::Percent(largest.kind, largest.deviation),
+             QStringFromText(name(largest.largerGroup)), QStringFromText(name(largest.smallerGroup)))
         .arg(balance_texts::Tolerance(measure.figures.tolerance),
              largest.exceedsTolerance ? QStringLiteral("，超出误差") : QString());
 }
@@ -90,13 +89,14 @@ DesignFiguresTab::DesignFiguresTab(QWidget* parent) : QWidget(parent) {
 
 void DesignFiguresTab::ShowRun(const KeptRun& run) {
     const balance::DesignFigures& figures = run.record.designFigures;
+    const balance::GroupNamer name = balance_texts::SentenceGroupNames(run.groupNames);
     QStringList lines;
-    lines << QStringFromText(balance::StandardisedSentence("体重", figures.weightStandardised));
+    lines << QStringFromText(balance::StandardisedSentence("体重", figures.weightStandardised, name));
     for (const balance::MeasureFigures& measure : figures.measures) {
-        lines << LargestDifferenceLine(measure);
-        lines << QStringFromText(balance::StandardisedSentence(measure.caption, measure.largestStandardised));
+        lines << LargestDifferenceLine(measure, name);
+        lines << QStringFromText(balance::StandardisedSentence(measure.caption, measure.largestStandardised, name));
     }
-    standardised_->setText(balance_texts::WithGroupNames(lines.join(QLatin1Char('\n')), run.groupNames));
+    standardised_->setText(lines.join(QLatin1Char('\n')));
 
     // The strata's table is rebuilt: its columns are the strata of this run.
     QStringList headings = {QStringLiteral("组别")};

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/best_of_search.h"
+#include "ui/platform/buddy_caption.h"
 #include "ui/platform/message_boxes.h"
 
 namespace {
@@ -19,13 +20,6 @@ namespace {
 // Room for every N that is refused with the message rather than cut short:
 // the message names the limits, a silent cut would not.
 constexpr int kAttemptsTextLimit = 64;
-
-QLabel* Caption(const QString& text, QWidget* buddy, const QString& accessibleName) {
-    auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(accessibleName);
-    return label;
-}
 
 }  // namespace
 
@@ -54,8 +48,8 @@ BestOfDialog::BestOfDialog(QWidget* parent, const BestOfSettings& settings) : QD
     note->setObjectName(QStringLiteral("best-of.note"));
 
     auto* form = new QFormLayout;
-    form->addRow(Caption(QStringLiteral("尝试次数(&N)："), attempts_, QStringLiteral("尝试次数")), attempts_);
-    form->addRow(Caption(QStringLiteral("线程数(&T)："), threads_, QStringLiteral("线程数")), threads_);
+    form->addRow(BuddyCaption(QStringLiteral("尝试次数(&N)："), attempts_, QStringLiteral("尝试次数")), attempts_);
+    form->addRow(BuddyCaption(QStringLiteral("线程数(&T)："), threads_, QStringLiteral("线程数")), threads_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));

@@ -1,19 +1,17 @@
 #include "ui/best_of/search_waiter.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
 
+#include "ui/background_work_wait.h"
 #include "ui/screen_reader/announcements.h"
 
 namespace {
 
-// How often the waiting window looks at the search's thread.
-constexpr int kPollMs = 20;
 constexpr int kLabelUpdateMs = 100;
 
 }  // namespace
@@ -70,41 +68,14 @@ SearchWaiter::End SearchWaiter::Run(std::uint64_t total, const SearchWaitTexts& 
 
     QElapsedTimer elapsed;
     elapsed.start();
-    // Waits with a loop of its own until `until` holds; false when the
-    // program's loops were told to quit meanwhile.
-    const auto wait = [](QEventLoop::ProcessEventsFlags flags, const auto& until) {
-        if (until()) return true;
-        QEventLoop loop;
-        bool ours = false;
-        QTimer poll;
-        poll.setInterval(kPollMs);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (until()) {
-                ours = true;
-                loop.quit();
-            }
-        });
-        poll.start();
-        loop.exec(flags);
-        return ours;
-    };
-    const auto done = [&job] { return job->done.load(std::memory_order_acquire); };
+    const std::function<bool()> done = [&job] { return job->done.load(std::memory_order_acquire); };
 
-    bool quitting = !wait(QEventLoop::ExcludeUserInputEvents,
-                          [&] { return done() || elapsed.elapsed() >= kSearchProgressDelayMs; });
+    bool quitting = !WaitHandlingEvents(QEventLoop::ExcludeUserInputEvents,
+                                        [&] { return done() || elapsed.elapsed() >= kSearchProgressDelayMs; });
     if (!quitting && !done()) {
         QProgressDialog dialog(&window_);
-        dialog.setObjectName(texts.objectName);
+        SetUpWorkProgressDialog(dialog, texts.objectName, texts.title, texts.description, job->cancel);
         dialog_ = &dialog;
-        dialog.setWindowTitle(texts.title);
-        dialog.setAccessibleName(texts.title);
-        dialog.setAccessibleDescription(texts.description);
-        dialog.setWindowModality(Qt::WindowModal);
-        dialog.setAutoClose(false);
-        dialog.setAutoReset(false);
-        dialog.setMinimumDuration(0);
-        dialog.setCancelButtonText(QStringLiteral("取消"));
-        dialog.setMinimumWidth(420);  // the label's changing numbers do not resize it
         // The bar counts in the dialog's int range whatever the total.
         const std::uint64_t scale = std::max<std::uint64_t>(1, total / std::numeric_limits<int>::max() + 1);
         dialog.setRange(0, static_cast<int>(total / scale));
@@ -114,9 +85,6 @@ SearchWaiter::End SearchWaiter::Run(std::uint64_t total, const SearchWaitTexts& 
             dialog.setLabelText(texts.label(made, job->bestScore.load(std::memory_order_relaxed)));
         };
         show();
-        // The button, Escape and the title bar's close button all cancel.
-        QObject::connect(&dialog, &QProgressDialog::canceled, [&job] { job->cancel.store(true); });
-        QObject::connect(&dialog, &QDialog::rejected, [&job] { job->cancel.store(true); });
         QTimer labels;
         labels.setInterval(kLabelUpdateMs);
         QObject::connect(&labels, &QTimer::timeout, &dialog, show);
@@ -130,7 +98,7 @@ SearchWaiter::End SearchWaiter::Run(std::uint64_t total, const SearchWaitTexts& 
         });
         announcements.start();
         dialog.show();
-        quitting = !wait(QEventLoop::AllEvents, [&] { return done() || job->cancel.load(); });
+        quitting = !WaitHandlingEvents(QEventLoop::AllEvents, [&] { return done() || job->cancel.load(); });
         dialog_ = nullptr;
         dialog.hide();
         // The keyboard goes back to the window, also where no window manager hands it back.
@@ -138,7 +106,7 @@ SearchWaiter::End SearchWaiter::Run(std::uint64_t total, const SearchWaitTexts& 
     }
     // Cancelled: the thread stops within a few hundred attempts; the window
     // waits for it without taking input.
-    if (!quitting && !done()) quitting = !wait(QEventLoop::ExcludeUserInputEvents, done);
+    if (!quitting && !done()) quitting = !WaitHandlingEvents(QEventLoop::ExcludeUserInputEvents, done);
     const bool cancelled = job->cancel.load();
     if (quitting) job->cancel.store(true);
     Finish();

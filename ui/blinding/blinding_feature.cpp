@@ -38,6 +38,12 @@ std::string Sha256(std::string_view bytes) { return digest::Sha256(bytes); }
 
 void Tell(const QString& text) { ShowMessage(TextFromQString(text)); }
 
+// The keyboard back to the window after a dialog of its own closed, also where
+// no window manager hands it back.
+void GiveKeyboardBack(QWidget& window) {
+    if (QApplication::activeWindow() == nullptr) window.activateWindow();
+}
+
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString Suffix(BlindingFeature::Format format) {
@@ -286,7 +292,9 @@ void BlindingFeature::SaveKey(Format format) {
     warning.button(QMessageBox::Save)->setText(QStringLiteral("保存(&S)"));
     warning.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
     warning.setDefaultButton(QMessageBox::Cancel);
-    if (warning.exec() != QMessageBox::Save) return;
+    const bool save = warning.exec() == QMessageBox::Save;
+    GiveKeyboardBack(form_);
+    if (!save) return;
     QString path = fileDialogs_->SavePath(
         &form_, QStringLiteral("保存揭盲钥匙（请单独保管）"),
         QStringLiteral("揭盲钥匙-第%1次运行.%2").arg(LatestRecord()->runNumber).arg(Suffix(format)), Filter(format));
@@ -306,9 +314,12 @@ void BlindingFeature::Unblind() {
     confirm.button(QMessageBox::Yes)->setText(QStringLiteral("揭盲(&Y)"));
     confirm.button(QMessageBox::No)->setText(QStringLiteral("取消(&N)"));
     confirm.setDefaultButton(QMessageBox::No);
-    if (confirm.exec() != QMessageBox::Yes) return;
+    const bool unblind = confirm.exec() == QMessageBox::Yes;
+    GiveKeyboardBack(form_);
+    if (!unblind) return;
     KeyDialog dialog(&form_, *LatestKey());
     dialog.exec();
+    GiveKeyboardBack(form_);
 }
 
 void BlindingFeature::ShowMethods() {
@@ -321,6 +332,7 @@ void BlindingFeature::ShowMethods() {
     const run_record::RunRecord kept = *record;
     MethodsDialog dialog(&form_, kept, *fileDialogs_);
     dialog.exec();
+    GiveKeyboardBack(form_);
 }
 
 QString BlindingFeature::KeyVerificationLine(const QString& recordPath, const QString& keyPath) {

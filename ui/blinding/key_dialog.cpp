@@ -25,6 +25,8 @@ KeyDialog::KeyDialog(QWidget* parent, const run_record::BlindKey& key) : QDialog
     table->setAccessibleDescription(warning->text());
     table->setHorizontalHeaderLabels({QStringLiteral("编码"), QStringLiteral("组别"), QStringLiteral("处理")});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table, as in every other box; the arrow keys walk its cells.
+    table->setTabKeyNavigation(false);
     table->verticalHeader()->hide();
     for (std::size_t row = 0; row < key.entries.size(); ++row) {
         const run_record::KeyEntry& entry = key.entries[row];

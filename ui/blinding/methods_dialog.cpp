@@ -12,6 +12,7 @@
 
 #include "roster_io/file_io.h"
 #include "run_record/methods_text.h"
+#include "ui/platform/buddy_caption.h"
 #include "ui/platform/file_dialogs.h"
 #include "ui/platform/message_boxes.h"
 #include "ui/platform/text_conversion.h"
@@ -27,13 +28,6 @@ QPlainTextEdit* ParagraphBox(const char* name, const std::string& text) {
     // Read only, yet reached by Tab so that the keyboard can select in it.
     box->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     return box;
-}
-
-QLabel* Caption(const QString& text, QWidget* buddy, const QString& accessibleName) {
-    auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(accessibleName);
-    return label;
 }
 
 }  // namespace
@@ -57,9 +51,9 @@ MethodsDialog::MethodsDialog(QWidget* parent, const run_record::RunRecord& recor
     chinese_ = ParagraphBox("methods.chinese", MethodsOf(record, run_record::MethodsLanguage::kChinese));
     english_ = ParagraphBox("methods.english", MethodsOf(record, run_record::MethodsLanguage::kEnglish));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Caption(QStringLiteral("中文(&Z)："), chinese_, QStringLiteral("方法段落（中文）")));
+    layout->addWidget(BuddyCaption(QStringLiteral("中文(&Z)："), chinese_, QStringLiteral("方法段落（中文）")));
     layout->addWidget(chinese_);
-    layout->addWidget(Caption(QStringLiteral("英文(&G)："), english_, QStringLiteral("方法段落（英文）")));
+    layout->addWidget(BuddyCaption(QStringLiteral("英文(&G)："), english_, QStringLiteral("方法段落（英文）")));
     layout->addWidget(english_);
     auto* buttons = new QDialogButtonBox;
     auto* copyChinese = buttons->addButton(QStringLiteral("复制中文(&C)"), QDialogButtonBox::ActionRole);

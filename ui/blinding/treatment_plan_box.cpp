@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "core/number_text.h"
+#include "ui/platform/buddy_caption.h"
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/text_conversion.h"
 
@@ -14,13 +15,6 @@ namespace {
 
 constexpr core::BlindCoding kCodings[] = {core::BlindCoding::kNone, core::BlindCoding::kLetters,
                                           core::BlindCoding::kDigits};
-
-QLabel* Caption(const QString& text, QWidget* buddy, const QString& accessibleName) {
-    auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(accessibleName);
-    return label;
-}
 
 }  // namespace
 
@@ -48,11 +42,12 @@ TreatmentPlanBox::TreatmentPlanBox(QWidget* parent) : QGroupBox(QStringLiteral("
     remarks_->setObjectName(QStringLiteral("design.remarks"));
     for (QLineEdit* box : {study_, operator_, remarks_}) GuardEditLength(*box);
     auto* form = new QFormLayout(this);
-    form->addRow(Caption(QStringLiteral("各组处理(&M)："), treatments_, QStringLiteral("各组处理")), treatments_);
-    form->addRow(Caption(QStringLiteral("盲法编码(&K)："), coding_, QStringLiteral("盲法编码")), coding_);
-    form->addRow(Caption(QStringLiteral("研究名称或编号(&Y)："), study_, QStringLiteral("研究名称或编号")), study_);
-    form->addRow(Caption(QStringLiteral("操作者(&Z)："), operator_, QStringLiteral("操作者")), operator_);
-    form->addRow(Caption(QStringLiteral("备注(&J)："), remarks_, QStringLiteral("备注")), remarks_);
+    form->addRow(BuddyCaption(QStringLiteral("各组处理(&M)："), treatments_, QStringLiteral("各组处理")), treatments_);
+    form->addRow(BuddyCaption(QStringLiteral("盲法编码(&K)："), coding_, QStringLiteral("盲法编码")), coding_);
+    form->addRow(BuddyCaption(QStringLiteral("研究名称或编号(&Y)："), study_, QStringLiteral("研究名称或编号")),
+                 study_);
+    form->addRow(BuddyCaption(QStringLiteral("操作者(&Z)："), operator_, QStringLiteral("操作者")), operator_);
+    form->addRow(BuddyCaption(QStringLiteral("备注(&J)："), remarks_, QStringLiteral("备注")), remarks_);
 }
 
 void TreatmentPlanBox::ShowPlan(const core::TreatmentPlan& plan) {

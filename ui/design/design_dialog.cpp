@@ -21,6 +21,7 @@
 #include "core/run_error.h"
 #include "ui/blinding/treatment_plan_box.h"
 #include "ui/design/design_limits.h"
+#include "ui/platform/buddy_caption.h"
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/message_boxes.h"
 #include "ui/platform/text_conversion.h"
@@ -34,15 +35,6 @@ int RoleIndex(core::ColumnRole role) {
     return role == core::ColumnRole::kNote ? 0 : role == core::ColumnRole::kStratum ? 1 : 2;
 }
 int ReadingIndex(core::WeightReading reading) { return reading == core::WeightReading::kDecimal ? 1 : 0; }
-
-// A label whose mnemonic moves to `buddy`, and the buddy named as the label
-// reads, without the mnemonic and colon, for a screen reader.
-QLabel* Caption(const QString& text, QWidget* buddy, const QString& accessibleName) {
-    auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(accessibleName);
-    return label;
-}
 
 QString Quoted(const std::string& text) { return QStringLiteral("“%1”").arg(QStringFromText(text)); }
 
@@ -98,7 +90,7 @@ DesignDialog::DesignDialog(QWidget* parent, const core::Design& design, DesignFi
     for (const core::WeightReading reading : kReadings) weightReading_->addItem(ReadingCaption(reading));
     auto* options = new QFormLayout;
     options->addRow(withinStrata_);
-    options->addRow(Caption(QStringLiteral("体重读法(&W)："), weightReading_, QStringLiteral("体重读法")),
+    options->addRow(BuddyCaption(QStringLiteral("体重读法(&W)："), weightReading_, QStringLiteral("体重读法")),
                     weightReading_);
     layout->addLayout(options);
 
@@ -175,7 +167,7 @@ void DesignDialog::BuildColumnsBox() {
     columnList_ = new QListWidget;
     columnList_->setObjectName(QStringLiteral("design.column-list"));
     columnList_->setMinimumWidth(300);  // a measure shows its caption, tolerance and reading in full
-    auto* listLabel = Caption(QStringLiteral("设计列(&I)："), columnList_, QStringLiteral("设计列"));
+    auto* listLabel = BuddyCaption(QStringLiteral("设计列(&I)："), columnList_, QStringLiteral("设计列"));
     addColumn_ = new QPushButton(QStringLiteral("添加列(&A)"));
     addColumn_->setObjectName(QStringLiteral("design.add-column"));
     removeColumn_ = new QPushButton(QStringLiteral("删除列(&D)"));
@@ -204,10 +196,10 @@ void DesignDialog::BuildColumnsBox() {
     reading_->setObjectName(QStringLiteral("design.reading"));
     for (const core::WeightReading reading : kReadings) reading_->addItem(ReadingCaption(reading));
     auto* editor = new QFormLayout;
-    editor->addRow(Caption(QStringLiteral("列标题(&C)："), caption_, QStringLiteral("列标题")), caption_);
-    editor->addRow(Caption(QStringLiteral("用途(&R)："), role_, QStringLiteral("用途")), role_);
-    editor->addRow(Caption(QStringLiteral("误差＜(&T)："), tolerance_, QStringLiteral("误差")), tolerance_);
-    editor->addRow(Caption(QStringLiteral("读法(&E)："), reading_, QStringLiteral("读法")), reading_);
+    editor->addRow(BuddyCaption(QStringLiteral("列标题(&C)："), caption_, QStringLiteral("列标题")), caption_);
+    editor->addRow(BuddyCaption(QStringLiteral("用途(&R)："), role_, QStringLiteral("用途")), role_);
+    editor->addRow(BuddyCaption(QStringLiteral("误差＜(&T)："), tolerance_, QStringLiteral("误差")), tolerance_);
+    editor->addRow(BuddyCaption(QStringLiteral("读法(&E)："), reading_, QStringLiteral("读法")), reading_);
     tolerance_->setAccessibleDescription(QStringLiteral("均衡指标的相对误差，如0.05"));
 
     auto* listColumn = new QVBoxLayout;

@@ -18,6 +18,7 @@
 
 #include "core/number_text.h"
 #include "ui/labels/label_sheets_print.h"
+#include "ui/platform/buddy_caption.h"
 #include "ui/platform/edit_length_guard.h"
 #include "ui/platform/file_dialogs.h"
 #include "ui/platform/message_boxes.h"
@@ -25,15 +26,6 @@
 #include "ui/screen_reader/announcements.h"
 
 namespace {
-
-// A label whose mnemonic moves to `buddy`, and the buddy named as the label
-// reads, without the mnemonic and colon, for a screen reader.
-QLabel* Caption(const QString& text, QWidget* buddy, const QString& accessibleName) {
-    auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(accessibleName);
-    return label;
-}
 
 QDoubleSpinBox* Millimetres(const char* name) {
     auto* box = new QDoubleSpinBox;
@@ -84,10 +76,11 @@ LabelsDialog::LabelsDialog(QWidget* parent, const run_record::RunRecord& record,
     qrCodes_->setAccessibleName(QStringLiteral("印编号的二维码"));
     qrCodes_->setChecked(true);
     auto* contents = new QFormLayout;
-    contents->addRow(Caption(QStringLiteral("标签(&U)："), unit_, QStringLiteral("标签")), unit_);
-    contents->addRow(Caption(QStringLiteral("笼号所在列(&C)："), cageColumn_, QStringLiteral("笼号所在列")),
+    contents->addRow(BuddyCaption(QStringLiteral("标签(&U)："), unit_, QStringLiteral("标签")), unit_);
+    contents->addRow(BuddyCaption(QStringLiteral("笼号所在列(&C)："), cageColumn_, QStringLiteral("笼号所在列")),
                      cageColumn_);
-    contents->addRow(Caption(QStringLiteral("课题名称或编号(&S)："), study_, QStringLiteral("课题名称或编号")), study_);
+    contents->addRow(BuddyCaption(QStringLiteral("课题名称或编号(&S)："), study_, QStringLiteral("课题名称或编号")),
+                     study_);
     contents->addRow(qrCodes_);
     layout->addLayout(contents);
 
@@ -110,7 +103,7 @@ LabelsDialog::LabelsDialog(QWidget* parent, const run_record::RunRecord& record,
     rowGap_ = Millimetres("labels.row-gap");
     auto* grid = new QGridLayout(sheet);
     const auto add = [grid](int row, int column, const QString& caption, QWidget* box, const QString& name) {
-        grid->addWidget(Caption(caption, box, name), row, column * 2);
+        grid->addWidget(BuddyCaption(caption, box, name), row, column * 2);
         grid->addWidget(box, row, column * 2 + 1);
     };
     add(0, 0, QStringLiteral("版式(&L)："), layout_, QStringLiteral("版式"));

@@ -1,6 +1,7 @@
 #include "ui/labels/labels_feature.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 
 #include "ui/Unit1.h"
@@ -36,6 +37,8 @@ void LabelsFeature::PrintLabels() {
     LabelsDialog dialog(&form_, kept, naming_ ? naming_() : labels::GroupNaming{}, study_ ? study_() : QString(),
                         *fileDialogs_);
     dialog.exec();
+    // The keyboard back to the window, also where no window manager hands it back.
+    if (QApplication::activeWindow() == nullptr) form_.activateWindow();
 }
 
 void AttachLabelsFeature(TForm1& form, const WindowMenus& menus) { new LabelsFeature(form, menus); }

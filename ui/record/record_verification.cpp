@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -11,43 +10,28 @@
 #include <atomic>
 #include <exception>
 #include <filesystem>
-#include <new>
 
 #include "digest/sha256.h"
 #include "limits/limits.h"
-#include "run_record/record_file.h"
 #include "run_record/verification_line.h"
+#include "ui/background_work_wait.h"
 #include "ui/platform/text_conversion.h"
 
 namespace {
 
 std::string Sha256(std::string_view bytes) { return digest::Sha256(bytes); }
 
-// How often the waiting window looks at the verification's thread.
-constexpr int kPollMs = 20;
-
 }  // namespace
 
 QString VerificationLine(const QString& path, const run_record::VerificationWatch& watch) {
-    return QStringFromText(run_record::VerifyRecordFileReport(QFile::encodeName(path).toStdString(),
-                                                              QFileInfo(path).fileName().toStdString(), watch, &Sha256)
-                               .line);
+    return VerifyFileAs(path, watch, {}).line;
 }
 
 VerifiedFile VerifyFileAs(const QString& path, const run_record::VerificationWatch& watch,
                           const run_record::SearchVerifying& how) {
-    const std::string shownName = QFileInfo(path).fileName().toStdString();
-    // As VerifyRecordFileReport, also telling whether the record is a search's.
-    try {
-        const run_record::RunRecord record = run_record::LoadRecordFile(QFile::encodeName(path).toStdString(), &Sha256);
-        const run_record::Verification verification = record.search ? run_record::VerifySearchRecord(record, how, watch)
-                                                                    : run_record::VerifyRecord(record, watch);
-        return {QStringFromText(verification.line), record.search.has_value()};
-    } catch (const run_record::RecordError& refused) {
-        return {QStringFromText(run_record::RefusalLine(shownName, refused.what())), false};
-    } catch (const std::bad_alloc&) {
-        return {QStringFromText(run_record::RefusalLine(shownName, "内存不足。")), false};  // out of memory
-    }
+    const run_record::VerificationReport report = run_record::VerifyRecordFileReport(
+        QFile::encodeName(path).toStdString(), QFileInfo(path).fileName().toStdString(), watch, &Sha256, how);
+    return {QStringFromText(report.line), report.searchRecord};
 }
 
 // Shared by the window and the verification's thread, which outlives
@@ -96,50 +80,18 @@ std::optional<QString> RecordVerifier::Verify(const QString& path, const run_rec
     const QString name = QFileInfo(path).fileName();
     QElapsedTimer elapsed;
     elapsed.start();
-    bool quitting = false;
-    // Waits with a loop of its own until `until` holds; false when the
-    // program's loops were told to quit meanwhile.
-    const auto wait = [&](QEventLoop::ProcessEventsFlags flags, const auto& until) {
-        QEventLoop loop;
-        bool ours = false;
-        QTimer poll;
-        poll.setInterval(kPollMs);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (until()) {
-                ours = true;
-                loop.quit();
-            }
-        });
-        poll.start();
-        if (!until())
-            loop.exec(flags);
-        else
-            ours = true;
-        return ours;
-    };
-    const auto done = [&job] { return job->done.load(std::memory_order_acquire); };
+    const std::function<bool()> done = [&job] { return job->done.load(std::memory_order_acquire); };
 
     // A short verification: no dialog, and input waits the moment it takes.
-    quitting = !wait(QEventLoop::ExcludeUserInputEvents,
-                     [&] { return done() || elapsed.elapsed() >= kVerificationProgressDelayMs; });
+    bool quitting = !WaitHandlingEvents(QEventLoop::ExcludeUserInputEvents,
+                                        [&] { return done() || elapsed.elapsed() >= kVerificationProgressDelayMs; });
     if (!quitting && !done()) {
         QProgressDialog dialog(&window_);
-        dialog.setObjectName(QStringLiteral("dialog.verify-progress"));
+        SetUpWorkProgressDialog(dialog, QStringLiteral("dialog.verify-progress"), QStringLiteral("核对运行记录"),
+                                QStringLiteral("正在核对“%1”，按取消或Esc键停止").arg(name), job->cancel);
         dialog_ = &dialog;
-        dialog.setWindowTitle(QStringLiteral("核对运行记录"));
-        dialog.setAccessibleName(QStringLiteral("核对运行记录"));
-        dialog.setWindowModality(Qt::WindowModal);
-        dialog.setAutoClose(false);
-        dialog.setAutoReset(false);
-        dialog.setMinimumDuration(0);
-        dialog.setAccessibleDescription(QStringLiteral("正在核对“%1”，按取消或Esc键停止").arg(name));
-        dialog.setCancelButtonText(QStringLiteral("取消"));
-        dialog.setMinimumWidth(420);  // the label's changing numbers do not resize it
-        dialog.setRange(0, 0);        // busy until the attempts are known
+        dialog.setRange(0, 0);  // busy until the attempts are known
         dialog.setLabelText(QStringLiteral("正在读取“%1”…").arg(name));
-        // The button, Escape and the title bar's close button all cancel.
-        QObject::connect(&dialog, &QProgressDialog::canceled, [&job] { job->cancel.store(true); });
-        QObject::connect(&dialog, &QDialog::rejected, [&job] { job->cancel.store(true); });
         QTimer progress;
         progress.setInterval(100);
         QObject::connect(&progress, &QTimer::timeout, &dialog, [&] {
@@ -153,7 +105,7 @@ std::optional<QString> RecordVerifier::Verify(const QString& path, const run_rec
         });
         progress.start();
         dialog.show();
-        quitting = !wait(QEventLoop::AllEvents, [&] { return done() || job->cancel.load(); });
+        quitting = !WaitHandlingEvents(QEventLoop::AllEvents, [&] { return done() || job->cancel.load(); });
         dialog_ = nullptr;
         dialog.hide();
         // The keyboard goes back to the window, also where no window manager
@@ -162,7 +114,7 @@ std::optional<QString> RecordVerifier::Verify(const QString& path, const run_rec
     }
     // Cancelled: the thread stops after the attempt under way (or once the
     // file is read); the window waits for it without taking input.
-    if (!quitting && !done()) quitting = !wait(QEventLoop::ExcludeUserInputEvents, done);
+    if (!quitting && !done()) quitting = !WaitHandlingEvents(QEventLoop::ExcludeUserInputEvents, done);
     if (quitting) {
         job->cancel.store(true);
         Finish();

@@ -1,0 +1,24 @@
+#pragma once
+
+// What the window does alike while it waits for work on a thread of its own
+// (a best-of-N search, a record's verification): it handles its events, and
+// after a moment shows a window-modal progress dialog that cancels the work.
+
+#include <QEventLoop>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+class QProgressDialog;
+
+// Handles the program's events (as `flags` let through) until `until` holds,
+// looking again every 20 ms; false when the program's event loops were told
+// to quit meanwhile.
+bool WaitHandlingEvents(QEventLoop::ProcessEventsFlags flags, const std::function<bool()>& until);
+
+// Sets up the dialog for the work: its name, its title (also its accessible
+// name), what a screen reader hears of it, 取消, a width its changing numbers
+// do not change, and no closing or resetting of its own. 取消, Escape and the
+// title bar's close button all set `cancel`.
+void SetUpWorkProgressDialog(QProgressDialog& dialog, const QString& objectName, const QString& title,
+                             const QString& description, std::atomic<bool>& cancel);
