@@ -19,21 +19,13 @@
 #include "tests/run_record/record_fixture.h"
 #include "tests/support/designed_records.h"
 #include "tests/support/search_records.h"
+#include "tests/ui/tool_output.h"
 #include "ui/record/run_record_print.h"
 
 namespace {
 
 QString Output(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        ADD_FAILURE() << program.toStdString() << " did not finish";
-        return {};
-    }
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return ui_testing::ToolOutput(program, arguments);
 }
 
 // Each page's words, in sorted order: the same words on the same page,
