@@ -13,7 +13,9 @@
 // ParseFloor/<case> is what opening a record cannot go below: the same bytes
 // parsed by RapidJSON with the reader's flags and digested once.
 // Open/<case> opens the saved record from a file (LoadRecordFile), beside
-// OpenFloor/<case>: the same file read, parsed by RapidJSON and digested once.
+// OpenFloor/<case>: the same file read, parsed by RapidJSON and digested once;
+// OpenInFull/<case> opens the same record laid out otherwise (a blank before
+// it), which is read through a document tree and checked in full.
 // Digest/<case> is libcrypto's SHA-256 of the record's text alone, the part
 // of MakeRecord that the digest library decides (DigestQt/<case>: Qt's).
 
@@ -42,6 +44,7 @@
 #include "run_record/run_record.h"
 #include "run_record/verify_record.h"
 #include "safe_files/regular_file_reader.h"
+#include "safe_files/safe_file_writer.h"
 
 #ifdef RECORD_BENCH_WITH_QT_HASH
 #include <QCryptographicHash>
@@ -74,7 +77,8 @@ struct Prepared {
     core::GroupingOutcome outcome;
     run_record::RunRecord record;
     std::string saved;
-    std::filesystem::path file;  // `saved` as a file, for opening
+    std::filesystem::path file;        // `saved` as a file, for opening
+    std::filesystem::path fileInFull;  // the same with a blank before it: not the saved form
 };
 
 // Where the saved records lie while the benchmark runs.
@@ -100,7 +104,7 @@ std::string QtSha256(std::string_view bytes) {
 const run_record::Sha256Function kSha256 = digest::Sha256;
 
 Prepared Prepare(const RecordCase& c) {
-    Prepared p{c, bench::RealisticRoster(c.subjects), {}, {}, {}, {}};
+    Prepared p{c, bench::RealisticRoster(c.subjects), {}, {}, {}, {}, {}};
     bench::GridTable table(3 * c.groups);
     std::optional<core::GroupingOutcome> outcome;
     core::RandomSource random(0);
@@ -115,6 +119,8 @@ Prepared Prepare(const RecordCase& c) {
     p.saved = run_record::SaveRecord(p.record);
     p.file = RecordFolder() / (c.name + ".json");
     run_record::SaveRecordFile(p.file, p.record);
+    p.fileInFull = RecordFolder() / (c.name + "-in-full.json");
+    safe_files::WriteWholeFile(p.fileInFull.string(), " " + p.saved);
     return p;
 }
 
@@ -181,6 +187,10 @@ void TimeParseFloor(benchmark::State& state, const Prepared& p) {
 
 void TimeOpen(benchmark::State& state, const Prepared& p) {
     for (auto _ : state) benchmark::DoNotOptimize(run_record::LoadRecordFile(p.file, kSha256));
+}
+
+void TimeOpenInFull(benchmark::State& state, const Prepared& p) {
+    for (auto _ : state) benchmark::DoNotOptimize(run_record::LoadRecordFile(p.fileInFull, kSha256));
 }
 
 void TimeOpenFloor(benchmark::State& state, const Prepared& p) {
@@ -253,14 +263,19 @@ void PrintSummary(const MedianCollector& collector) {
         std::printf("%-20s %10.3f %10.3f %11.2fx\n", c.name.c_str(), parse->second, floor->second,
                     floor->second > 0 ? parse->second / floor->second : 0.0);
     }
-    std::printf("\nOpening a record file against reading it, RapidJSON's parse and one digest (ms)\n");
-    std::printf("%-20s %10s %10s %12s\n", "case", "open", "floor", "open/floor");
+    std::printf(
+        "\nOpening a record file against reading it, RapidJSON's parse and one digest (ms);\n"
+        "in full: the same record laid out otherwise\n");
+    std::printf("%-20s %10s %10s %12s %10s %14s\n", "case", "open", "floor", "open/floor", "in full", "in full/floor");
     for (const RecordCase& c : Cases()) {
         const auto open = collector.medians.find("Open/" + c.name);
         const auto floor = collector.medians.find("OpenFloor/" + c.name);
         if (open == collector.medians.end() || floor == collector.medians.end()) continue;
-        std::printf("%-20s %10.3f %10.3f %11.2fx\n", c.name.c_str(), open->second, floor->second,
-                    floor->second > 0 ? open->second / floor->second : 0.0);
+        const auto inFull = collector.medians.find("OpenInFull/" + c.name);
+        const double full = inFull == collector.medians.end() ? -1.0 : inFull->second;
+        std::printf("%-20s %10.3f %10.3f %11.2fx %10.3f %13.2fx\n", c.name.c_str(), open->second, floor->second,
+                    floor->second > 0 ? open->second / floor->second : 0.0, full,
+                    floor->second > 0 && full > 0 ? full / floor->second : 0.0);
     }
     std::printf("\nMaking a record against the SHA-256 of its text alone (ms)\n");
     std::printf("%-20s %10s %14s %14s\n", "case", "record", "libcrypto", "Qt");
@@ -298,6 +313,7 @@ int main(int argc, char** argv) {
         {"ParseFloor", TimeParseFloor},
         {"Open", TimeOpen},
         {"OpenFloor", TimeOpenFloor},
+        {"OpenInFull", TimeOpenInFull},
         {"Digest", TimeDigest},
         {"Verify", TimeVerify},
 #ifdef RECORD_BENCH_WITH_QT_HASH

@@ -7,13 +7,17 @@
 //   - copy10k: Ctrl+C of a result grid of 10000 subjects (10 groups of 1000);
 //   - xlsx10k / csv10k: export of that result to a file;
 //   - xlsx after a real run: 10000 subjects grouped into 1000 groups by the
-//     button, then exported with the run-record sheet; beside it zlib at level
-//     6 (the library's level) of the same XML parts, read back from the file.
+//     button, then exported with the run-record sheet; beside it the same
+//     workbook written through libxlsxwriter (the export as it was), zlib at
+//     level 6 (that library's level) of the same XML parts read back from the
+//     file, and libdeflate at the export's level of them on one thread (the
+//     floor of a writer that deflated its parts one after the other).
 //
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 //   build/default/bench/roster_window_bench [repetitions]
 
+#include <libdeflate.h>
 #include <zlib.h>
 #include <QApplication>
 #include <QClipboard>
@@ -33,9 +37,13 @@
 
 #include "core/random_source.h"
 #include "roster_io/block_reader.h"
+#include "roster_io/xlsx_writer.h"
+#include "roster_io/zip_writer.h"
+#include "tests/support/reference_xlsx_writer.h"
 #include "ui/Unit1.h"
 #include "ui/platform/application.h"
 #include "ui/roster/file_commands.h"
+#include "ui/roster/grid_clipboard.h"
 #include "ui/roster/roster_commands.h"
 #include "ui/window_features.h"
 
@@ -146,6 +154,19 @@ std::size_t DeflateLevel6(const std::vector<std::string>& parts) {
     return total;
 }
 
+// Each part deflated by libdeflate at the export's level on one thread; returns the compressed bytes.
+std::size_t LibdeflateAlone(const std::vector<std::string>& parts) {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(roster_io::detail::kWorkbookDeflateLevel);
+    std::size_t total = 0;
+    std::vector<char> out;
+    for (const std::string& part : parts) {
+        out.resize(libdeflate_deflate_compress_bound(compressor, part.size()));
+        total += libdeflate_deflate_compress(compressor, part.data(), part.size(), out.data(), out.size());
+    }
+    libdeflate_free_compressor(compressor);
+    return total;
+}
+
 // A fresh window with 10000 subjects grouped into 1000 groups by its button.
 Window GroupedWindow() {
     core::ProcessRandom().SetSeed(0);
@@ -214,19 +235,41 @@ int main(int argc, char** argv) {
         }));
         Form1 = nullptr;
     }
-    std::vector<double> runXlsxMs, deflateMs;
-    std::size_t xmlBytes = 0, deflatedBytes = 0;
+    std::vector<double> runXlsxMs, writerMs, referenceWriterMs, deflateMs, libdeflateMs;
+    std::vector<double> gridMs, longFormMs, recordSheetMs;  // the content taken from the window
+    std::size_t xmlBytes = 0, deflatedBytes = 0, libdeflatedBytes = 0;
     {
         Window window = GroupedWindow();
         const std::string xlsx = dir.filePath(QStringLiteral("run.xlsx")).toStdString();
+        const std::string direct = dir.filePath(QStringLiteral("direct.xlsx")).toStdString();
+        // The content the export hands to the writer, for the writers timed alone.
+        const roster_io::TextTable grid = GridCells(*Form1->StringGrid2, WholeGrid(*Form1->StringGrid2));
+        const std::vector<roster_io::LongFormRow> longForm = ResultLongForm(*Form1->StringGrid2, *Form1->StringGrid1);
+        const std::vector<std::string> others = FurtherColumnHeadings(*Form1->StringGrid1);
+        const RunRecordSource& source = window.commands->Files().RunRecordSourceOfWorkbook();
+        const roster_io::Sheet record = source ? source() : roster_io::Sheet();
+        if (record.rows.empty()) std::abort();
+        const roster_io::XlsxContent content{grid, longForm, &record, others};
         for (int r = 0; r < repetitions; ++r) {
             runXlsxMs.push_back(TimeMs([&] {
                 if (!window.commands->Files().ExportXlsx(xlsx)) std::abort();
             }));
+            writerMs.push_back(TimeMs([&] { roster_io::WriteXlsxFile(direct, content); }));
+            gridMs.push_back(TimeMs([&] {
+                if (GridCells(*Form1->StringGrid2, WholeGrid(*Form1->StringGrid2)).size() != grid.size()) std::abort();
+            }));
+            longFormMs.push_back(TimeMs([&] {
+                if (ResultLongForm(*Form1->StringGrid2, *Form1->StringGrid1).size() != longForm.size()) std::abort();
+            }));
+            recordSheetMs.push_back(TimeMs([&] {
+                if (source().rows.size() != record.rows.size()) std::abort();
+            }));
+            referenceWriterMs.push_back(TimeMs([&] { roster_io::reference::WriteXlsxFile(direct, content); }));
             const std::vector<std::string> parts = ZipParts(xlsx);
             xmlBytes = 0;
             for (const std::string& part : parts) xmlBytes += part.size();
             deflateMs.push_back(TimeMs([&] { deflatedBytes = DeflateLevel6(parts); }));
+            libdeflateMs.push_back(TimeMs([&] { libdeflatedBytes = LibdeflateAlone(parts); }));
         }
         Form1 = nullptr;
     }
@@ -239,9 +282,16 @@ int main(int argc, char** argv) {
     std::printf("%-30s %10.2f\n", "xlsx10k export", Median(xlsxMs));
     std::printf("%-30s %10.2f\n", "csv10k export", Median(csvMs));
     std::printf("%-30s %10.2f\n", "xlsx after a real run", Median(runXlsxMs));
+    std::printf("%-30s %10.2f\n", "  the writer alone", Median(writerMs));
+    std::printf("%-30s %10.2f\n", "  libxlsxwriter (as it was)", Median(referenceWriterMs));
+    std::printf("%-30s %10.2f   (grid %.2f, long form %.2f, record sheet %.2f)\n", "  the content from the window",
+                Median(gridMs) + Median(longFormMs) + Median(recordSheetMs), Median(gridMs), Median(longFormMs),
+                Median(recordSheetMs));
     std::printf("%-30s %10.2f   (%zu bytes of XML to %zu)\n", "  zlib level 6 of the same XML", Median(deflateMs),
                 xmlBytes, deflatedBytes);
-    std::printf("xlsx after a run / zlib %.2fx\n", Median(runXlsxMs) / Median(deflateMs));
+    std::printf("%-30s %10.2f   (to %zu bytes)\n", "  libdeflate, one thread", Median(libdeflateMs), libdeflatedBytes);
+    std::printf("xlsx after a run / zlib %.2fx (libxlsxwriter / zlib %.2fx)\n", Median(runXlsxMs) / Median(deflateMs),
+                Median(referenceWriterMs) / Median(deflateMs));
     std::printf("paste / read %.1fx, paste / copy of bytes %.0fx\n", Median(pasteMs) / Median(readMs),
                 Median(pasteMs) / Median(copyBytesMs));
     return 0;

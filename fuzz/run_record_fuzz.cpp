@@ -12,7 +12,8 @@
 //   64 zeros reach every check after the digests whatever the fuzzer changed;
 // - a record that was read saves (SaveRecord) to a text that reads again to an
 //   equal record (SameRecord: every member, the figures' values bit for bit)
-//   and saves to the same text again;
+//   and saves to the same text again; that text, read without a document tree
+//   as saved and read in full with a blank before it, gives equal records;
 // - VerifyRecord of a record that was read gives one line of valid UTF-8
 //   without control bytes, "记录与重算结果一致" exactly when it matches and
 //   otherwise "记录与重算结果不一致：" and the reason (skipped when the record
@@ -221,11 +222,22 @@ void CheckVerificationLine(const RunRecord& record, const char* what) {
     }
 }
 
+// A text in the saved form is read without a document tree; with a blank
+// before it, the same text is read in full: both give the same record.
+void CheckReadInFull(const RunRecord& quick, const std::string& saved, const run_record::Sha256Function& sha256,
+                     const std::string& what) {
+    const auto inFull = Parse(" " + saved, sha256, what.c_str());
+    FUZZ_REQUIRE(inFull.has_value(), what + ": read in full, the saved text is refused");
+    if (const auto difference = Difference(quick, *inFull))
+        Fail(what + ": read in full, the saved text gives another " + *difference);
+}
+
 // A record that was read saves to a text that reads back to it.
 void CheckReadRecord(const RunRecord& record, const run_record::Sha256Function& sha256, const char* what) {
     const std::string saved = run_record::SaveRecord(record);
     const auto again = Parse(saved, sha256, what);
     FUZZ_REQUIRE(again.has_value(), std::string(what) + ": a record that was read does not read back once saved");
+    CheckReadInFull(*again, saved, sha256, what);
     if (const auto difference = Difference(record, *again))
         Fail(std::string(what) + ": saved and read back, the " + *difference + " differs");
     FUZZ_REQUIRE(run_record::SaveRecord(*again) == saved, std::string(what) + ": saving again gives another text");
@@ -329,6 +341,7 @@ void CheckGenuineRecord(std::string_view bytes) {
         return;
     }
     FUZZ_REQUIRE(read.has_value(), "a genuine record is refused");
+    CheckReadInFull(*read, saved, kSha256, "a genuine record");
     if (const auto difference = Difference(record, *read))
         Fail("a genuine record reads back with another " + *difference);
     FUZZ_REQUIRE(run_record::SaveRecord(*read) == saved, "a genuine record read back saves to another text");

@@ -1,7 +1,7 @@
 #include <string>
 #include <string_view>
 
-#include "roster_io/xlsx_writer.h"
+#include "roster_io/plain_decimal.h"
 
 namespace roster_io {
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "roster_io/plain_decimal.h"  // IsPlainDecimal, NumberFormatFor: the cells written as numbers
 #include "roster_io/sheet.h"
 #include "roster_io/text_table.h"
 
@@ -41,10 +42,5 @@ void WriteXlsxFile(const std::string& path, const XlsxContent& content);
 // WriteXlsxFile writes its cells, kText cells always as strings. Throws
 // WriteError; the target is then unchanged.
 void WriteSheetXlsxFile(const std::string& path, const std::string& sheetName, const Sheet& sheet);
-
-// Whether WriteXlsxFile writes this text as a number, and its number format
-// ("0", "0.0", "0.00", ...).
-bool IsPlainDecimal(std::string_view text);
-std::string NumberFormatFor(std::string_view plainDecimal);
 
 }  // namespace roster_io

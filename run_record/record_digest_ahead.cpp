@@ -20,17 +20,15 @@ constexpr std::string_view kHashedEnd = "\n}\n";
 
 DigestAhead::DigestAhead(std::string_view fileText, const Sha256Function& sha256) : sha256_(sha256) {
     constexpr std::size_t kTail = kDigestKey.size() + kDigestHexDigits + kRecordEnd.size();
-    if (fileText.size() < kDigestAheadBytes || fileText.size() < kTail) return;
+    if (fileText.size() < kTail) return;
     const std::size_t body = fileText.size() - kTail;
     if (fileText.substr(body, kDigestKey.size()) != kDigestKey || !fileText.ends_with(kRecordEnd)) return;
     covered_ = fileText.substr(0, body);
+    endsAsSaved_ = true;
+    if (fileText.size() < kDigestAheadBytes) return;
     try {
-        digest_ = std::async(std::launch::async, [this] {
-            std::string hashed;
-            hashed.reserve(covered_.size() + kHashedEnd.size());
-            hashed.append(covered_).append(kHashedEnd);
-            return sha256_(hashed);  // the copy goes at once: reading the record needs the memory
-        });
+        // The copy goes at once: reading the record needs the memory.
+        digest_ = std::async(std::launch::async, [this] { return sha256_(CoveredText()); });
     } catch (const std::system_error&) {
         // No thread to be had: every digest is taken on the calling thread.
     }
@@ -41,12 +39,30 @@ DigestAhead::~DigestAhead() {
     if (digest_.valid()) digest_.wait();
 }
 
+std::string DigestAhead::CoveredText() const {
+    std::string hashed;
+    hashed.reserve(covered_.size() + kHashedEnd.size());
+    hashed.append(covered_).append(kHashedEnd);
+    return hashed;
+}
+
+std::string DigestAhead::Ahead() const {
+    if (!answer_) answer_ = digest_.valid() ? digest_.get() : sha256_(CoveredText());
+    return *answer_;
+}
+
 std::string DigestAhead::operator()(std::string_view bytes) const {
-    if (digest_.valid() && bytes.size() == covered_.size() + kHashedEnd.size() && bytes.ends_with(kHashedEnd) &&
+    const bool ahead = digest_.valid() || answer_.has_value();
+    if (ahead && bytes.size() == covered_.size() + kHashedEnd.size() && bytes.ends_with(kHashedEnd) &&
         bytes.substr(0, covered_.size()) == covered_) {
-        return digest_.get();
+        return Ahead();
     }
     return sha256_(bytes);
+}
+
+std::optional<std::string> DigestAhead::SavedFormDigest() const {
+    if (!endsAsSaved_) return std::nullopt;
+    return Ahead();
 }
 
 }  // namespace run_record::detail

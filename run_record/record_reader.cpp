@@ -2,6 +2,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "run_record/plan_json.h"
 #include "run_record/record_design.h"
@@ -9,6 +10,7 @@
 #include "run_record/record_file.h"
 #include "run_record/record_limits.h"
 #include "run_record/record_reading.h"
+#include "run_record/record_saved_form.h"
 #include "run_record/record_search.h"
 
 namespace run_record {
@@ -53,6 +55,8 @@ RunRecord ParseRecord(std::string_view text, const Sha256Function& sha256) {
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) Refuse("文件是空的，不是分组记录。");
     // The content digest of a file in the saved form is taken meanwhile.
     const detail::DigestAhead digestAhead(text, sha256);
+    // A file as this program saves it needs no document tree of its own.
+    if (std::optional<RunRecord> record = detail::ReadSavedForm(text, sha256, digestAhead)) return std::move(*record);
     const Sha256Function digest = [&digestAhead](std::string_view bytes) { return digestAhead(bytes); };
     rapidjson::Document document;
     strict_json::Parse(document, text, detail::kRecordVoice);

@@ -24,8 +24,11 @@ packages=(
     nlohmann-json3-dev
     # the SHA-256 digest of a run's record (OpenSSL's libcrypto)
     libssl-dev
-    # the XLSX export (its link line names zlib, which its package does not
-    # bring), and reading it back in its test
+    # the XLSX export deflates its parts (libdeflate); its tests and benchmark
+    # hold it equal to, and time it against, the same workbook written through
+    # libxlsxwriter (whose link line names zlib, which its package does not
+    # bring; zlib is also the benchmark's reference), read back with openpyxl
+    libdeflate-dev
     libxlsxwriter-dev
     zlib1g-dev
     python3-openpyxl

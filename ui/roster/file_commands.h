@@ -31,6 +31,7 @@ public:
 
     // The run record that the workbook's third sheet shows, once one is kept.
     void SetRunRecordSource(RunRecordSource source) { runRecord_ = std::move(source); }
+    const RunRecordSource& RunRecordSourceOfWorkbook() const { return runRecord_; }
 
     QAction* OpenAction() const { return open_; }
     QAction* SaveAction() const { return save_; }
