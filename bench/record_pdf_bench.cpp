@@ -1,9 +1,10 @@
 // The run record saved as PDF for rosters of 60, 1,000 and 10,000 subjects
 // (Chinese IDs, decimal weights), on Qt's offscreen platform: the time from
 // the call to the finished file, its size and pages, and beside it the part
-// spent cutting the record's faces down to its characters.
+// spent cutting the record's faces down to its characters; in the same run
+// the same pages painted into Qt's own PDF writer, as the measure.
 //
-//   build/default/bench/record_pdf_bench [--repetitions=N]
+//   build/default/bench/record_pdf_bench [--repetitions=N] [--keep=FOLDER]
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -65,19 +66,27 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int repetitions = 3;
+    QString kept;  // where the files stay for a look; none: a folder removed at the end
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--repetitions=", 14) == 0) repetitions = std::max(1, std::atoi(argv[i] + 14));
+        if (std::strncmp(argv[i], "--keep=", 7) == 0) kept = QString::fromLocal8Bit(argv[i] + 7);
     }
     QApplication app(argc, argv);
-    QTemporaryDir folder;
-    std::printf("%-8s %12s %12s %8s %10s %8s\n", "subjects", "pdf ms", "faces ms", "faces %", "bytes", "pages");
+    QTemporaryDir temporary;
+    const auto filePath = [&](const QString& name) {
+        return kept.isEmpty() ? temporary.filePath(name) : kept + QLatin1Char('/') + name;
+    };
+    std::printf("%-8s %12s %12s %8s %10s %8s %12s %10s %8s %8s\n", "subjects", "pdf ms", "faces ms", "faces %", "bytes",
+                "pages", "Qt pdf ms", "Qt bytes", "Qt pages", "ratio");
     for (const int subjects : {60, 1000, 10000}) {
         const run_record::RunRecord record = RecordOf(subjects);
         const QString text = QString::fromStdString(run_record::FormatRecordText(record));
-        const QString pdf = folder.filePath(QStringLiteral("record-%1.pdf").arg(subjects));
+        const QString pdf = filePath(QStringLiteral("record-%1.pdf").arg(subjects));
+        const QString qtPdf = filePath(QStringLiteral("record-%1-qt.pdf").arg(subjects));
         std::vector<double> pdfTimes;
+        std::vector<double> qtTimes;
         std::vector<double> faceTimes;
-        const int runs = subjects >= 10000 ? 1 : repetitions;
+        const int runs = repetitions;
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer timer;
             timer.start();
@@ -90,11 +99,19 @@ int main(int argc, char** argv) {
                 return 1;
             }
             pdfTimes.push_back(timer.nsecsElapsed() / 1e6);
+            timer.restart();
+            if (!WriteRecordPdfThroughQt(record, qtPdf, &error)) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 1;
+            }
+            qtTimes.push_back(timer.nsecsElapsed() / 1e6);
         }
         const double pdfMs = Median(pdfTimes);
         const double facesMs = Median(faceTimes);
-        std::printf("%-8d %12.1f %12.1f %7.1f%% %10lld %8d\n", subjects, pdfMs, facesMs, 100 * facesMs / pdfMs,
-                    static_cast<long long>(QFileInfo(pdf).size()), Pages(pdf));
+        const double qtMs = Median(qtTimes);
+        std::printf("%-8d %12.1f %12.1f %7.1f%% %10lld %8d %12.1f %10lld %8d %7.2fx\n", subjects, pdfMs, facesMs,
+                    100 * facesMs / pdfMs, static_cast<long long>(QFileInfo(pdf).size()), Pages(pdf), qtMs,
+                    static_cast<long long>(QFileInfo(qtPdf).size()), Pages(qtPdf), qtMs / pdfMs);
     }
     return 0;
 }

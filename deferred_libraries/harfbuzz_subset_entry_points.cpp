@@ -33,4 +33,29 @@ hb_face_t* hb_subset_or_fail(hb_face_t* source, const hb_subset_input_t* input) 
     return DEFERRED_CALL(LibharfbuzzSubset(), hb_subset_or_fail, source, input);
 }
 
+// The record's own PDF writer cuts its faces by glyph through a plan.
+hb_set_t* hb_subset_input_glyph_set(hb_subset_input_t* input) {
+    return DEFERRED_CALL(LibharfbuzzSubset(), hb_subset_input_glyph_set, input);
+}
+
+void hb_subset_input_set_flags(hb_subset_input_t* input, unsigned value) {
+    DEFERRED_CALL(LibharfbuzzSubset(), hb_subset_input_set_flags, input, value);
+}
+
+hb_subset_plan_t* hb_subset_plan_create_or_fail(hb_face_t* face, const hb_subset_input_t* input) {
+    return DEFERRED_CALL(LibharfbuzzSubset(), hb_subset_plan_create_or_fail, face, input);
+}
+
+hb_face_t* hb_subset_plan_execute_or_fail(hb_subset_plan_t* plan) {
+    return DEFERRED_CALL(LibharfbuzzSubset(), hb_subset_plan_execute_or_fail, plan);
+}
+
+const hb_map_t* hb_subset_plan_old_to_new_glyph_mapping(const hb_subset_plan_t* plan) {
+    return DEFERRED_CALL(LibharfbuzzSubset(), hb_subset_plan_old_to_new_glyph_mapping, plan);
+}
+
+void hb_subset_plan_destroy(hb_subset_plan_t* plan) {
+    DEFERRED_CALL(LibharfbuzzSubset(), hb_subset_plan_destroy, plan);
+}
+
 }  // extern "C"

@@ -26,6 +26,16 @@ size_t LIBDEFLATEAPI libdeflate_deflate_compress_bound(libdeflate_compressor* co
     return DEFERRED_CALL(Libdeflate(), libdeflate_deflate_compress_bound, compressor, in_nbytes);
 }
 
+// The record's own PDF writer deflates its streams in the zlib format.
+size_t LIBDEFLATEAPI libdeflate_zlib_compress(libdeflate_compressor* compressor, const void* in, size_t in_nbytes,
+                                              void* out, size_t out_nbytes_avail) {
+    return DEFERRED_CALL(Libdeflate(), libdeflate_zlib_compress, compressor, in, in_nbytes, out, out_nbytes_avail);
+}
+
+size_t LIBDEFLATEAPI libdeflate_zlib_compress_bound(libdeflate_compressor* compressor, size_t in_nbytes) {
+    return DEFERRED_CALL(Libdeflate(), libdeflate_zlib_compress_bound, compressor, in_nbytes);
+}
+
 void LIBDEFLATEAPI libdeflate_free_compressor(libdeflate_compressor* compressor) {
     DEFERRED_CALL(Libdeflate(), libdeflate_free_compressor, compressor);
 }

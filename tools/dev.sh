@@ -51,6 +51,8 @@ packages=(
     # cutting the record's Chinese face down for its PDF, so that the PDF's
     # text gives back the characters shown
     libharfbuzz-dev
+    # the record's PDF written by the program itself: its streams deflated
+    libdeflate-dev
     # the labels: their QR codes, and reading the codes back off the printed
     # sheets in their test
     libqrencode-dev

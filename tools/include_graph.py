@@ -11,7 +11,8 @@ import os
 import re
 import sys
 
-QT_FREE = ("limits", "core", "balance", "run_record", "roster_io", "safe_files", "digest", "labels", "deferred_libraries")
+QT_FREE = ("limits", "core", "balance", "run_record", "roster_io", "safe_files", "digest", "labels", "deferred_libraries",
+           "pdf_writer")
 PLATFORM = "ui/platform"
 # What the widget layer may reach besides itself.
 PLATFORM_MAY_USE = ("limits", "safe_files")

@@ -409,8 +409,8 @@ void RecordPages::PaintPage(QPainter& painter, int index) const {
     const Page& page = pages_.at(static_cast<std::size_t>(index));
     for (const ImageItem& image : page.images) painter.drawImage(image.rect, image.image());
     if (!page.lines.empty()) {
-        QPen pen(QColor(0x80, 0x80, 0x80));
-        pen.setWidthF(Points(kRuleWidth));
+        QPen pen(QColor(RuleGrey(), RuleGrey(), RuleGrey()));
+        pen.setWidthF(RuleWidth());
         painter.setPen(pen);
         painter.drawLines(page.lines.data(), static_cast<int>(page.lines.size()));
     }
@@ -443,3 +443,12 @@ void RecordPages::PaintPage(QPainter& painter, int index) const {
     }
     flush();
 }
+
+std::vector<std::pair<QRectF, std::function<QImage()>>> RecordPages::PicturesOf(int page) const {
+    std::vector<std::pair<QRectF, std::function<QImage()>>> pictures;
+    for (const ImageItem& image : pages_.at(static_cast<std::size_t>(page)).images)
+        pictures.emplace_back(image.rect, image.image);
+    return pictures;
+}
+
+qreal RecordPages::RuleWidth() const { return Points(kRuleWidth); }

@@ -60,6 +60,23 @@ public:
     int PageCount() const { return static_cast<int>(pages_.size()); }
     void PaintPage(QPainter& painter, int page) const;
 
+    // What a page shows, for a writer that does not paint: `visit(face,
+    // indexes, positions, origin)` for each run of glyphs in the order they
+    // stand (`face`: its raw font; `positions` from `origin`), then the rules
+    // (drawn RuleWidth() wide in RuleGrey()) and the pictures.
+    template <typename Visit>
+    void ForEachGlyphRun(int page, Visit visit) const {
+        for (const TextItem& text : pages_.at(static_cast<std::size_t>(page)).texts) {
+            const QPointF origin(text.baseline.x(), text.baseline.y() - text.shaped->ascent);
+            for (const Glyphs& run : text.shaped->runs)
+                visit(faces_[static_cast<std::size_t>(run.face)], run.indexes, run.positions, origin);
+        }
+    }
+    const std::vector<QLineF>& RulesOf(int page) const { return pages_.at(static_cast<std::size_t>(page)).lines; }
+    std::vector<std::pair<QRectF, std::function<QImage()>>> PicturesOf(int page) const;
+    qreal RuleWidth() const;
+    static int RuleGrey() { return 0x80; }
+
 private:
     enum FontIndex { kBody, kBold, kTitle, kHeading, kFontCount };
     // A text shaped once, drawn wherever it stands (many texts of a table

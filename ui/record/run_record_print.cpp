@@ -1,5 +1,6 @@
 #include "ui/record/run_record_print.h"
 
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPageLayout>
@@ -19,6 +20,7 @@
 #include "ui/platform/text_conversion.h"
 #include "ui/print_preview/print_preview.h"
 #include "ui/record/record_pages.h"
+#include "ui/record/record_pdf_file.h"
 
 namespace {
 
@@ -224,43 +226,89 @@ struct RecordFaces {
     QFont font;
 };
 
+// The record laid out for the device's pages, room left at each page's foot
+// for its number.
+struct RecordLayout {
+    RecordLayout(const RecordFaces& record, QPagedPaintDevice& device)
+        : page(0, 0, device.width(), device.height()),
+          footerFont(FooterFont(record.font)),
+          footerHeight(QFontMetricsF(footerFont, &device).height() * 2),
+          flow(record.font, device, QSizeF(page.width(), page.height() - footerHeight), kRoomBelowHeading) {
+        record.parts.LayOut(flow);
+    }
+    static QFont FooterFont(QFont font) {
+        font.setPointSizeF(8);
+        return font;
+    }
+    QRectF FooterRect() const { return {0, page.height() - footerHeight / 2, page.width(), footerHeight / 2}; }
+
+    QRectF page;
+    QFont footerFont;
+    qreal footerHeight;
+    RecordPages flow;
+};
+
 // Lays the record out for the device's pages and paints them, each with its
 // page number at the foot.
 void PaintRecord(const RecordFaces& record, QPagedPaintDevice& device) {
-    const QFont& font = record.font;
-    const QRectF page(0, 0, device.width(), device.height());
-    QFont footerFont = font;
-    footerFont.setPointSizeF(8);
-    const qreal footerHeight = QFontMetricsF(footerFont, &device).height() * 2;
-
-    RecordPages flow(font, device, QSizeF(page.width(), page.height() - footerHeight), kRoomBelowHeading);
-    record.parts.LayOut(flow);
-    const int pages = flow.PageCount();
-
+    const RecordLayout layout(record, device);
+    const int pages = layout.flow.PageCount();
     QPainter painter(&device);
     for (int index = 0; index < pages; ++index) {
         if (index > 0) device.newPage();
-        flow.PaintPage(painter, index);
-        painter.setFont(footerFont);
+        layout.flow.PaintPage(painter, index);
+        painter.setFont(layout.footerFont);
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, page.height() - footerHeight / 2, page.width(), footerHeight / 2),
-                         Qt::AlignHCenter | Qt::AlignBottom, PageFooter(index + 1, pages));
+        painter.drawText(layout.FooterRect(), Qt::AlignHCenter | Qt::AlignBottom, PageFooter(index + 1, pages));
     }
+}
+
+constexpr int kPdfResolution = 300;
+const char16_t kPdfTitle[] = u"随机分组运行记录";
+const char16_t kPdfCreator[] = u"随机分组";
+
+void SetUpPdfWriter(QPdfWriter& writer) {
+    writer.setPageLayout(RecordPageLayout());
+    writer.setResolution(kPdfResolution);
+    writer.setTitle(QString::fromUtf16(kPdfTitle));
+    writer.setCreator(QString::fromUtf16(kPdfCreator));
+}
+
+// The record's PDF as this program writes it itself: the pages laid out
+// exactly as for Qt's writer (which here only measures), the text drawn in
+// the same faces at the same places. Empty when a face cannot be embedded.
+std::string DirectRecordPdf(const RecordFaces& faces) {
+    QBuffer unused;
+    QPdfWriter measure(&unused);  // nothing is painted on it: it writes nothing
+    SetUpPdfWriter(measure);
+    const RecordLayout layout(faces, measure);
+    const PdfPageFooter footer{layout.footerFont, layout.FooterRect(), &PageFooter};
+    return RecordPagesPdf(layout.flow, footer, measure, RecordPageLayout(), kPdfResolution,
+                          {QString::fromUtf16(kPdfTitle), QString::fromUtf16(kPdfCreator)});
 }
 
 }  // namespace
 
 bool WriteRecordPdf(const run_record::RunRecord& record, const QString& path, QString* error) {
     const RecordFaces faces(record);
+    const std::string pdf = DirectRecordPdf(faces);
+    if (pdf.empty()) return WriteRecordPdfThroughQt(record, path, error);  // a face of outlines it cannot embed
     // Into a new file first: a full disk or a crash mid-way leaves the old PDF whole.
+    return SaveThroughSafeFile(
+        path,
+        [&pdf](QIODevice& file) {
+            return file.write(pdf.data(), static_cast<qint64>(pdf.size())) == static_cast<qint64>(pdf.size());
+        },
+        error);
+}
+
+bool WriteRecordPdfThroughQt(const run_record::RunRecord& record, const QString& path, QString* error) {
+    const RecordFaces faces(record);
     return SaveThroughSafeFile(
         path,
         [&faces](QIODevice& file) {
             QPdfWriter writer(&file);
-            writer.setPageLayout(RecordPageLayout());
-            writer.setResolution(300);
-            writer.setTitle(QStringLiteral("随机分组运行记录"));
-            writer.setCreator(QStringLiteral("随机分组"));
+            SetUpPdfWriter(writer);
             PaintRecord(faces, writer);
             return true;  // a failed write is seen by the device
         },

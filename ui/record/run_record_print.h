@@ -17,5 +17,9 @@ class QWidget;
 // in *error.
 bool WriteRecordPdf(const run_record::RunRecord& record, const QString& path, QString* error);
 
+// The same pages painted into Qt's own PDF writer (as the print preview paints
+// them): the measure the file above is compared with.
+bool WriteRecordPdfThroughQt(const run_record::RunRecord& record, const QString& path, QString* error);
+
 // Shows the record in the print preview, from which the user prints it.
 void PrintRecordWithPreview(const run_record::RunRecord& record, QWidget* parent);
