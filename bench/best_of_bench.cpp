@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "bench/benchmark_defaults.h"
 #include "bench/grid_tables.h"
 #include "bench/median_collector.h"
+#include "bench/registered_family.h"
 #include "core/best_of_search.h"
 #include "core/grouping_run.h"
 #include "core/roster_snapshot.h"
@@ -113,13 +113,6 @@ void TimeThreads(benchmark::State& state, const Inputs& in, unsigned threads) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * in.benchCase.threadAttempts);
 }
 
-std::string LoadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-
 std::vector<unsigned> ThreadCounts() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::vector<unsigned> counts;
@@ -136,7 +129,7 @@ void PrintSummary(const bench::MedianCollector& collector, const std::string& lo
         return it == collector.medians.end() ? -1.0 : it->second / 1e6;
     };
     std::printf("\nCores reported: %u; load average before: %s, after: %s\n", std::thread::hardware_concurrency(),
-                loadBefore.c_str(), LoadAverage().c_str());
+                loadBefore.c_str(), bench::LoadAverage().c_str());
     std::printf("\nOne thread, attempts per second (medians); target search/run >= 1/1.2 = 0.83\n");
     std::printf("%-12s %14s %14s %14s %10s %12s\n", "case", "run", "search", "skip only", "search/run", "skip/search");
     for (const BenchCase& c : Cases()) {
@@ -165,7 +158,7 @@ void PrintSummary(const bench::MedianCollector& collector, const std::string& lo
 
 int main(int argc, char** argv) {
     if (!bench::InitializeWithDefaults(argc, argv)) return 1;
-    const std::string loadBefore = LoadAverage();
+    const std::string loadBefore = bench::LoadAverage();
     std::vector<Inputs> inputs;
     inputs.reserve(Cases().size());
     for (const BenchCase& c : Cases()) {
@@ -178,20 +171,13 @@ int main(int argc, char** argv) {
     }
     for (const Inputs& in : inputs) {
         const std::string& name = in.benchCase.name;
-        benchmark::RegisterBenchmark(("Run/" + name).c_str(), [&in](benchmark::State& s) {
-            TimeRun(s, in);
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Search1/" + name).c_str(), [&in](benchmark::State& s) {
-            TimeSearchOneThread(s, in);
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Skip/" + name).c_str(), [&in](benchmark::State& s) {
-            TimeSkip(s, in);
-        })->Unit(benchmark::kMillisecond);
+        bench::RegisterMilliseconds("Run/" + name, [&in](benchmark::State& s) { TimeRun(s, in); });
+        bench::RegisterMilliseconds("Search1/" + name, [&in](benchmark::State& s) { TimeSearchOneThread(s, in); });
+        bench::RegisterMilliseconds("Skip/" + name, [&in](benchmark::State& s) { TimeSkip(s, in); });
         for (const unsigned t : ThreadCounts()) {
-            benchmark::RegisterBenchmark(("Threads/" + name + "/" + std::to_string(t)).c_str(),
-                                         [&in, t](benchmark::State& s) { TimeThreads(s, in, t); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            bench::RegisterMilliseconds(
+                "Threads/" + name + "/" + std::to_string(t), [&in, t](benchmark::State& s) { TimeThreads(s, in, t); },
+                true);
         }
     }
     bench::MedianCollector collector(1e-9);

@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     std::fclose(f);
     figures.push_back(Measure("write XLSX file (grid + long form)", xlsxBytes, repetitions,
                               [&] { roster_io::WriteXlsxFile(xlsx, content); }));
-    figures.back().peakMultiple = -1;  // the C library allocates with malloc, which is not counted
+    figures.back().peakMultiple = -1;  // libdeflate allocates its compressors with malloc, which is not counted
     std::remove(xlsx.c_str());
     ::rmdir(dir);
 

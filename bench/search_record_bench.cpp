@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,6 +23,7 @@
 #include "bench/benchmark_defaults.h"
 #include "bench/grid_tables.h"
 #include "bench/median_collector.h"
+#include "bench/registered_family.h"
 #include "core/best_of_search.h"
 #include "core/roster_snapshot.h"
 #include "digest/sha256.h"
@@ -113,20 +113,13 @@ void TimeFull(benchmark::State& state, const Inputs& in) {
     }
 }
 
-std::string LoadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-
 void PrintSummary(const bench::MedianCollector& collector, const std::string& loadBefore) {
     const auto ms = [&](const std::string& name) {
         const auto it = collector.medians.find(name);
         return it == collector.medians.end() ? -1.0 : it->second / 1e6;
     };
     std::printf("\nCores reported: %u; load average before: %s, after: %s\n", std::thread::hardware_concurrency(),
-                loadBefore.c_str(), LoadAverage().c_str());
+                loadBefore.c_str(), bench::LoadAverage().c_str());
     std::printf("\nMedians in ms. Target: fast <= deal + read; full / search about 1\n");
     std::printf("%-10s %9s %10s %9s %9s %12s %10s %10s %12s\n", "case", "N", "deal", "read", "fast", "fast/(d+r)",
                 "search", "full", "full/search");
@@ -142,7 +135,7 @@ void PrintSummary(const bench::MedianCollector& collector, const std::string& lo
 
 int main(int argc, char** argv) {
     if (!bench::InitializeWithDefaults(argc, argv)) return 1;
-    const std::string loadBefore = LoadAverage();
+    const std::string loadBefore = bench::LoadAverage();
     std::vector<Inputs> inputs(Cases().size());
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         Inputs& in = inputs[i];
@@ -152,21 +145,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::string& name = in.benchCase.name;
-        benchmark::RegisterBenchmark(("Deal/" + name).c_str(), [&in](benchmark::State& s) {
-            TimeDeal(s, in);
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Read/" + name).c_str(), [&in](benchmark::State& s) {
-            TimeRead(s, in);
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Fast/" + name).c_str(), [&in](benchmark::State& s) {
-            TimeFast(s, in);
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Search/" + name).c_str(), [&in](benchmark::State& s) { TimeSearch(s, in); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("Full/" + name).c_str(), [&in](benchmark::State& s) { TimeFull(s, in); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        bench::RegisterMilliseconds("Deal/" + name, [&in](benchmark::State& s) { TimeDeal(s, in); });
+        bench::RegisterMilliseconds("Read/" + name, [&in](benchmark::State& s) { TimeRead(s, in); });
+        bench::RegisterMilliseconds("Fast/" + name, [&in](benchmark::State& s) { TimeFast(s, in); });
+        bench::RegisterMilliseconds(
+            "Search/" + name, [&in](benchmark::State& s) { TimeSearch(s, in); }, true);
+        bench::RegisterMilliseconds(
+            "Full/" + name, [&in](benchmark::State& s) { TimeFull(s, in); }, true);
     }
     bench::MedianCollector collector(1e-9);
     benchmark::RunSpecifiedBenchmarks(&collector);

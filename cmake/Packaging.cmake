@@ -1,7 +1,8 @@
 # A Debian package of the program: `cpack --config build/default/CPackConfig.cmake`.
 # The libraries it needs are read from the binary (dpkg-shlibdeps); the CJK
 # fonts are named, since the window's captions need them and no binary
-# links against them.
+# links against them, and so is HarfBuzz's subsetter, which the window opens on
+# first use (deferred_libraries/) and no binary links either.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME subject-grouping)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -21,6 +22,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${GROUPING_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, libharfbuzz-subset0 (>= 6.0.0)")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

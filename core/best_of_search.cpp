@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -16,60 +17,18 @@
 #include "core/attempt_dealer.h"
 #include "core/attempt_score.h"
 #include "core/balance_test.h"
+#include "core/block_replay.h"
 #include "core/design_reading.h"
 #include "core/design_run.h"
 #include "core/draw_pool.h"
 #include "core/draw_replay.h"
 #include "core/number_text.h"
 #include "core/run_error.h"
+#include "core/run_prelude.h"
 
 namespace core {
 
 namespace {
-
-constexpr std::int32_t kGroupCountLimit = 268435456;  // as the run: sums of 2^31 bytes or more
-
-// Blocks of attempts handed out in order: the block's first attempt and its
-// starting seed, found by skipping the previous block's draws.
-class BlockQueue {
-public:
-    // `chained`: one thread deals every block, so the seed after a block is
-    // the one its dealing ends with (Chain) and no draw needs to be skipped.
-    BlockQueue(std::uint32_t seed, std::uint32_t attempts, std::uint32_t blockSize,
-               const std::vector<std::uint32_t>& poolSizes, bool chained)
-        : nextSeed_(seed),
-          attempts_(attempts),
-          blockSize_(blockSize),
-          skipper_(chained ? std::vector<std::uint32_t>{} : poolSizes),
-          chained_(chained) {}
-
-    struct Block {
-        std::uint32_t first = 0;
-        std::uint32_t count = 0;
-        std::uint32_t seed = 0;
-    };
-
-    // Under the caller's lock. Nothing when every attempt has been handed out.
-    std::optional<Block> Next() {
-        if (next_ >= attempts_) return std::nullopt;
-        Block block{next_, std::min(blockSize_, attempts_ - next_), nextSeed_};
-        if (!chained_) nextSeed_ = skipper_.Skip(nextSeed_, block.count);
-        next_ += block.count;
-        return block;
-    }
-    void Chain(std::uint32_t seedAfterBlock) {
-        if (chained_) nextSeed_ = seedAfterBlock;
-    }
-    std::uint32_t SeedAfterAll() const { return nextSeed_; }  // once every block is out
-
-private:
-    std::uint32_t nextSeed_;
-    std::uint32_t next_ = 0;
-    std::uint32_t attempts_;
-    std::uint32_t blockSize_;
-    AttemptSkipper skipper_;
-    bool chained_;
-};
 
 struct Best {
     Extended score = std::numeric_limits<Extended>::infinity();
@@ -101,12 +60,11 @@ public:
     // doneBefore attempts already scored elsewhere count in the progress.
     Search(const SearchSubject& subject, std::uint32_t seed, std::uint32_t firstIndex, std::uint32_t attempts,
            const SearchControl& control, std::uint64_t doneBefore = 0,
-           Extended bestBefore = std::numeric_limits<Extended>::infinity())
+           Extended bestBefore = std::numeric_limits<Extended>::infinity(), unsigned threadLimit = kMaxSearchThreads)
         : subject_(subject),
           control_(control),
-          threads_(std::min<unsigned>(ThreadCount(control), std::max<std::uint32_t>(1, attempts))),
-          queue_(seed, attempts, BlockSize(attempts, subject.roster->Count(), threads_), PoolSizesOf(subject),
-                 threads_ == 1),
+          threads_(std::min({ThreadCount(control), std::max<std::uint32_t>(1, attempts), std::max(1u, threadLimit)})),
+          blocks_(seed, attempts, subject.roster->Count(), threads_, PoolSizesOf(subject)),
           firstIndex_(firstIndex),
           attempts_(attempts),
           attemptsDone_(doneBefore),
@@ -142,7 +100,7 @@ public:
         summary.bestIndex = best.index;
         summary.bestSeed = best.seed;
         summary.bestScore = best.score;
-        summary.seedAfter = queue_.SeedAfterAll();
+        summary.seedAfter = blocks_.SeedAfterAll();
         return summary;
     }
 
@@ -150,14 +108,6 @@ private:
     static unsigned ThreadCount(const SearchControl& control) {
         const unsigned asked = control.threads != 0 ? control.threads : std::thread::hardware_concurrency();
         return std::clamp(asked, 1u, kMaxSearchThreads);
-    }
-
-    // About a millisecond of dealing per block, and blocks enough for every thread to get several.
-    static std::uint32_t BlockSize(std::uint32_t attempts, std::uint32_t subjects, unsigned threads) {
-        const std::uint32_t byWork =
-            std::clamp<std::uint32_t>((1u << 19) / std::max<std::uint32_t>(subjects, 1), 8, 4096);
-        const std::uint32_t bySpread = std::max<std::uint32_t>(1, attempts / (8 * threads));
-        return std::min(byWork, bySpread);
     }
 
     bool Cancelled() const { return control_.cancel && control_.cancel->load(std::memory_order_relaxed); }
@@ -175,7 +125,7 @@ private:
         } catch (...) {
             std::lock_guard lock(mutex_);
             if (!failure_) failure_ = std::current_exception();
-            stop_ = true;
+            blocks_.Stop();
         }
     }
 
@@ -185,20 +135,15 @@ private:
         Clock::time_point lastReport = Clock::now();
         Best blockBest;
         std::uint32_t done = 0;
-        std::uint32_t seed = 0;
         for (;;) {
-            BlockQueue::Block block;
-            {
+            if (done != 0 || blockBest.found) {  // the block just dealt counts towards the shared figures
                 std::lock_guard lock(mutex_);
-                // The block just dealt counts towards the shared figures.
-                if (done != 0) queue_.Chain(seed);
                 attemptsDone_ += done;
                 if (blockBest.found) sharedBest_.Consider(blockBest.score, blockBest.index, blockBest.seed);
-                if (stop_ || Cancelled()) return;
-                const std::optional<BlockQueue::Block> next = queue_.Next();
-                if (!next) return;
-                block = *next;
             }
+            const std::optional<BlockReplay::Block> next = blocks_.Next([this] { return Cancelled(); });
+            if (!next) return;
+            const BlockReplay::Block block = *next;
             if (reportsProgress && control_.progress) {
                 const Clock::time_point now = Clock::now();
                 if (now - lastReport >= std::chrono::milliseconds(kProgressIntervalMs)) {
@@ -213,7 +158,7 @@ private:
             }
             blockBest = Best{};
             done = 0;
-            seed = block.seed;
+            std::uint32_t seed = block.seed;
             for (std::uint32_t n = 0; n < block.count; ++n) {
                 const std::uint32_t index = firstIndex_ + block.first + n;
                 const std::uint32_t start = seed;
@@ -226,7 +171,7 @@ private:
                     // Later blocks are never handed out now; an earlier block
                     // still being dealt may yet find an earlier error.
                     if (!error_ || index < error_->index) error_ = SearchAttemptError{error, index, start};
-                    stop_ = true;
+                    blocks_.Stop();
                     return;
                 }
                 tally.histogram.Add(score);
@@ -235,6 +180,7 @@ private:
                 if ((n & 255) == 255 && Cancelled()) return;
             }
             tally.best.Consider(blockBest.score, blockBest.index, blockBest.seed);
+            blocks_.Dealt(block, seed);
             done = block.count;
         }
     }
@@ -242,12 +188,11 @@ private:
     const SearchSubject& subject_;
     const SearchControl& control_;
     unsigned threads_;
-    BlockQueue queue_;
+    BlockReplay blocks_;
     std::uint32_t firstIndex_;
     std::uint32_t attempts_;
 
-    std::mutex mutex_;  // guards everything below and the queue
-    bool stop_ = false;
+    std::mutex mutex_;  // guards everything below
     std::optional<SearchAttemptError> error_;
     std::exception_ptr failure_;
     std::uint64_t attemptsDone_;
@@ -275,6 +220,10 @@ private:
 constexpr std::uint32_t kSegmentMaxSubjects = 96;
 // Stretches at least this long (in attempts) make the search for their starts cheap beside them.
 constexpr std::uint64_t kSegmentMinAttempts = 8192;
+// The round's last start is looked for within this many attempts per subject
+// after its nominal end: at 60 and 96 subjects the phases came together
+// within about 13 and 16 attempts per subject in 400 tries.
+constexpr double kFinalSearchAttempts = 24;
 
 struct SegmentTally {
     std::uint32_t count = 0;                  // attempts starting in the stretch
@@ -306,24 +255,50 @@ public:
     // Nothing when cancelled; throws SearchAttemptError (the round's earliest).
     std::optional<RoundEnd> Run(SearchSummary& summary, Best& best) {
         const std::vector<std::uint32_t> hitBound = AttemptSkipper::HitBounds(PoolSizesOf(subject_));
-        double drawsPerAttempt = 0;  // one per subject, and 1 / (P - 1) hits on average at pool P
+        // An attempt draws once per subject, and again on each hit of the
+        // reserved slot: at pool P = k + 1 (k subjects left) a geometric number
+        // of hits, of mean 1 / k and variance (k + 1) / k^2.
+        double drawsPerAttempt = 0;
+        double drawVariance = 0;
         for (const std::uint32_t size : PoolSizesOf(subject_)) {
-            drawsPerAttempt += size;
-            for (std::uint32_t pool = 2; pool <= size + 1; ++pool) drawsPerAttempt += 1.0 / (pool - 1);
+            for (std::uint32_t k = 1; k <= size; ++k) {
+                drawsPerAttempt += 1 + 1.0 / k;
+                drawVariance += (k + 1.0) / (static_cast<double>(k) * k);
+            }
         }
-        // A little short of N, so that the round stays within N; the rest is dealt after it.
-        const double roundDraws = 0.97 * attempts_ * drawsPerAttempt;
-        std::uint64_t segments = 4ull * threads_;
+        // The round stays within N: it ends at the first certain start after
+        // its last nominal draw, found within finalSearch draws, and the first N
+        // attempts fall short of that by 12 standard deviations of their
+        // draws' count (or the round is dealt again in blocks, the same answer
+        // found slower). The few attempts after it are dealt in blocks.
+        const double finalSearch =
+            kFinalSearchAttempts * static_cast<double>(subject_.roster->Count()) * drawsPerAttempt;
+        const double roundDraws = attempts_ * drawsPerAttempt - 12 * std::sqrt(attempts_ * drawVariance) - finalSearch;
+        if (roundDraws < 1) return RoundEnd{0, AttemptStart{0, seed_}};
+        // Stretches of decreasing length, dealt in order as threads free up:
+        // the short last ones even out the threads' ends. Per share of
+        // 14 units: two stretches of 4 units, two of 2, two of 1.
+        std::uint64_t shares = threads_;
         // Seeds repeat after 2^32 draws: a stretch is recognised by its end's seed, so it stays shorter.
-        while (roundDraws / static_cast<double>(segments) > 0x1p31) segments *= 2;
-        const auto length = static_cast<std::uint64_t>(roundDraws / static_cast<double>(segments));
+        while (roundDraws * 4 / (14.0 * static_cast<double>(shares)) > 0x1p31) shares *= 2;
+        const std::uint64_t segments = 6 * shares;
+        const double unit = roundDraws / (14.0 * static_cast<double>(shares));
+        const auto unitsBefore = [shares](std::uint64_t s) {  // of the stretches before stretch s
+            return 4 * std::min(s, 2 * shares) + 2 * std::min(s - std::min(s, 2 * shares), 2 * shares) +
+                   (s - std::min(s, 4 * shares));
+        };
+        const auto nominalStart = [&](std::uint64_t s) {
+            return static_cast<std::uint64_t>(unit * static_cast<double>(unitsBefore(s)));
+        };
 
         // Certain starts near every stretch's nominal start, found in parallel.
         std::vector<std::optional<AttemptStart>> starts(segments + 1);
         starts[0] = AttemptStart{0, seed_};
         ForEach(segments, [&](std::uint64_t s) {
-            const std::uint64_t from = (s + 1) * length;
-            starts[s + 1] = FindCertainStart(SeedAfterDraws(seed_, from), from, hitBound, length / 2);
+            const std::uint64_t from = nominalStart(s + 1);
+            const std::uint64_t limit =
+                s + 1 == segments ? static_cast<std::uint64_t>(finalSearch) : (nominalStart(s + 2) - from) / 2;
+            starts[s + 1] = FindCertainStart(SeedAfterDraws(seed_, from), from, hitBound, limit);
         });
         if (Cancelled()) return std::nullopt;
         // A start not found, or not after the one before, joins its stretch to the next.
@@ -586,8 +561,11 @@ std::optional<SearchSummary> SearchAttempts(const SearchSubject& subject, std::u
     }
     std::optional<SearchSummary> rest;
     if (round.attempts < attempts) {
-        Search blocks(subject, round.end.seed, round.attempts, attempts - round.attempts, control, round.attempts,
-                      best.score);
+        // After a round only a few attempts are left: a thread per 512 of
+        // them, so that starting threads costs less than it saves.
+        const std::uint32_t left = attempts - round.attempts;
+        const unsigned threadLimit = round.attempts == 0 ? kMaxSearchThreads : 1 + left / 512;
+        Search blocks(subject, round.end.seed, round.attempts, left, control, round.attempts, best.score, threadLimit);
         rest = blocks.Run();
         if (!rest) return std::nullopt;
         if (rest->bestIndex != std::numeric_limits<std::uint32_t>::max()) {
@@ -617,26 +595,10 @@ void BestOfSearch(const std::string& toleranceText, const std::string& totalText
         return;
     }
     // The run's own reading and checks, in its order.
-    const bool designed = options.design != nullptr && !options.design->IsPlain();
-    const double tolerance = ParseReal(toleranceText).value;
-    const std::vector<double> measureTolerances =
-        designed ? ReadMeasureTolerances(*options.design) : std::vector<double>{};
-    const WeightReading weights =
-        designed && options.design->weights == WeightReading::kDecimal ? WeightReading::kDecimal : options.weights;
-    const std::int32_t total = ParseInteger(totalText).value;
-    const std::int32_t groupCount = ParseInteger(groupCountText).value;
-    if (groupCount < 0 || groupCount >= kGroupCountLimit) throw RunError(kRangeCheckError);
-    if (groupCount == 0) {
-        sinks.message(kMsgEnterGroupCount);
-        return;
-    }
-    if (total % groupCount != 0) {
-        sinks.message(kMsgTotalNotMultiple);
-        return;
-    }
-    const std::int64_t columns = std::int64_t{total / groupCount} + 1;
-    table.SetColCount(
-        static_cast<std::int32_t>(std::clamp<std::int64_t>(columns, 1, std::numeric_limits<std::int32_t>::max())));
+    const std::optional<RunPrelude> prelude =
+        StartRun(toleranceText, totalText, groupCountText, options.design, options.weights, table, sinks);
+    if (!prelude) return;
+    const auto& [designed, tolerance, measureTolerances, weights, total, groupCount] = *prelude;
     try {
         RosterSnapshot snapshot;
         if (!snapshot.ReadChecked(roster, sinks)) return;

@@ -15,12 +15,12 @@
 
 namespace core {
 
-// The affine maps of 0 .. 8 steps of the generator: seed_k = A_k * seed + C_k.
+// The affine maps of 0 .. 32 steps of the generator: seed_k = A_k * seed + C_k.
 struct Steps {
-    std::uint32_t a[9];
-    std::uint32_t c[9];
+    std::uint32_t a[33];
+    std::uint32_t c[33];
     constexpr Steps() : a{1}, c{0} {
-        for (int k = 1; k <= 8; ++k) {
+        for (int k = 1; k <= 32; ++k) {
             a[k] = a[k - 1] * RandomSource::kMultiplier;
             c[k] = c[k - 1] * RandomSource::kMultiplier + RandomSource::kIncrement;
         }
@@ -42,15 +42,26 @@ inline bool HitsReserved(std::uint32_t poolSize, std::uint32_t seed) {
 // resumes right after it. A draw from `seed` with pool P hits slot 0 exactly
 // when seed <= (2^32 - 1) / P: one comparison with a bound kept per number of
 // subjects placed. The last few draws, where hits are frequent, are made one
-// by one without a branch on the hit.
+// by one without a branch on the hit. Where AVX-512 is there, 32 draws are
+// guessed at once while the pool is large: the chain of dependent steps, one
+// multiplication and one addition per guess, is what the replay waits on, so
+// the longer guess makes large rosters' replay several times faster.
 class AttemptSkipper {
 public:
+    // The processor's instructions the replay is made with; every width gives the same seeds.
+    enum class Width { kPlain, kAvx2, kAvx512 };
+    static Width Widest() {
+        if (__builtin_cpu_supports("avx512f")) return Width::kAvx512;
+        if (__builtin_cpu_supports("avx2")) return Width::kAvx2;
+        return Width::kPlain;
+    }
+
     explicit AttemptSkipper(std::uint32_t subjects) : AttemptSkipper(std::vector<std::uint32_t>{subjects}) {}
 
     // Pools drawn one after the other (a design's strata), each until it is empty.
     explicit AttemptSkipper(const std::vector<std::uint32_t>& poolSizes) : hitBound_(HitBounds(poolSizes)) {
         subjects_ = static_cast<std::uint32_t>(hitBound_.size());
-        hitBound_.resize(hitBound_.size() + 8u, 0);
+        hitBound_.resize(hitBound_.size() + kSpareBounds, 0);
     }
 
     // By subjects placed: the largest seed whose draw hits the reserved slot.
@@ -64,12 +75,71 @@ public:
         return bounds;
     }
 
-    std::uint32_t Skip(std::uint32_t seed, std::uint64_t attempts) const {
+    std::uint32_t Skip(std::uint32_t seed, std::uint64_t attempts) const { return SkipWith(width_, seed, attempts); }
+
+    // With the given instructions, which the processor must have (Widest() or narrower).
+    std::uint32_t SkipWith(Width width, std::uint32_t seed, std::uint64_t attempts) const {
         if (subjects_ == 0) return seed;  // an attempt without subjects makes no draw
-        return withAvx2_ ? SkipWithAvx2(seed, attempts) : SkipPlain(seed, attempts);
+        switch (width) {
+            case Width::kAvx512: return SkipWithAvx512(seed, attempts);
+            case Width::kAvx2: return SkipWithAvx2(seed, attempts);
+            case Width::kPlain: break;
+        }
+        return SkipPlain(seed, attempts);
     }
 
 private:
+    static constexpr std::uint32_t kSpareBounds = 32;  // for the widest loads past the last subject
+
+    // Two sets of 16 draws formed from one seed; at the first hit the guess
+    // resumes after it, as in SkipWithAvx2. The narrower loops finish the
+    // attempt, where hits come more often than a long guess pays for.
+    [[gnu::noinline, gnu::target("avx512f,avx2")]] std::uint32_t SkipWithAvx512(std::uint32_t seed,
+                                                                                std::uint64_t attempts) const {
+        const __m512i aLow = _mm512_loadu_si512(&kSteps.a[1]);
+        const __m512i cLow = _mm512_loadu_si512(&kSteps.c[1]);
+        const __m512i aHigh = _mm512_loadu_si512(&kSteps.a[17]);
+        const __m512i cHigh = _mm512_loadu_si512(&kSteps.c[17]);
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kSteps.a[1]));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kSteps.c[1]));
+        for (std::uint64_t n = 0; n < attempts; ++n) {
+            std::uint32_t placed = 0;
+            while (placed + 33 <= subjects_) {  // 32 draws cannot complete the attempt
+                const __m512i seeds = _mm512_set1_epi32(static_cast<int>(seed));
+                const __m512i low = _mm512_add_epi32(_mm512_mullo_epi32(seeds, aLow), cLow);
+                const __m512i high = _mm512_add_epi32(_mm512_mullo_epi32(seeds, aHigh), cHigh);
+                const __mmask16 hitLow = _mm512_cmple_epu32_mask(low, _mm512_loadu_si512(&hitBound_[placed]));
+                const __mmask16 hitHigh = _mm512_cmple_epu32_mask(high, _mm512_loadu_si512(&hitBound_[placed + 16]));
+                const std::uint32_t mask = std::uint32_t{hitLow} | (std::uint32_t{hitHigh} << 16);
+                if (mask == 0) [[likely]] {
+                    seed = seed * kSteps.a[32] + kSteps.c[32];
+                    placed += 32;
+                } else {
+                    const auto taken = static_cast<unsigned>(__builtin_ctz(mask));
+                    seed = seed * kSteps.a[taken + 1] + kSteps.c[taken + 1];
+                    placed += taken;
+                }
+            }
+            while (placed + 9 <= subjects_) {
+                const __m256i seeds =
+                    _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(seed)), a), c);
+                const __m256i bounds = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&hitBound_[placed]));
+                const __m256i hit = _mm256_cmpeq_epi32(_mm256_max_epu32(seeds, bounds), bounds);
+                const auto mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(hit)));
+                if (mask == 0) [[likely]] {
+                    seed = seed * kSteps.a[8] + kSteps.c[8];
+                    placed += 8;
+                } else {
+                    const auto taken = static_cast<unsigned>(__builtin_ctz(mask));
+                    seed = seed * kSteps.a[taken + 1] + kSteps.c[taken + 1];
+                    placed += taken;
+                }
+            }
+            seed = FinishAttempt(seed, placed);
+        }
+        return seed;
+    }
+
     [[gnu::noinline, gnu::target("avx2")]] std::uint32_t SkipWithAvx2(std::uint32_t seed,
                                                                       std::uint64_t attempts) const {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kSteps.a[1]));
@@ -131,8 +201,8 @@ private:
     }
 
     std::uint32_t subjects_;
-    std::vector<std::uint32_t> hitBound_;  // by subjects placed; eight spare entries for the wide loads
-    bool withAvx2_ = __builtin_cpu_supports("avx2");
+    std::vector<std::uint32_t> hitBound_;  // by subjects placed; kSpareBounds spare entries for the wide loads
+    Width width_ = Widest();
 };
 
 // The seed after `draws` draws from `seed`: the generator's affine map raised

@@ -11,14 +11,11 @@
 #include "core/plain_dealer.h"
 #include "core/roster_snapshot.h"
 #include "core/run_error.h"
+#include "core/run_prelude.h"
 
 namespace core {
 
 namespace {
-
-// Group sums are one double each; counts whose sums would need 2^31 bytes or
-// more are refused like an out-of-range index.
-constexpr std::int32_t kGroupCountLimit = 268435456;
 
 void WriteProgressText(std::string& out, std::int32_t shownCount) {
     out.assign("第");
@@ -164,33 +161,11 @@ void GroupingRun(const std::string& toleranceText, const std::string& totalText,
     // Emptied first and handed over only when the run passes, so a run that
     // ends otherwise leaves no outcome.
     if (options.outcome) options.outcome->reset();
-    const bool designed = options.design != nullptr && !options.design->IsPlain();
     if (options.closestAtLimit) options.closestAtLimit->reset();  // filled only by a designed run at the limit
-    const double tolerance = ParseReal(toleranceText).value;
-    // The measures' tolerances are read as the tolerance is, right after it.
-    const std::vector<double> measureTolerances =
-        designed ? ReadMeasureTolerances(*options.design) : std::vector<double>{};
-    // Decimal weights when the options or the design ask for them.
-    const WeightReading weights =
-        designed && options.design->weights == WeightReading::kDecimal ? WeightReading::kDecimal : options.weights;
-    const std::int32_t total = ParseInteger(totalText).value;
-    const std::int32_t groupCount = ParseInteger(groupCountText).value;
-
-    if (groupCount < 0 || groupCount >= kGroupCountLimit) throw RunError(kRangeCheckError);
-    if (groupCount == 0) {
-        sinks.message(kMsgEnterGroupCount);
-        return;
-    }
-    if (total % groupCount != 0) {
-        sinks.message(kMsgTotalNotMultiple);
-        return;
-    }
-    // Set before the roster is checked, so it holds even when a cell is empty.
-    // A negative total gives the one column a grid keeps at least; total
-    // 2147483647 in one group saturates instead of wrapping to a negative count.
-    const std::int64_t columns = std::int64_t{total / groupCount} + 1;
-    result.SetColCount(
-        static_cast<std::int32_t>(std::clamp<std::int64_t>(columns, 1, std::numeric_limits<std::int32_t>::max())));
+    const std::optional<RunPrelude> prelude =
+        StartRun(toleranceText, totalText, groupCountText, options.design, options.weights, result, sinks);
+    if (!prelude) return;
+    const auto& [designed, tolerance, measureTolerances, weights, total, groupCount] = *prelude;
 
     try {
         RosterSnapshot snapshot;

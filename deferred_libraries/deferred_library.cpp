@@ -15,11 +15,6 @@ std::string LastLoaderError() {
 
 }  // namespace
 
-bool DeferredLibrary::IsOpen() const {
-    const std::lock_guard lock(mutex_);
-    return handle_ != nullptr;
-}
-
 void* DeferredLibrary::Address(const char* name) {
     const std::lock_guard lock(mutex_);
     if (handle_ == nullptr) {

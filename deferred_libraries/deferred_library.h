@@ -30,14 +30,11 @@ public:
         return function;
     }
 
-    // Whether the library is open (its first function has been resolved).
-    bool IsOpen() const;
-
 private:
     void* Address(const char* name);
 
     const char* soname_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     void* handle_ = nullptr;
 };
 

@@ -28,6 +28,10 @@ struct SheetView {
 // kTooManyColumnsForXlsx, kCellTooLongForXlsx), empty texts included.
 class WorksheetXml {
 public:
+    // Room for about this many bytes of cells, so that a large sheet is not
+    // copied again and again as it grows.
+    void Reserve(std::size_t bytes) { rows_.reserve(bytes); }
+
     // The width of columns first..last (0-based), in characters.
     void Width(std::size_t first, std::size_t last, double width);
 

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -21,6 +22,11 @@ namespace {
 using detail::kMaxSheetColumns;
 using detail::SheetView;
 using detail::WorksheetXml;
+
+// About the XML around a row and a cell of text (<c r="AB123" s="1" t="inlineStr"><is><t>...</t></is></c>),
+// for the room a sheet's XML is given in advance.
+constexpr std::size_t kRowMarkupBytes = 20;
+constexpr std::size_t kCellMarkupBytes = 48;
 
 // A worksheet's cells written into a builder; may throw WriteError.
 using SheetContent = std::function<void(WorksheetXml&)>;
@@ -42,6 +48,12 @@ std::string UtcNow() {
 // The sheet's rows laid out as captions and tables: headings bold, kDecimal
 // cells as numbers where they are plain decimals, kText cells as strings.
 void WriteSheetRows(WorksheetXml& xml, const Sheet& sheet) {
+    std::size_t bytes = 0;
+    for (const SheetRow& row : sheet.rows) {
+        bytes += kRowMarkupBytes;
+        for (const SheetCell& cell : row.cells) bytes += kCellMarkupBytes + cell.text.size();
+    }
+    xml.Reserve(bytes);
     for (std::size_t c = 0; c < sheet.columnWidths.size() && c < kMaxSheetColumns; ++c)
         xml.Width(c, c, sheet.columnWidths[c]);
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
@@ -110,6 +122,9 @@ void WriteArchive(const std::string& path, const std::vector<std::string>& sheet
         file.Commit();
     } catch (const safe_files::FileError& error) {
         throw detail::ToWriteError(error);
+    } catch (const std::bad_alloc&) {
+        // The workbook is built in memory: too large a one is a failed export, as any other.
+        throw WriteError(WriteErrorCode::kXlsxLibraryFailed, 0, 0, 0, "内存不足");
     }
 }
 
@@ -129,6 +144,12 @@ void WriteXlsxFile(const std::string& path, const XlsxContent& content) {
                         if (columns > kMaxSheetColumns) throw WriteError(WriteErrorCode::kTooManyColumnsForXlsx);
                         if (columns > 0) xml.Width(0, 0, 8);
                         if (columns > 1) xml.Width(1, columns - 1, 12);
+                        std::size_t bytes = 0;
+                        for (const Row& row : content.grid) {
+                            bytes += kRowMarkupBytes;
+                            for (const std::string& cell : row) bytes += kCellMarkupBytes + cell.size();
+                        }
+                        xml.Reserve(bytes);
                         for (std::size_t r = 0; r < content.grid.size(); ++r)
                             for (std::size_t c = 0; c < content.grid[r].size(); ++c) xml.Cell(r, c, content.grid[r][c]);
                     },
@@ -140,6 +161,13 @@ void WriteXlsxFile(const std::string& path, const XlsxContent& content) {
                         xml.Width(0, 0, 8);
                         xml.Width(1, 1, 16);
                         xml.Width(2, 2, 10);
+                        std::size_t bytes = 0;
+                        for (const LongFormRow& row : content.longForm) {
+                            bytes += kRowMarkupBytes + 3 * kCellMarkupBytes + row.group.size() + row.id.size() +
+                                     row.weight.size();
+                            for (const std::string& cell : row.others) bytes += kCellMarkupBytes + cell.size();
+                        }
+                        xml.Reserve(bytes);
                         xml.Cell(0, 0, kGroupHeading);
                         xml.Cell(0, 1, kIdHeading);
                         xml.Cell(0, 2, kWeightHeading);

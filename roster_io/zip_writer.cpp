@@ -56,16 +56,18 @@ ZipEntry DeflatedEntry(std::string name, std::string_view bytes, int level) {
     entry.name = std::move(name);
     entry.size = bytes.size();
     entry.crc32 = libdeflate_crc32(0, bytes.data(), bytes.size());
-    entry.data.resize(libdeflate_deflate_compress_bound(compressor.get(), bytes.size()));
+    // Left uninitialised: of the bound, which is more than the part, only the
+    // compressed bytes are ever touched.
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), bytes.size());
+    const std::unique_ptr<char[]> out(new char[bound]);
     const std::size_t packed =
-        libdeflate_deflate_compress(compressor.get(), bytes.data(), bytes.size(), entry.data.data(), entry.data.size());
+        libdeflate_deflate_compress(compressor.get(), bytes.data(), bytes.size(), out.get(), bound);
     if (packed == 0 || packed >= bytes.size()) {
         // Deflate only ever gains nothing on tiny or random parts: keep them as they are.
         entry.data.assign(bytes);
         entry.stored = true;
     } else {
-        entry.data.resize(packed);
-        entry.data.shrink_to_fit();
+        entry.data.assign(out.get(), packed);
     }
     return entry;
 }

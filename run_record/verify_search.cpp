@@ -77,13 +77,13 @@ std::optional<std::string> FirstDifference(const RunRecord& record, const core::
             const bool dealt = n < picks.size();
             const bool recorded = m < members.size();
             if (!dealt && !recorded) break;
+            if (dealt && recorded && members[m].row == picks[n]) continue;
+            // Named only once a difference is found: every member is compared, on the fast check too.
             const std::string where = "第" + Number(g + 1) + "组第" + Number(m + 1) + "个成员";
             if (!dealt) return where + "在记录中有，重算中没有。";
             if (!recorded) return where + "在记录中没有，重算为" + member(picks[n]) + "。";
-            if (members[m].row != picks[n]) {
-                return where + "记录为“" + PrintableText(members[m].id) + "”（名单第" + Number(members[m].row) +
-                       "行），重算为" + member(picks[n]) + "。";
-            }
+            return where + "记录为“" + PrintableText(members[m].id) + "”（名单第" + Number(members[m].row) +
+                   "行），重算为" + member(picks[n]) + "。";
         }
     }
     return std::nullopt;

@@ -163,9 +163,10 @@ program, bare = startup("program"), startup("bare window (same captions)")
 bare_name = "bare QMainWindow, menu + status bar, same captions"
 row("start to first paint under Xvfb", program[0], bare[0], bare_name, "≤ 1.15×")
 row("memory after start (RSS)", program[1], bare[1], bare_name, "≤ 1.2×", unit="MB")
-floor = startup("bare + libraries + serif captions")
+# The program opens its commands' libraries on first use: the floor is the window's serif captions.
+floor = startup("bare + serif captions")
 if floor[0] is not None:
-    floor_case = "floor: the bare window with the program's libraries and serif captions"
+    floor_case = "floor: the bare window with the window's serif captions"
     row(floor_case + ", first paint", floor[0], bare[0], bare_name, "—")
     row(floor_case + ", memory", floor[1], bare[1], bare_name, "—", unit="MB")
 

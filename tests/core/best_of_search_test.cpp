@@ -516,3 +516,34 @@ TEST(LongSearch, LateZeroDivisorIsTheEarliestOnEveryThreadCount) {
     }
     EXPECT_GT(raised, 0);
 }
+
+// Rosters too large for rounds: every block's start found by replaying the
+// draws ahead of the dealing, blocks shrinking towards the end. Block edges
+// then fall at different attempts for every thread count; the answer must not move.
+TEST(LongSearch, LargeRostersGiveTheSameAnswerOnEveryThreadCount) {
+    struct LargeCase {
+        int subjects;
+        std::int32_t groups;
+        std::uint32_t seed;
+        std::uint32_t attempts;
+    };
+    for (const LargeCase& c : {LargeCase{97, 4, 5, 30000}, LargeCase{600, 6, 0, 3000}, LargeCase{6000, 10, 9, 300}}) {
+        SCOPED_TRACE(std::to_string(c.subjects) + " subjects");
+        const std::vector<PlainRow> rows = Spread(c.subjects, c.subjects);
+        const MemoryRoster roster = RosterOf(rows);
+        core::RosterSnapshot snapshot;
+        ASSERT_TRUE(snapshot.ReadChecked(roster, core::RunSinks{}));
+        const core::SearchSubject subject{&snapshot, c.groups, 0.02, core::WeightReading::kWholeNumber};
+        const core::SearchSummary one = SearchWith(subject, c.seed, c.attempts, 1);
+        EXPECT_EQ(one.seedAfter, core::SkipAttempts(c.seed, c.attempts, static_cast<std::uint32_t>(c.subjects)));
+        for (const unsigned threads : {2u, 3u, 8u, 15u}) {
+            const core::SearchSummary many = SearchWith(subject, c.seed, c.attempts, threads);
+            EXPECT_EQ(many.bestIndex, one.bestIndex) << threads;
+            EXPECT_EQ(many.bestSeed, one.bestSeed) << threads;
+            EXPECT_EQ(many.bestScore, one.bestScore) << threads;
+            EXPECT_EQ(many.withinTolerance, one.withinTolerance) << threads;
+            EXPECT_EQ(many.seedAfter, one.seedAfter) << threads;
+            EXPECT_TRUE(many.histogram == one.histogram) << threads;
+        }
+    }
+}

@@ -19,6 +19,11 @@ DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log"
 root=$work/root/usr
 
 [[ -x $root/bin/grouping ]] && ok "the program is in /usr/bin" || fail "no /usr/bin/grouping"
+# The print module lies where the installed program looks for it, relative to itself
+# (the path is a UTF-16 literal in the program).
+module_dir=$(strings -a -el "$root/bin/grouping" | grep -m1 -E '^\.\./.*subject-grouping$' || true)
+[[ -n $module_dir && -f $root/bin/$module_dir/grouping_print_preview.so ]] &&
+    ok "the print module is in /usr/bin/$module_dir" || fail "no print module where the program looks (${module_dir:-none})"
 if [[ -x $root/bin/grouping-cli ]]; then
     ok "the command line is in /usr/bin beside it"
     # It runs as installed and groups a roster from standard input.

@@ -22,8 +22,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "     Depends: $depends"
 [[ $depends == *libqt6widgets6* ]] && ok "it depends on the Qt widgets library it links" || fail "no libqt6widgets6"
 [[ $depends == *fonts-noto-cjk* ]] && ok "it depends on the CJK fonts" || fail "no fonts-noto-cjk"
-# The window opens these on first use (no DT_NEEDED of its own): grouping-cli's links must bring them in.
-for package in libssl3 libzip4; do
+# The window opens these on first use (no DT_NEEDED of its own): named in the
+# package, or brought in by grouping-cli's links.
+for package in libssl3 libdeflate0 libzip4 libqrencode4 libharfbuzz-subset0; do
     [[ $depends == *"$package "* ]] && ok "it depends on $package" || fail "no $package"
 done
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] && ok "version $version" || fail "version"
@@ -32,6 +33,10 @@ done
 dpkg-deb -c "$deb" >"$work/contents"
 grep -q ' \./usr/bin/grouping$' "$work/contents" && ok "it holds /usr/bin/grouping" || fail "no program"
 grep -q ' \./usr/bin/grouping-cli$' "$work/contents" && ok "it holds /usr/bin/grouping-cli" || fail "no command line"
+grep -qE ' \./usr/lib/.*subject-grouping/grouping_print_preview\.so$' "$work/contents" && ok "it holds the print module" ||
+    fail "no print module"
+[[ $depends == *libqt6printsupport6* ]] && ok "it depends on Qt's print support, which the print module links" ||
+    fail "no libqt6printsupport6"
 grep -q ' \./usr/share/man/man1/grouping-cli\.1\.gz$' "$work/contents" && ok "with its manual page" ||
     fail "no grouping-cli.1.gz"
 

@@ -6,13 +6,11 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 
 #include "ui/platform/pdf_text_faces.h"
 #include "ui/platform/safe_file_device.h"
 #include "ui/platform/text_conversion.h"
-#include "ui/record/print_preview_toolbar.h"
+#include "ui/print_preview/print_preview.h"
 
 namespace {
 
@@ -154,16 +152,13 @@ bool LabelSheets::WritePdf(const QString& path, QString* error) const {
 }
 
 void LabelSheets::PrintWithPreview(QWidget* parent) const {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setPageLayout(SheetPageLayout(layout_));
-    printer.setDocName(QStringLiteral("标签"));
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName(QStringLiteral("dialog.labels-preview"));
-    preview.setWindowTitle(QStringLiteral("打印标签"));
-    preview.setAccessibleName(preview.windowTitle());
-    KeepPrintButtonInView(preview);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [this](QPrinter* target) { Paint(*target); });
-    preview.exec();
+    PrintPreviewRequest request;
+    request.fullPage = true;
+    request.pageLayout = SheetPageLayout(layout_);
+    request.documentName = QStringLiteral("标签");
+    request.objectName = QStringLiteral("dialog.labels-preview");
+    request.title = QStringLiteral("打印标签");
+    request.accessibleName = request.title;
+    request.paint = [this](QPagedPaintDevice& target) { Paint(target); };
+    ShowPrintPreview(request, parent);
 }

@@ -5,8 +5,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <future>
 
 #include "run_record/record_design_tables.h"
@@ -19,7 +17,7 @@
 #include "ui/platform/pdf_text_faces.h"
 #include "ui/platform/safe_file_device.h"
 #include "ui/platform/text_conversion.h"
-#include "ui/record/print_preview_toolbar.h"
+#include "ui/print_preview/print_preview.h"
 #include "ui/record/record_pages.h"
 
 namespace {
@@ -271,14 +269,11 @@ bool WriteRecordPdf(const run_record::RunRecord& record, const QString& path, QS
 
 void PrintRecordWithPreview(const run_record::RunRecord& record, QWidget* parent) {
     const RecordFaces faces(record);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(RecordPageLayout());
-    printer.setDocName(QStringLiteral("随机分组运行记录"));
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName(QStringLiteral("dialog.print-preview"));
-    preview.setWindowTitle(QStringLiteral("打印运行记录"));
-    KeepPrintButtonInView(preview);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&faces](QPrinter* target) { PaintRecord(faces, *target); });
-    preview.exec();
+    PrintPreviewRequest request;
+    request.pageLayout = RecordPageLayout();
+    request.documentName = QStringLiteral("随机分组运行记录");
+    request.objectName = QStringLiteral("dialog.print-preview");
+    request.title = QStringLiteral("打印运行记录");
+    request.paint = [&faces](QPagedPaintDevice& target) { PaintRecord(faces, target); };
+    ShowPrintPreview(request, parent);
 }
