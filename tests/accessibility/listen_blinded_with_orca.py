@@ -12,12 +12,11 @@ say from the program; they are reported with the reason and never fail."""
 
 import argparse
 import os
-import signal
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orca_session import OrcaSession, SessionError  # noqa: E402
+import orca_listening  # noqa: E402
+from orca_listening import check, said  # noqa: E402
 
 parser = argparse.ArgumentParser()
 parser.add_argument("program")
@@ -25,41 +24,10 @@ parser.add_argument("--keep", help="keep the session's files in this folder")
 args = parser.parse_args()
 args.program = os.path.abspath(args.program)  # the program starts in the session's folder
 
-failures = []
-limits = []
 
-
-def check(condition, what, limit=None):
-    if condition:
-        print("ok      " + what, flush=True)
-    elif limit:
-        print("LIMIT   %s (%s)" % (what, limit), flush=True)
-        limits.append(what)
-    else:
-        print("FAIL    " + what, flush=True)
-        failures.append(what)
-    return condition
-
-
-def said(spoken, wanted):
-    return any((wanted(text) if callable(wanted) else wanted in text) for text in spoken)
-
-
-class Listener:
+class Listener(orca_listening.Listener):
     def __init__(self, session):
-        self.session = session
-        self.log = session.log
-
-    def press(self, *keys, expect=(), seconds=10.0, quiet=0.5):
-        """Presses keys, waits for each utterance in `expect`, then until Orca
-        falls quiet; prints and returns all it said."""
-        mark = self.log.mark()
-        self.session.keys(*keys)
-        for wanted in expect:
-            self.log.wait_speech(wanted if callable(wanted) else (lambda t, w=wanted: w in t), mark, seconds)
-        spoken = self.log.settle(mark, quiet=quiet)
-        print("  %-24s -> %r" % (" ".join(keys), spoken), flush=True)
-        return spoken
+        super().__init__(session, key_column=24)
 
     def type(self, text, expect=()):
         mark = self.log.mark()
@@ -209,44 +177,4 @@ def run(session):
 
 OVERALL_SECONDS = 260
 
-
-class Stopped(Exception):
-    pass
-
-
-def stop(signum, _frame):
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGALRM):
-        signal.signal(sig, signal.SIG_IGN)
-    raise Stopped("ended by signal %d" % signum if signum != signal.SIGALRM
-                  else "over its limit of %d s" % OVERALL_SECONDS)
-
-
-def main():
-    started = time.monotonic()
-    # Ended from outside or over its limit, it still stops all it started.
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGALRM):
-        signal.signal(sig, stop)
-    signal.alarm(OVERALL_SECONDS)
-    try:
-        with OrcaSession(keep_folder=args.keep) as session:
-            try:
-                session.start()
-                run(session)
-            except (SessionError, Stopped) as error:
-                check(False, "the session runs: %s" % error)
-            finally:
-                if failures:
-                    print("--- the end of Orca's log ---\n" + session.tail(60))
-    except SessionError as error:
-        check(False, "the session starts: %s" % error)
-    print("%.1f s" % (time.monotonic() - started))
-    if limits:
-        print("%d check(s) beyond what Orca 43 with Qt 6.4 can say" % len(limits))
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
-
-
-sys.exit(main())
+sys.exit(orca_listening.run_session(run, OVERALL_SECONDS, keep_folder=args.keep))

@@ -11,53 +11,19 @@ run. FOLDER keeps Orca's log and the session's files."""
 
 import argparse
 import os
-import signal
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orca_session import OrcaSession, SessionError  # noqa: E402
+import orca_listening  # noqa: E402
+from orca_listening import check, predicate, said  # noqa: E402
 
 parser = argparse.ArgumentParser()
 parser.add_argument("program")
 parser.add_argument("--keep", help="keep the session's files in this folder")
 args = parser.parse_args()
 
-failures = []
-limits = []
-
-
-def check(condition, what, limit=None):
-    """`limit`: why Orca 43 with Qt 6.4 does not say it; then it never fails."""
-    if condition:
-        print("ok      " + what, flush=True)
-    elif limit:
-        print("LIMIT   %s (%s)" % (what, limit), flush=True)
-        limits.append(what)
-    else:
-        print("FAIL    " + what, flush=True)
-        failures.append(what)
-    return condition
-
-
-class Listener:
-    """Presses keys and collects what Orca says in answer."""
-
-    def __init__(self, session):
-        self.session = session
-        self.log = session.log
-
-    def press(self, *keys, expect=(), seconds=10.0, quiet=0.5):
-        """Presses keys, waits for every utterance in `expect` (predicates or
-        substrings) and then until Orca falls quiet; returns all it said."""
-        mark = self.log.mark()
-        self.session.keys(*keys)
-        for wanted in expect:
-            self.log.wait_speech(_predicate(wanted), mark, seconds)
-        spoken = self.log.settle(mark, quiet=quiet)
-        print("  %-28s -> %r" % (" ".join(keys), spoken), flush=True)
-        return spoken
-
+class Listener(orca_listening.Listener):
     def open_menu(self, key, expect):
         """Opens a menu by its Alt key, as a user would, and presses it once
         more when nothing was heard: on a loaded machine without a window
@@ -71,19 +37,11 @@ class Listener:
         return spoken
 
 
-def _predicate(wanted):
-    return wanted if callable(wanted) else (lambda text: wanted in text)
-
-
-def said(spoken, wanted):
-    return any(_predicate(wanted)(text) for text in spoken)
-
-
 def said_after(spoken, first, then):
     """`then` is spoken after an utterance holding `first`."""
     for i, text in enumerate(spoken):
         if first in text:
-            return any(_predicate(then)(later) for later in spoken[i + 1:])
+            return any(predicate(then)(later) for later in spoken[i + 1:])
     return False
 
 
@@ -270,50 +228,7 @@ def run(session):
         print("--- the program's output ---\n" + session.output_of("program")[-4000:])
 
 
-# The whole run's own limit, below the test's timeout, so the session is
-# stopped by this program rather than left behind when it is ended.
+# The whole run's own limit, below the test's timeout.
 OVERALL_SECONDS = 240
 
-
-class Stopped(Exception):
-    pass
-
-
-def stop(signum, _frame):
-    # Once: the way out, which stops the session, is not cut short again.
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGALRM):
-        signal.signal(sig, signal.SIG_IGN)
-    raise Stopped("ended by signal %d" % signum if signum != signal.SIGALRM
-                  else "over its limit of %d s" % OVERALL_SECONDS)
-
-
-def main():
-    started = time.monotonic()
-    # Ended from outside (a timeout, Ctrl+C) or over its limit, it still
-    # stops everything it started, by the way out of the session.
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGALRM):
-        signal.signal(sig, stop)
-    signal.alarm(OVERALL_SECONDS)
-    try:
-        with OrcaSession(keep_folder=args.keep) as session:
-            try:
-                session.start()
-                run(session)
-            except (SessionError, Stopped) as error:
-                check(False, "the session runs: %s" % error)
-            finally:
-                if failures:
-                    print("--- the end of Orca's log ---\n" + session.tail(60))
-    except SessionError as error:
-        check(False, "the session starts: %s" % error)
-    print("%.1f s" % (time.monotonic() - started))
-    if limits:
-        print("%d check(s) beyond what Orca 43 with Qt 6.4 can say" % len(limits))
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
-
-
-sys.exit(main())
+sys.exit(orca_listening.run_session(run, OVERALL_SECONDS, keep_folder=args.keep))
