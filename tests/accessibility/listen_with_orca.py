@@ -23,6 +23,7 @@ parser.add_argument("program")
 parser.add_argument("--keep", help="keep the session's files in this folder")
 args = parser.parse_args()
 
+
 class Listener(orca_listening.Listener):
     def open_menu(self, key, expect):
         """Opens a menu by its Alt key, as a user would, and presses it once
