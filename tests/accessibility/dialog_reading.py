@@ -113,3 +113,21 @@ class FocusLog:
             if stops[-1] == first:
                 break
         return stops
+
+
+def type_eight_subjects_in_two_groups():
+    """From the total box on, by keys: 8 subjects in 2 groups, then each
+    subject's ID (101 to 108) and weight typed into the roster."""
+    typed("8")
+    key(TAB)
+    typed("2")
+    key(TAB)
+    for _ in range(3):  # tolerance, 随机分组, 退出: to the roster
+        key(TAB)
+    pump(0.3)
+    for i in range(1, 9):
+        typed(str(100 + i))
+        key(RETURN)
+        typed(str(150 + (i * 37) % 101))
+        key(RETURN)
+    pump(0.3)

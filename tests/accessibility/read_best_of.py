@@ -11,35 +11,11 @@ import sys
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 
-from atspi_support import check, children, failures, find_application, key, pump, wait_for, walk  # noqa: E402
-
-CONTROL_MASK, ALT_MASK, SHIFT_MASK = 1 << 2, 1 << 3, 1 << 0
-RETURN, TAB, SPACE = 0xFF0D, 0xFF09, 0x20
-
-
-def safe(getter, node):
-    try:
-        return getter(node)
-    except GLib.GError:
-        return None
-
-
-def window_named(app, name):
-    return next((w for w in children(app) if w is not None and safe(lambda n: n.get_name(), w) == name), None)
-
-
-def typed(text):
-    Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
-    pump(0.05)
-
-
-def with_modifier(mask, symbol):
-    Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.LOCKMODIFIERS)
-    key(symbol)
-    Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
-    pump(0.05)
+from atspi_support import check, failures, find_application, key, pump, wait_for, walk  # noqa: E402
+from dialog_reading import (ALT_MASK, CONTROL_MASK, SHIFT_MASK, SPACE, TAB, safe,  # noqa: E402
+                            type_eight_subjects_in_two_groups, typed, window_named, with_modifier)
 
 
 app = wait_for(find_application, 20.0)
@@ -53,19 +29,7 @@ listener.register("object:state-changed:focused")
 pump(0.5)
 
 # 8 subjects in 2 groups, typed from the total box on.
-typed("8")
-key(TAB)
-typed("2")
-key(TAB)
-for _ in range(3):  # tolerance, 随机分组, 退出: to the roster
-    key(TAB)
-pump(0.3)
-for i in range(1, 9):
-    typed(str(100 + i))
-    key(RETURN)
-    typed(str(150 + (i * 37) % 101))
-    key(RETURN)
-pump(0.3)
+type_eight_subjects_in_two_groups()
 
 with_modifier(ALT_MASK, ord("g"))
 pump(0.3)

@@ -20,8 +20,8 @@ from gi.repository import Atspi  # noqa: E402
 
 from atspi_support import check, children, failures, find_application, key, pump, wait_for, walk  # noqa: E402
 from dialog_reading import (ALT_MASK, CONTROL_MASK, DOWN, ESCAPE, RETURN, SHIFT_MASK, SPACE, TAB,  # noqa: E402
-                            FocusLog, controls_of, heard, is_default, name_of, role_of, safe, typed, window_named,
-                            with_modifier)
+                            FocusLog, controls_of, heard, is_default, name_of, role_of, safe,
+                            type_eight_subjects_in_two_groups, typed, window_named, with_modifier)
 
 folder = tempfile.mkdtemp(prefix="blinded-flow-")
 record_path = os.path.join(folder, "record.json")
@@ -77,19 +77,7 @@ check(frame is not None, "the window is up")
 pump(0.5)
 
 # 8 subjects in 2 groups, typed from the total box on, into the roster.
-typed("8")
-key(TAB)
-typed("2")
-key(TAB)
-for _ in range(3):  # tolerance, 随机分组, 退出: to the roster
-    key(TAB)
-pump(0.3)
-for i in range(1, 9):
-    typed(str(100 + i))
-    key(RETURN)
-    typed(str(150 + (i * 37) % 101))
-    key(RETURN)
-pump(0.3)
+type_eight_subjects_in_two_groups()
 
 # Two treatments, coded by letters; typed in Latin letters, which synthesised
 # keys carry one by one (Chinese characters typed so fast run together).
