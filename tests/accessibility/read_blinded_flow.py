@@ -170,18 +170,26 @@ def blinding_command(letter, title):
     return open_window(title, lambda: key(ord(letter)))
 
 
+def check_escape_cancels(box, title, kind, words, go_button, cancel_button, next_window, nothing_next):
+    """A box that asks before a step: its words read, the keyboard and the
+    default on its cancel button, Tab round its two buttons, and Escape
+    closing it with the step not taken (no window `next_window`)."""
+    check(words in message_text(box), "the %s is read: %r" % (kind, message_text(box)))
+    check(wait_for(lambda: focus.heard_last() == cancel_button), "the keyboard is on 取消: %r" % focus.heard_last())
+    defaults = [name_of(n) for n in controls_of(box) if is_default(n)]
+    check(defaults == [cancel_button], "取消 is the default button: %r" % defaults)
+    stops = focus.tab_round(cancel_button, 4)
+    check(stops == [go_button, cancel_button], "Tab visits both buttons and comes round: %r" % stops)
+    key(ESCAPE)
+    check(wait_for(lambda: window_named(app, title) is None), "Escape closes the %s" % kind)
+    pump(0.5)
+    check(window_named(app, next_window) is None, nothing_next)
+
+
 warning = blinding_command("k", "保存揭盲钥匙")
 if check(warning is not None, "盲法 → 保存揭盲钥匙为CSV opens the warning box"):
-    check("请单独保管" in message_text(warning), "the warning is read: %r" % message_text(warning))
-    check(wait_for(lambda: focus.heard_last() == "取消"), "the keyboard is on 取消: %r" % focus.heard_last())
-    defaults = [name_of(n) for n in controls_of(warning) if is_default(n)]
-    check(defaults == ["取消"], "取消 is the default button: %r" % defaults)
-    stops = focus.tab_round("取消", 4)
-    check(stops == ["保存(S)", "取消"], "Tab visits both buttons and comes round: %r" % stops)
-    key(ESCAPE)
-    check(wait_for(lambda: window_named(app, "保存揭盲钥匙") is None), "Escape closes the warning")
-    pump(0.5)
-    check(window_named(app, "保存揭盲钥匙（请单独保管）") is None, "after Escape no file is asked for")
+    check_escape_cancels(warning, "保存揭盲钥匙", "warning", "请单独保管", "保存(S)", "取消",
+                         "保存揭盲钥匙（请单独保管）", "after Escape no file is asked for")
 warning = blinding_command("k", "保存揭盲钥匙")
 if check(warning is not None, "the warning box opens again"):
     wait_for(lambda: focus.heard_last() == "取消")
@@ -200,16 +208,8 @@ check(wait_for(lambda: os.path.exists(record_path)), "the record is saved")
 pump(0.3)
 confirm = blinding_command("u", "揭盲")
 if check(confirm is not None, "盲法 → 揭盲 asks first"):
-    check("确定要揭盲吗" in message_text(confirm), "the question is read: %r" % message_text(confirm))
-    check(wait_for(lambda: focus.heard_last() == "取消(N)"), "the keyboard is on 取消: %r" % focus.heard_last())
-    defaults = [name_of(n) for n in controls_of(confirm) if is_default(n)]
-    check(defaults == ["取消(N)"], "取消 is the default button: %r" % defaults)
-    stops = focus.tab_round("取消(N)", 4)
-    check(stops == ["揭盲(Y)", "取消(N)"], "Tab visits both buttons and comes round: %r" % stops)
-    key(ESCAPE)
-    check(wait_for(lambda: window_named(app, "揭盲") is None), "Escape closes the question")
-    pump(0.5)
-    check(window_named(app, "揭盲钥匙") is None, "after Escape the key stays hidden")
+    check_escape_cancels(confirm, "揭盲", "question", "确定要揭盲吗", "揭盲(Y)", "取消(N)",
+                         "揭盲钥匙", "after Escape the key stays hidden")
 confirm = blinding_command("u", "揭盲")
 if check(confirm is not None, "the question opens again"):
     wait_for(lambda: focus.heard_last() == "取消(N)")
