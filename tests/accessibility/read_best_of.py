@@ -14,7 +14,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 from atspi_support import check, failures, find_application, key, pump, wait_for, walk  # noqa: E402
-from dialog_reading import (ALT_MASK, CONTROL_MASK, SHIFT_MASK, SPACE, TAB, safe,  # noqa: E402
+from dialog_reading import (ALT_MASK, CONTROL_MASK, RETURN, SHIFT_MASK, SPACE, TAB, safe,  # noqa: E402
                             type_eight_subjects_in_two_groups, typed, window_named, with_modifier)
 
 
