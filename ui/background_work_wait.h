@@ -8,6 +8,9 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
 
 class QProgressDialog;
 
@@ -22,3 +25,33 @@ bool WaitHandlingEvents(QEventLoop::ProcessEventsFlags flags, const std::functio
 // title bar's close button all set `cancel`.
 void SetUpWorkProgressDialog(QProgressDialog& dialog, const QString& objectName, const QString& title,
                              const QString& description, std::atomic<bool>& cancel);
+
+// The thread the work runs on, with the work's cancel flag: let go of (the
+// window closing meanwhile included), it cancels the work and waits for it.
+class WorkThread {
+public:
+    WorkThread() = default;
+    ~WorkThread() {
+        if (cancel_) cancel_->store(true);
+        Join();
+    }
+    WorkThread(const WorkThread&) = delete;
+    WorkThread& operator=(const WorkThread&) = delete;
+
+    // Runs `work` on a thread of its own once the one before has ended;
+    // `cancel` is the flag the work watches, kept as long as this thread is.
+    template <typename Work>
+    void Start(std::shared_ptr<std::atomic<bool>> cancel, Work&& work) {
+        Join();
+        cancel_ = std::move(cancel);
+        thread_ = std::thread(std::forward<Work>(work));
+    }
+    bool Running() const { return thread_.joinable(); }
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> cancel_;
+    std::thread thread_;
+};

@@ -26,24 +26,14 @@ struct SearchWaiter::Job {
     std::exception_ptr error;  // written before done is set
 };
 
-SearchWaiter::~SearchWaiter() {
-    if (job_) job_->cancel.store(true);
-    Finish();
-}
-
-void SearchWaiter::Finish() {
-    if (worker_.joinable()) worker_.join();
-}
-
 SearchWaiter::End SearchWaiter::Run(std::uint64_t total, const SearchWaitTexts& texts,
                                     std::function<void(const core::SearchControl&)> work) {
-    Finish();
+    worker_.Join();
     auto job = std::make_shared<Job>();
-    job_ = job;
     running_ = true;
     // However it ends, a failed thread start included: the next search may start.
     const auto notRunning = qScopeGuard([this] { running_ = false; });
-    worker_ = std::thread([job, work = std::move(work)] {
+    worker_.Start(std::shared_ptr<std::atomic<bool>>(job, &job->cancel), [job, work = std::move(work)] {
         core::SearchControl control;
         control.cancel = &job->cancel;
         // Called on this thread; the window reads the figures when it repaints.
@@ -61,9 +51,9 @@ SearchWaiter::End SearchWaiter::Run(std::uint64_t total, const SearchWaitTexts& 
     // The work reads the caller's data: whatever leaves this function early
     // (an error raised here) first stops the thread and waits for it.
     const auto stopOnUnwind = qScopeGuard([this, &job] {
-        if (!worker_.joinable()) return;
+        if (!worker_.Running()) return;
         job->cancel.store(true);
-        Finish();
+        worker_.Join();
     });
 
     QElapsedTimer elapsed;
@@ -109,7 +99,7 @@ SearchWaiter::End SearchWaiter::Run(std::uint64_t total, const SearchWaitTexts& 
     if (!quitting && !done()) quitting = !WaitHandlingEvents(QEventLoop::ExcludeUserInputEvents, done);
     const bool cancelled = job->cancel.load();
     if (quitting) job->cancel.store(true);
-    Finish();
+    worker_.Join();
     if (quitting) return End::kQuitting;
     // A cancel that came too late to stop anything still ends as cancelled:
     // the user was told so.

@@ -10,10 +10,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <memory>
-#include <thread>
 
 #include "core/best_of_search.h"
+#include "ui/background_work_wait.h"
 
 class QProgressDialog;
 class QWidget;
@@ -40,8 +39,6 @@ public:
     enum class End { kFinished, kCancelled, kQuitting };
 
     explicit SearchWaiter(QWidget& window) : window_(window) {}
-    // Cancels a search still under way and waits for its thread.
-    ~SearchWaiter();
     SearchWaiter(const SearchWaiter&) = delete;
     SearchWaiter& operator=(const SearchWaiter&) = delete;
 
@@ -59,11 +56,10 @@ public:
 
 private:
     struct Job;
-    void Finish();
 
     QWidget& window_;
-    std::shared_ptr<Job> job_;
-    std::thread worker_;
+    // Let go of, it cancels a search still under way and waits for its thread.
+    WorkThread worker_;
     QProgressDialog* dialog_ = nullptr;
     bool running_ = false;
 };

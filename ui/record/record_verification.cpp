@@ -45,23 +45,13 @@ struct RecordVerifier::Job {
     bool searchRecord = false;  // likewise
 };
 
-RecordVerifier::~RecordVerifier() {
-    if (job_) job_->cancel.store(true);
-    Finish();
-}
-
-void RecordVerifier::Finish() {
-    if (worker_.joinable()) worker_.join();
-}
-
 std::optional<QString> RecordVerifier::Verify(const QString& path) { return Verify(path, {}); }
 
 std::optional<QString> RecordVerifier::Verify(const QString& path, const run_record::SearchVerifying& how) {
-    Finish();
+    worker_.Join();
     lastWasSearch_ = false;
     auto job = std::make_shared<Job>();
-    job_ = job;
-    worker_ = std::thread([job, path, how] {
+    worker_.Start(std::shared_ptr<std::atomic<bool>>(job, &job->cancel), [job, path, how] {
         // A cancel that came while the file was being read, or too late to
         // stop anything, still ends as cancelled: the user was told so.
         QString line;
@@ -117,10 +107,10 @@ std::optional<QString> RecordVerifier::Verify(const QString& path, const run_rec
     if (!quitting && !done()) quitting = !WaitHandlingEvents(QEventLoop::ExcludeUserInputEvents, done);
     if (quitting) {
         job->cancel.store(true);
-        Finish();
+        worker_.Join();
         return std::nullopt;
     }
-    Finish();
+    worker_.Join();
     lastWasSearch_ = job->searchRecord;
     return job->line;
 }

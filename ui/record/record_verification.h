@@ -5,12 +5,11 @@
 // and a verification that takes long shows its progress and can be cancelled.
 
 #include <QString>
-#include <memory>
 #include <optional>
-#include <thread>
 
 #include "run_record/verify_record.h"
 #include "run_record/verify_search.h"
+#include "ui/background_work_wait.h"
 
 class QWidget;
 
@@ -34,8 +33,6 @@ inline constexpr int kVerificationProgressDelayMs = 500;
 class RecordVerifier {
 public:
     explicit RecordVerifier(QWidget& window) : window_(window) {}
-    // Cancels a verification still under way and waits for its thread.
-    ~RecordVerifier();
     RecordVerifier(const RecordVerifier&) = delete;
     RecordVerifier& operator=(const RecordVerifier&) = delete;
 
@@ -56,11 +53,10 @@ public:
 
 private:
     struct Job;
-    void Finish();
 
     QWidget& window_;
-    std::shared_ptr<Job> job_;
-    std::thread worker_;
+    // Let go of, it cancels a verification still under way and waits for its thread.
+    WorkThread worker_;
     QWidget* dialog_ = nullptr;
     bool lastWasSearch_ = false;
 };
