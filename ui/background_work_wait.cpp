@@ -42,3 +42,11 @@ void SetUpWorkProgressDialog(QProgressDialog& dialog, const QString& objectName,
     QObject::connect(&dialog, &QProgressDialog::canceled, [&cancel] { cancel.store(true); });
     QObject::connect(&dialog, &QDialog::rejected, [&cancel] { cancel.store(true); });
 }
+
+bool ShowWorkProgressUntil(QWidget& window, QProgressDialog& dialog, const std::function<bool()>& until) {
+    dialog.show();
+    const bool quitting = !WaitHandlingEvents(QEventLoop::AllEvents, until);
+    dialog.hide();
+    if (!quitting) window.activateWindow();
+    return !quitting;
+}

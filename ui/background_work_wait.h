@@ -13,6 +13,7 @@
 #include <utility>
 
 class QProgressDialog;
+class QWidget;
 
 // Handles the program's events (as `flags` let through) until `until` holds,
 // looking again every 20 ms; false when the program's event loops were told
@@ -25,6 +26,11 @@ bool WaitHandlingEvents(QEventLoop::ProcessEventsFlags flags, const std::functio
 // title bar's close button all set `cancel`.
 void SetUpWorkProgressDialog(QProgressDialog& dialog, const QString& objectName, const QString& title,
                              const QString& description, std::atomic<bool>& cancel);
+
+// Shows the dialog and handles every event until `until` holds, then hides
+// it and hands the keyboard back to `window`, also where no window manager
+// does; false when the program's event loops were told to quit meanwhile.
+bool ShowWorkProgressUntil(QWidget& window, QProgressDialog& dialog, const std::function<bool()>& until);
 
 // The thread the work runs on, with the work's cancel flag: let go of (the
 // window closing meanwhile included), it cancels the work and waits for it.

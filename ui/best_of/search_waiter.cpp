@@ -87,12 +87,8 @@ SearchWaiter::End SearchWaiter::Run(std::uint64_t total, const SearchWaitTexts& 
             }
         });
         announcements.start();
-        dialog.show();
-        quitting = !WaitHandlingEvents(QEventLoop::AllEvents, [&] { return done() || job->cancel.load(); });
+        quitting = !ShowWorkProgressUntil(window_, dialog, [&] { return done() || job->cancel.load(); });
         dialog_ = nullptr;
-        dialog.hide();
-        // The keyboard goes back to the window, also where no window manager hands it back.
-        if (!quitting) window_.activateWindow();
     }
     // Cancelled: the thread stops within a few hundred attempts; the window
     // waits for it without taking input.

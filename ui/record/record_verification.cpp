@@ -94,13 +94,8 @@ std::optional<QString> RecordVerifier::Verify(const QString& path, const run_rec
                 QStringLiteral("正在重算“%1”：第%2次尝试，记录为%3次").arg(name).arg(made).arg(recorded));
         });
         progress.start();
-        dialog.show();
-        quitting = !WaitHandlingEvents(QEventLoop::AllEvents, [&] { return done() || job->cancel.load(); });
+        quitting = !ShowWorkProgressUntil(window_, dialog, [&] { return done() || job->cancel.load(); });
         dialog_ = nullptr;
-        dialog.hide();
-        // The keyboard goes back to the window, also where no window manager
-        // hands it back.
-        if (!quitting) window_.activateWindow();
     }
     // Cancelled: the thread stops after the attempt under way (or once the
     // file is read); the window waits for it without taking input.
