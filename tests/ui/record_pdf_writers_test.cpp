@@ -188,11 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                     WritersCase{"BeyondBmp",
                                 [] {
                                     return PlainRecord(60, {"大鼠",
-                                                            "\xF0\x9D\x90\x80"
+                                                            "\xF0\xA0\xAE\xB7"
                                                             "鼠",
                                                             "M"});
                                 },
-                                "\xF0\x9D\x90\x80"
+                                "\xF0\xA0\xAE\xB7"
                                 "鼠1001"},
                     WritersCase{"Designed",
                                 [] {
